@@ -1,0 +1,78 @@
+#include "export_sculpt_maps.h"
+
+#include <assert.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "output_name.h"
+#include "position_map.h"
+#include "write_sculpt_map.h"
+
+int count_objects_of_type(ac_object *object, int type)
+{
+    int count = ac_object_get_type(object) == type ? 1 : 0;
+    ac_list *children = ac_object_get_childrenlist(object);
+    int num_children = ac_object_get_num_children(object);
+    for (int i = 0; i < num_children; ++i)
+        count += count_objects_of_type((ac_object *)list_get_item(children, i), type);
+    return count;
+}
+
+// Draws and writes one mesh object.  Its map lives only here, so at most
+// one exists however deep the tree is, and it is freed on every path.
+static bool export_object(ac_object *object, const char *file_name, bool per_object_names)
+{
+    char output_name[OUTPUT_NAME_MAX];
+    if (!form_output_name(object, file_name, per_object_names, output_name)) {
+        // Never cut short silently: a shortened name would be a different
+        // file, perhaps another object's.
+        message_dialog("Could not write to file %s.", output_name);
+        return false;
+    }
+
+    unsigned char *map = (unsigned char *)malloc(POSITION_MAP_BYTES);
+    if (!map) {
+        message_dialog("Could not allocate memory for exported map data.");
+        return false;
+    }
+    memset(map, 0, POSITION_MAP_BYTES);
+
+    sample_position_map(object, map);
+    if (!write_sculpt_map(map, output_name)) {
+        message_dialog("Could not write to file %s.", output_name);
+        free(map);
+        return false;
+    }
+    free(map);
+    return true;
+}
+
+bool export_object_tree(ac_object *object, const char *file_name, bool per_object_names)
+{
+    assert(object && file_name);
+
+    if (ac_object_get_type(object) == AC_OBJECT_MESH && ac_object_get_num_vertices(object) > 0) {
+        if (!export_object(object, file_name, per_object_names))
+            return false;
+    }
+
+    // Groups and the root are walked through; a failure below ends the walk.
+    ac_list *children = ac_object_get_childrenlist(object);
+    int num_children = ac_object_get_num_children(object);
+    for (int i = 0; i < num_children; ++i) {
+        if (!export_object_tree((ac_object *)list_get_item(children, i), file_name, per_object_names))
+            return false;
+    }
+    return true;
+}
+
+int export_sculpt_maps(const char *file_name, ac_object *root)
+{
+    bool per_object_names = count_objects_of_type(root, AC_OBJECT_MESH) > 1;
+    if (export_object_tree(root, file_name, per_object_names)) {
+        display_message("Done.");
+        return 1;
+    }
+    message_dialog("Error exporting model.");
+    return 0;
+}

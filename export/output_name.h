@@ -1,0 +1,25 @@
+// The name under which one mesh object's sculpt map is written.
+#pragma once
+
+#include <stddef.h>
+
+#include "../host/ac_host.h"
+
+enum {
+    OUTPUT_NAME_MAX = 4096,  // the output name's buffer, terminator included
+    NAME_PART_MAX = 260,     // the directory, file and combined parts' buffers
+};
+
+// Forms the output name of `object` into `output_name` (OUTPUT_NAME_MAX
+// bytes).  Without `per_object_names` it is `file_name` itself; with them it
+// is the object's name (or "object"), an underscore and the file part of
+// `file_name`, in the directory of `file_name`.  Returns false when a part
+// does not fit its buffer: `output_name` then holds the name as far as it
+// fits, for the message, and no file may be written under it.
+bool form_output_name(ac_object *object, const char *file_name, bool per_object_names,
+                      char *output_name);
+
+// Replaces in place, in the first `length` characters of `name`, every
+// character that cannot stand in a file name on the host's platforms
+// (path separators, / \ : * ? " < > |, and control characters) with '_'.
+void make_file_name_safe(char *name, size_t length);
