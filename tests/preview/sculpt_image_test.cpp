@@ -1,0 +1,68 @@
+// Reading sculpt maps from Targa files: both row orders and both depths
+// give the same picture, and what the viewer cannot use is refused.
+#include "sculpt/sculpt_image.h"
+#include "targa_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+class targa_file : public testing::Test {
+protected:
+    std::string path = testing::TempDir() + "sculpt_image_test_" + std::to_string(getpid()) + ".tga";
+    void TearDown() override { std::remove(path.c_str()); }
+};
+
+TEST_F(targa_file, keeps_the_bottom_row_first_whatever_the_origin_and_depth)
+{
+    const sculpt_image original = make_image(5, 3, [](int x, int y) {
+        return std::array<uint8_t, 3>{uint8_t(x), uint8_t(y), uint8_t(10 * x + y)};
+    });
+    for (bool top_origin : {false, true})
+        for (int depth : {24, 32}) {
+            write_bytes(path, targa_bytes(original, top_origin, depth));
+            sculpt_image read;
+            std::string error;
+            ASSERT_TRUE(read_sculpt_image(path, &read, &error)) << error;
+            EXPECT_EQ(read.width, 5);
+            EXPECT_EQ(read.height, 3);
+            EXPECT_EQ(read.rgb, original.rgb) << "top origin " << top_origin << ", depth " << depth;
+        }
+}
+
+TEST_F(targa_file, refuses_what_is_not_a_true_colour_targa)
+{
+    const sculpt_image image = make_image(4, 4, [](int, int) {
+        return std::array<uint8_t, 3>{1, 2, 3};
+    });
+    std::vector<uint8_t> sixteen_bit = targa_bytes(image);
+    sixteen_bit[16] = 16;
+    std::vector<uint8_t> colour_mapped = targa_bytes(image);
+    colour_mapped[1] = 1;
+    colour_mapped[2] = 1;
+    std::vector<uint8_t> cut_short = targa_bytes(image);
+    cut_short.resize(30);
+    const struct {
+        std::vector<uint8_t> bytes;
+        const char *reason;
+    } cases[] = {{sixteen_bit, "16 bits"},
+                 {colour_mapped, "not a true-colour"},
+                 {{0, 0, 2}, "too short"},
+                 {cut_short, "cut short"}};
+    for (const auto &c : cases) {
+        write_bytes(path, c.bytes);
+        sculpt_image read;
+        std::string error;
+        EXPECT_FALSE(read_sculpt_image(path, &read, &error)) << c.reason;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    sculpt_image read;
+    std::string error;
+    EXPECT_FALSE(read_sculpt_image(path + ".missing", &read, &error));
+    EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
+}
+
+}  // namespace
