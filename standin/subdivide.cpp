@@ -1,0 +1,260 @@
+#include "subdivide.h"
+
+#include <opensubdiv/far/error.h>
+#include <opensubdiv/far/primvarRefiner.h>
+#include <opensubdiv/far/topologyDescriptor.h>
+
+#include <cstdio>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+using namespace OpenSubdiv;
+
+namespace {
+
+// The primvar records PrimvarRefiner interpolates: it clears each refined
+// value and adds its parents with their weights.  Positions add up in
+// double and are rounded to float once, when the vertex is made.
+struct position {
+    double x, y, z;
+    void Clear(void * = nullptr) { x = y = z = 0; }
+    void AddWithWeight(const position &p, float w) {
+        x += w * p.x;
+        y += w * p.y;
+        z += w * p.z;
+    }
+};
+
+struct texcoord {
+    double u, v;
+    void Clear(void * = nullptr) { u = v = 0; }
+    void AddWithWeight(const texcoord &t, float w) {
+        u += w * t.u;
+        v += w * t.v;
+    }
+};
+
+bool is_subdivided_surface(const ac_surface *surface) {
+    const unsigned type = host_of(const_cast<ac_surface *>(surface))->flags & SURFACE_TYPE_MASK;
+    return type != 1 && type != 2 && surface->num_vertices >= 3;
+}
+
+// The object's polygons as the refiner takes them: vertex indexes, and one
+// face-varying texture coordinate per face corner.
+struct base_mesh {
+    std::vector<ac_vertex *> vertices;  // index -> the object's vertex
+    std::vector<position> positions;
+    std::vector<ac_surface *> faces;    // face -> the surface it came from
+    std::vector<int> face_sizes;
+    std::vector<int> corner_vertices;   // per face corner
+    std::vector<texcoord> corner_uvs;   // per face corner; also its fvar index
+};
+
+void gather(ac_object *object, base_mesh &mesh) {
+    std::unordered_map<ac_vertex *, int> index;
+    std::vector<int> face;
+    std::vector<texcoord> uvs;
+    for (ac_list *node = object->surfaces; node; node = node->next) {
+        ac_surface *surface = static_cast<ac_surface *>(node->item);
+        if (!is_subdivided_surface(surface))
+            continue;
+        face.clear();
+        uvs.clear();
+        for (ac_list *c = surface->vertices; c; c = c->next) {
+            const ac_svertex *corner = static_cast<ac_svertex *>(c->item);
+            auto found = index.emplace(corner->vertex, static_cast<int>(mesh.vertices.size()));
+            if (found.second) {
+                mesh.vertices.push_back(corner->vertex);
+                mesh.positions.push_back(position{corner->vertex->x, corner->vertex->y, corner->vertex->z});
+            }
+            // A corner on the same vertex as the one before makes an edge
+            // from a vertex to itself, which no refinement can take.
+            if (!face.empty() && face.back() == found.first->second)
+                continue;
+            face.push_back(found.first->second);
+            uvs.push_back(texcoord{corner->u, corner->v});
+        }
+        while (face.size() > 1 && face.back() == face.front()) {
+            face.pop_back();
+            uvs.pop_back();
+        }
+        if (face.size() < 3)
+            continue;
+        mesh.faces.push_back(surface);
+        mesh.face_sizes.push_back(static_cast<int>(face.size()));
+        mesh.corner_vertices.insert(mesh.corner_vertices.end(), face.begin(), face.end());
+        mesh.corner_uvs.insert(mesh.corner_uvs.end(), uvs.begin(), uvs.end());
+    }
+}
+
+// OpenSubdiv reports refused topology through a process-wide callback whose
+// default prints to stdout, where the tool's own output goes.  The refusal
+// itself shows as a null refiner, so the message only needs to reach the
+// diagnostics stream.
+void report_refiner_error(Far::ErrorType, const char *message) {
+    std::fprintf(stderr, "subdivision: %s\n", message);
+}
+void report_refiner_warning(const char *message) {
+    std::fprintf(stderr, "subdivision: %s\n", message);
+}
+
+Far::TopologyRefiner *make_refiner(const base_mesh &mesh) {
+    Far::TopologyDescriptor desc;
+    desc.numVertices = static_cast<int>(mesh.vertices.size());
+    desc.numFaces = static_cast<int>(mesh.faces.size());
+    desc.numVertsPerFace = mesh.face_sizes.data();
+    desc.vertIndicesPerFace = mesh.corner_vertices.data();
+
+    std::vector<Far::Index> fvar_indices(mesh.corner_uvs.size());
+    for (size_t i = 0; i < fvar_indices.size(); ++i)
+        fvar_indices[i] = static_cast<Far::Index>(i);
+    Far::TopologyDescriptor::FVarChannel uv_channel;
+    uv_channel.numValues = static_cast<int>(fvar_indices.size());
+    uv_channel.valueIndices = fvar_indices.data();
+    desc.numFVarChannels = 1;
+    desc.fvarChannels = &uv_channel;
+
+    Sdc::Options options;
+    options.SetVtxBoundaryInterpolation(Sdc::Options::VTX_BOUNDARY_EDGE_AND_CORNER);
+    // Linear everywhere: a sculpt map reads positions off a regular texture
+    // grid, and any smoothing of u, v would bend that grid.
+    options.SetFVarLinearInterpolation(Sdc::Options::FVAR_LINEAR_ALL);
+
+    Far::SetErrorCallback(report_refiner_error);
+    Far::SetWarningCallback(report_refiner_warning);
+    using factory = Far::TopologyRefinerFactory<Far::TopologyDescriptor>;
+    return factory::Create(desc, factory::Options(Sdc::SCHEME_CATMARK, options));
+}
+
+// The most levels, up to `levels`, that keep the refined faces within the
+// budget.  The first level turns each n-sided face into n quads; every
+// further level makes four of each.
+int affordable_levels(const base_mesh &mesh, int levels) {
+    double faces = static_cast<double>(mesh.corner_vertices.size());
+    int made = 1;
+    while (made < levels && faces * 4 <= SUBDIVISION_FACE_BUDGET) {
+        faces *= 4;
+        ++made;
+    }
+    return made;
+}
+
+ac_surface *new_face(ac_surface *from) {
+    ac_surface *s = new_surface();
+    s->col = from->col;
+    host_of(s)->flags = host_of(from)->flags & (SURFACE_SMOOTH | SURFACE_TWO_SIDED);
+    return s;
+}
+
+ac_object *new_form_of(ac_object *object) {
+    ac_object *form = scene_new_object(AC_OBJECT_MESH);
+    form->has_name = object->has_name;
+    form->name = object->name;
+    return form;
+}
+
+// Vertices that stand at the given positions, appended to `form` in order.
+std::vector<ac_vertex *> add_vertices(ac_object *form, const std::vector<position> &positions) {
+    std::vector<ac_vertex *> made(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const position &p = positions[i];
+        made[i] = scene_new_vertex(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+        scene_append_vertex(form, made[i]);
+    }
+    return made;
+}
+
+void finish_face(ac_object *form, ac_surface *s) {
+    scene_calc_surface_normal(s);
+    scene_append_surface(form, s);
+}
+
+ac_object *unrefined_form(ac_object *object, const base_mesh &mesh) {
+    ac_object *form = new_form_of(object);
+    const std::vector<ac_vertex *> vertices = add_vertices(form, mesh.positions);
+    size_t corner = 0;
+    for (size_t f = 0; f < mesh.faces.size(); ++f) {
+        ac_surface *s = new_face(mesh.faces[f]);
+        for (int k = 0; k < mesh.face_sizes[f]; ++k, ++corner) {
+            const texcoord &t = mesh.corner_uvs[corner];
+            surface_add_vertex(s, vertices[mesh.corner_vertices[corner]], static_cast<float>(t.u),
+                               static_cast<float>(t.v));
+        }
+        finish_face(form, s);
+    }
+    return form;
+}
+
+ac_object *refined_form(ac_object *object, const base_mesh &mesh, Far::TopologyRefiner &refiner, int levels) {
+    refiner.RefineUniform(Far::TopologyRefiner::UniformOptions(levels));
+
+    Far::PrimvarRefiner primvar(refiner);
+    std::vector<position> positions = mesh.positions;
+    std::vector<texcoord> uvs = mesh.corner_uvs;
+    std::vector<ac_surface *> origin = mesh.faces;  // face of this level -> source surface
+    for (int level = 1; level <= levels; ++level) {
+        const Far::TopologyLevel &refined = refiner.GetLevel(level);
+        std::vector<position> next_positions(refined.GetNumVertices());
+        std::vector<texcoord> next_uvs(refined.GetNumFVarValues(0));
+        primvar.Interpolate(level, positions, next_positions);
+        primvar.InterpolateFaceVarying(level, uvs, next_uvs, 0);
+        positions.swap(next_positions);
+        uvs.swap(next_uvs);
+        std::vector<ac_surface *> next_origin(refined.GetNumFaces());
+        for (int f = 0; f < refined.GetNumFaces(); ++f)
+            next_origin[f] = origin[refined.GetFaceParentFace(f)];
+        origin.swap(next_origin);
+    }
+
+    ac_object *form = new_form_of(object);
+    const std::vector<ac_vertex *> vertices = add_vertices(form, positions);
+    const Far::TopologyLevel &last = refiner.GetLevel(levels);
+    for (int f = 0; f < last.GetNumFaces(); ++f) {
+        const Far::ConstIndexArray fv = last.GetFaceVertices(f);
+        const Far::ConstIndexArray fuv = last.GetFaceFVarValues(f, 0);
+        ac_surface *s = new_face(origin[f]);
+        for (int k = 0; k < fv.size(); ++k) {
+            const texcoord &t = uvs[fuv[k]];
+            surface_add_vertex(s, vertices[fv[k]], static_cast<float>(t.u), static_cast<float>(t.v));
+        }
+        finish_face(form, s);
+    }
+    return form;
+}
+
+}  // namespace
+
+bool object_has_subdivision_surfaces(ac_object *object) {
+    for (ac_list *node = object->surfaces; node; node = node->next)
+        if (is_subdivided_surface(static_cast<ac_surface *>(node->item)))
+            return true;
+    return false;
+}
+
+ac_object *subdivide_object(ac_object *object, int levels) {
+    base_mesh mesh;
+    gather(object, mesh);
+    if (levels <= 0 || mesh.faces.empty())
+        return unrefined_form(object, mesh);
+    std::unique_ptr<Far::TopologyRefiner> refiner(make_refiner(mesh));
+    if (!refiner)
+        return unrefined_form(object, mesh);
+    return refined_form(object, mesh, *refiner, affordable_levels(mesh, levels));
+}
+
+extern "C" {
+
+int ac_object_is_subdivided(ac_object *object) {
+    return object && object->subdiv > 0 && object_has_subdivision_surfaces(object);
+}
+
+ac_object *ac_object_get_subdivision(ac_object *object) {
+    if (!object)
+        return nullptr;
+    if (!object->subdivision)
+        object->subdivision = subdivide_object(object, object->subdiv);
+    return object->subdivision;
+}
+
+}  // extern "C"
