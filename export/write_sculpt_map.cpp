@@ -104,9 +104,30 @@ static bool replace_file(const char *temp_name, const char *output_name)
 #endif
 }
 
+// Writing into the file itself would fail for one the user cannot write
+// to; moving a new file over it would not, so ask first: a file that can be
+// read but not opened for update is left alone.
+static bool may_replace(const char *output_name)
+{
+    FILE *existing = fopen(output_name, "r+b");
+    if (existing) {
+        fclose(existing);
+        return true;
+    }
+    existing = fopen(output_name, "rb");
+    if (existing) {
+        fclose(existing);
+        return false;
+    }
+    return true;  // nothing there yet, or nothing this process may look at
+}
+
 bool write_sculpt_map(const unsigned char *map, const char *output_name)
 {
     assert(map && output_name);
+
+    if (!may_replace(output_name))
+        return false;
 
     char temp_name[SIDE_NAME_MAX];
     int length = snprintf(temp_name, sizeof temp_name, "%s" SCULPT_MAP_TEMP_SUFFIX, output_name);

@@ -13,6 +13,7 @@ enum {
 // Writes `map` (POSITION_MAP_BYTES, read only) as the file `output_name`.
 // The file appears complete or not at all: the image goes to a temporary
 // file beside it that replaces `output_name` only once every byte is
-// written and closed, so a failure leaves whatever was there before.
+// written and closed, so a failure leaves whatever was there before.  A
+// file under the name that this process may not write to stays as it is.
 // Returns false on any failure; it shows no message and never frees `map`.
 bool write_sculpt_map(const unsigned char *map, const char *output_name);

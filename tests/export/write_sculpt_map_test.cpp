@@ -5,6 +5,7 @@
 
 #include "export/write_sculpt_map.h"
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -137,6 +138,38 @@ TEST_F(write_sculpt_map_test, size_limit_keeps_the_existing_file)
         EXPECT_EQ(read_bytes(path("good.tga")), good);
         EXPECT_EQ(names(), std::vector<std::string>{"good.tga"});
     }
+}
+
+// A file the user may not write to is not replaced by moving a new one over
+// it, although the directory would allow that.  Root may write anything, so
+// as root the call runs as nobody in a directory nobody owns.
+TEST_F(write_sculpt_map_test, read_only_file_is_left_alone)
+{
+    std::vector<unsigned char> good = black_sculpt_map();
+    good[18] = 0x33;
+    write_bytes(path("locked.tga"), good);
+    std::filesystem::permissions(path("locked.tga"), std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::others_read);
+    bool as_nobody = geteuid() == 0;
+    if (as_nobody) {
+        ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+    }
+    std::vector<unsigned char> map(POSITION_MAP_BYTES, 0);
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        _exit(write_sculpt_map(map.data(), path("locked.tga").c_str()) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 3: could not become nobody";
+    EXPECT_EQ(read_bytes(path("locked.tga")), good);
+    EXPECT_EQ(names(), std::vector<std::string>{"locked.tga"});
 }
 
 }  // namespace
