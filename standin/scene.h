@@ -24,6 +24,9 @@
 struct host_vertex {
     ac_vertex pub;
     ac_object *owner = nullptr;  // null until it is added to an object
+    // Rank in the owner's chain: head insertions take ranks below every
+    // other, appends above, so the smallest rank stands first in the chain.
+    long long rank = 0;
 };
 
 // SURF flags as the .ac format stores them.
@@ -37,11 +40,24 @@ struct host_surface {
     ac_surface pub;
     unsigned flags = 0;          // SURF flags: type, smooth, two-sided
     ac_object *owner = nullptr;  // null while not in an object
+    ac_list *last_corner = nullptr;  // tail of pub.vertices, for appending
 };
 
-// The exact bits of a position, as a key: two positions are the same point
-// only if their floats are bit-identical (0.0 and -0.0 are kept apart, as a
-// float comparison would not; normalise_zero folds them).
+// A MATERIAL line of a .ac file, kept on the scene's root so that a model
+// saves back with the materials it was read with.
+struct host_material {
+    std::string name;
+    float rgb[3] = {1, 1, 1};
+    float amb[3] = {0.2f, 0.2f, 0.2f};
+    float emis[3] = {0, 0, 0};
+    float spec[3] = {0.5f, 0.5f, 0.5f};
+    int shi = 10;
+    float trans = 0;
+};
+
+// The exact bits of a position, as a key.  key_of folds -0.0 into 0.0, so
+// two positions have the same key exactly when their floats compare equal
+// (a position with a NaN equals nothing and is never looked up).
 struct position_key {
     uint32_t x, y, z;
     bool operator==(const position_key &o) const { return x == o.x && y == o.y && z == o.z; }
@@ -82,12 +98,25 @@ struct ac_object {
     int num_children = 0;
     int num_vertices = 0;
     int num_surfaces = 0;
+    // Tails of the chains, for appending in constant time.
+    ac_list *last_child = nullptr;
+    ac_list *last_vertex = nullptr;
+    ac_list *last_surface = nullptr;
 
     // Indexes beside the chains.
     std::unordered_map<ac_surface *, ac_list *> surface_node;    // node holding it
     std::unordered_map<ac_surface *, ac_list *> surface_before;  // previous node, null at head
     std::unordered_multimap<position_key, ac_vertex *, position_key_hash> vertex_at;
+    // Each surface once per vertex it uses, in the order the surfaces
+    // joined the object.
     std::unordered_map<ac_vertex *, std::vector<ac_surface *>> surfaces_using;
+    std::unordered_map<ac_vertex *, ac_list *> vertex_node;    // node holding it
+    std::unordered_map<ac_vertex *, ac_list *> vertex_before;  // previous node, null at head
+    long long lowest_rank = 0, highest_rank = 0;
+
+    // The root of a scene read from a .ac file keeps its materials here;
+    // a surface's col indexes them.
+    std::vector<host_material> materials;
 
     // The subdivided form, built on demand by subdivide.cpp and deleted by
     // scene_object_changed whenever the object changes.
@@ -108,6 +137,11 @@ void scene_delete_surface(ac_surface *surface);
 // Appends to the object's chains (the order a model file gives).
 void scene_append_vertex(ac_object *object, ac_vertex *vertex);
 void scene_append_surface(ac_object *object, ac_surface *surface);
+// Inserts at the head of the object's chains.
+void scene_prepend_vertex(ac_object *object, ac_vertex *vertex);
+void scene_prepend_surface(ac_object *object, ac_surface *surface);
+// Takes a surface out of its object's chain and indexes; it stays valid.
+void scene_remove_surface(ac_object *object, ac_surface *surface);
 // Puts a surface back after `before` (null: at the head), as undo needs.
 void scene_insert_surface_after(ac_object *object, ac_surface *surface, ac_surface *before);
 // The surface that precedes `surface` in its object's chain, or null.
@@ -116,5 +150,9 @@ ac_surface *scene_surface_before(ac_object *object, ac_surface *surface);
 void scene_remove_vertex(ac_object *object, ac_vertex *vertex);
 // Newell's method, normalised; zero for a degenerate surface.
 void scene_calc_surface_normal(ac_surface *surface);
-// Called after any change to an object's geometry.
+// Called after any change to an object's geometry: drops the subdivided
+// form, which is rebuilt on the next request.
 void scene_object_changed(ac_object *object);
+// Appends a corner to a surface, keeping the owner's indexes in step.
+void scene_append_corner(ac_surface *surface, ac_vertex *vertex, float u, float v);
+void scene_prepend_corner(ac_surface *surface, ac_vertex *vertex, float u, float v);

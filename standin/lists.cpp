@@ -1,0 +1,150 @@
+#include "lists.h"
+
+#include "../host/ac_host.h"
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+struct list_facts {
+    ac_list *tail;
+    int count;
+    // The node last reached by list_get_item and its index, so that reading
+    // a list in order steps one node per call.
+    ac_list *cursor;
+    int cursor_index;
+    std::unique_ptr<std::unordered_set<void *>> members;  // built on demand
+};
+
+// Host state lives for the process; the cache is touched from the host
+// thread only, like every host function.
+std::unordered_map<ac_list *, list_facts> &cache() {
+    static std::unordered_map<ac_list *, list_facts> facts;
+    return facts;
+}
+
+list_facts *facts_of(ac_list *head) {
+    if (!head)
+        return nullptr;
+    auto it = cache().find(head);
+    return it == cache().end() ? nullptr : &it->second;
+}
+
+const std::unordered_set<void *> &members_of(list_facts &f, ac_list *head) {
+    if (!f.members) {
+        f.members.reset(new std::unordered_set<void *>);
+        f.members->reserve(static_cast<size_t>(f.count));
+        for (ac_list *n = head; n; n = n->next)
+            f.members->insert(n->item);
+    }
+    return *f.members;
+}
+
+}  // namespace
+
+void list_cache_forget(ac_list *head) {
+    if (head)
+        cache().erase(head);
+}
+
+void list_free_nodes(ac_list **list) {
+    if (!list)
+        return;
+    list_cache_forget(*list);
+    ac_list *n = *list;
+    while (n) {
+        ac_list *next = n->next;
+        delete n;
+        n = next;
+    }
+    *list = nullptr;
+}
+
+extern "C" {
+
+int list_count(ac_list *list) {
+    if (!list)
+        return 0;
+    if (const list_facts *f = facts_of(list))
+        return f->count;
+    int count = 0;
+    for (; list; list = list->next)
+        ++count;
+    return count;
+}
+
+void *list_get_item(ac_list *list, int index) {
+    if (!list || index < 0)
+        return nullptr;
+    list_facts *f = facts_of(list);
+    ac_list *n = list;
+    int at = 0;
+    if (f) {
+        if (index >= f->count)
+            return nullptr;
+        if (f->cursor && f->cursor_index <= index) {
+            n = f->cursor;
+            at = f->cursor_index;
+        }
+    }
+    for (; n && at < index; ++at)
+        n = n->next;
+    if (!n)
+        return nullptr;
+    if (f) {
+        f->cursor = n;
+        f->cursor_index = at;
+    }
+    return n->item;
+}
+
+void list_add_item(ac_list **list, void *item) {
+    if (!list)
+        return;
+    ac_list *node = new ac_list{item, nullptr};
+    if (!*list) {
+        *list = node;
+        cache().emplace(node, list_facts{node, 1, nullptr, 0, nullptr});
+        return;
+    }
+    if (list_facts *f = facts_of(*list)) {
+        f->tail->next = node;
+        f->tail = node;
+        ++f->count;
+        if (f->members)
+            f->members->insert(item);
+        return;
+    }
+    // A list the cache does not know: made some other way, so its tail has
+    // to be found by walking it.
+    ac_list *tail = *list;
+    while (tail->next)
+        tail = tail->next;
+    tail->next = node;
+}
+
+ac_list *list_union(ac_list *a, ac_list *b) {
+    ac_list *result = nullptr;
+    if (!a || !b)
+        return result;
+    // The lookup side: the cached set of b, or a set made for this call.
+    std::unordered_set<void *> local;
+    const std::unordered_set<void *> *in_b;
+    if (list_facts *f = facts_of(b)) {
+        in_b = &members_of(*f, b);
+    } else {
+        for (ac_list *n = b; n; n = n->next)
+            local.insert(n->item);
+        in_b = &local;
+    }
+    for (ac_list *n = a; n; n = n->next)
+        if (in_b->count(n->item))
+            list_add_item(&result, n->item);
+    return result;
+}
+
+void list_free(ac_list **list) { list_free_nodes(list); }
+
+}  // extern "C"

@@ -1,0 +1,23 @@
+// The host's lists beyond host/ac_host.h.
+//
+// A list that list_add_item starts (from a null variable) gets an entry in
+// a side cache keyed by its head node: its tail, its length, a cursor for
+// walking it by index and, once list_union asks, the set of its items.  So
+// appending, counting, reading it in order and testing membership take
+// constant time however long the list grows.  The cache follows only the
+// changes made through list_add_item; such a list must not be relinked by
+// hand, and whoever frees its nodes other than through list_free must call
+// list_cache_forget first (or use list_free_nodes).
+//
+// The chains an object keeps (children, vertices, surfaces) are never
+// cached: the scene relinks them, and they are walked by their links.
+#pragma once
+
+#include "../host/ac_records.h"
+
+// Drops the cache entry of the list whose head node is `head`, if any.
+void list_cache_forget(ac_list *head);
+
+// Frees the nodes (not the items) and nulls the variable; the same as
+// list_free, for the host's own code.
+void list_free_nodes(ac_list **list);

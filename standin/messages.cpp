@@ -1,0 +1,107 @@
+// Messages, the progress bar and redraws.  A headless host shows a notice
+// as a line on standard output and a dialog as a line on standard error,
+// and draws the progress bar only where someone can watch it: on a
+// terminal.
+#include "standin.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+struct message_state {
+    host_message_sink message_sink;
+    host_progress_sink progress_sink;
+    int redraws = 0;
+    bool bar_drawn = false;
+};
+
+message_state &state() {
+    static message_state s;
+    return s;
+}
+
+void deliver(host_message_kind kind, const std::string &text) {
+    message_state &s = state();
+    if (s.message_sink) {
+        s.message_sink(kind, text);
+        return;
+    }
+    FILE *to = kind == host_message_kind::notice ? stdout : stderr;
+    if (s.bar_drawn) {
+        std::fputs("\r\033[K", stderr);  // the line belongs to the message now
+        s.bar_drawn = false;
+    }
+    std::fprintf(to, "%s\n", text.c_str());
+    std::fflush(to);
+}
+
+bool stderr_is_terminal() { return isatty(fileno(stderr)) == 1; }
+
+}  // namespace
+
+void host_set_message_sink(host_message_sink sink) { state().message_sink = std::move(sink); }
+void host_set_progress_sink(host_progress_sink sink) { state().progress_sink = std::move(sink); }
+int host_redraw_count() { return state().redraws; }
+void host_reset_redraw_count() { state().redraws = 0; }
+
+extern "C" {
+
+void display_message(const char *text) { deliver(host_message_kind::notice, text ? text : ""); }
+
+void message_dialog(const char *format, ...) {
+    if (!format) {
+        deliver(host_message_kind::dialog, "");
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<size_t>(length) + 1);
+        std::vsnprintf(&text[0], text.size(), format, again);
+        text.resize(static_cast<size_t>(length));
+    }
+    va_end(again);
+    deliver(host_message_kind::dialog, text);
+}
+
+void set_progress_bar_tick(int total, int done) {
+    message_state &s = state();
+    if (s.progress_sink) {
+        s.progress_sink(host_progress_event{true, total, done});
+        return;
+    }
+    if (!stderr_is_terminal() || total <= 0)
+        return;
+    int percent = static_cast<int>(100.0 * done / total);
+    percent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    const int width = 40, filled = percent * width / 100;
+    std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################",
+                 width - filled, "", percent);
+    std::fflush(stderr);
+    s.bar_drawn = true;
+}
+
+void set_progress_bar(int value) {
+    message_state &s = state();
+    if (s.progress_sink) {
+        s.progress_sink(host_progress_event{false, 0, value});
+        return;
+    }
+    // 0 puts the bar away; the host has no other use for a bare value.
+    if (value == 0 && s.bar_drawn) {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        s.bar_drawn = false;
+    }
+}
+
+void redraw_all(void) { ++state().redraws; }
+
+}  // extern "C"

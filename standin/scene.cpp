@@ -1,0 +1,344 @@
+#include "scene.h"
+
+#include "lists.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+size_t position_key_hash::operator()(const position_key &k) const {
+    // Mix the three words; positions on a grid differ in few bits.
+    uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
+    h ^= (h >> 29) + k.y * 0xBF58476D1CE4E5B9ull;
+    h ^= (h >> 31) + k.z * 0x94D049BB133111EBull;
+    return static_cast<size_t>(h ^ (h >> 32));
+}
+
+position_key key_of(float x, float y, float z) {
+    // Adding 0.0f turns -0.0 into 0.0 and leaves every other value alone.
+    const float c[3] = {x + 0.0f, y + 0.0f, z + 0.0f};
+    position_key k;
+    std::memcpy(&k.x, &c[0], 4);
+    std::memcpy(&k.y, &c[1], 4);
+    std::memcpy(&k.z, &c[2], 4);
+    return k;
+}
+
+namespace {
+
+ac_list *new_node(void *item) { return new ac_list{item, nullptr}; }
+
+void index_vertex_position(ac_object *object, ac_vertex *v) {
+    object->vertex_at.emplace(key_of(v->x, v->y, v->z), v);
+}
+
+void unindex_vertex_position(ac_object *object, ac_vertex *v) {
+    // The vertex may have been moved since it was indexed (the plug-in
+    // writes positions directly), so look under its key first and fall
+    // back to a full search only for a moved vertex.
+    auto range = object->vertex_at.equal_range(key_of(v->x, v->y, v->z));
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == v) {
+            object->vertex_at.erase(it);
+            return;
+        }
+    for (auto it = object->vertex_at.begin(); it != object->vertex_at.end(); ++it)
+        if (it->second == v) {
+            object->vertex_at.erase(it);
+            return;
+        }
+}
+
+void note_use(ac_object *object, ac_vertex *v, ac_surface *s) {
+    std::vector<ac_surface *> &users = object->surfaces_using[v];
+    for (ac_surface *u : users)
+        if (u == s)
+            return;
+    users.push_back(s);
+}
+
+void index_surface_uses(ac_object *object, ac_surface *s) {
+    for (ac_list *n = s->vertices; n; n = n->next)
+        note_use(object, static_cast<ac_svertex *>(n->item)->vertex, s);
+}
+
+void unindex_surface_uses(ac_object *object, ac_surface *s) {
+    for (ac_list *n = s->vertices; n; n = n->next) {
+        ac_vertex *v = static_cast<ac_svertex *>(n->item)->vertex;
+        auto it = object->surfaces_using.find(v);
+        if (it == object->surfaces_using.end())
+            continue;
+        std::vector<ac_surface *> &users = it->second;
+        for (size_t i = 0; i < users.size(); ++i)
+            if (users[i] == s) {
+                users.erase(users.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        if (users.empty())
+            object->surfaces_using.erase(it);
+    }
+}
+
+// Links `node` in after `before` (null: at the head) of a chain whose
+// nodes' predecessors are kept in `before_of`, keyed by item.
+template <typename T>
+void link_after(ac_list *&head, ac_list *&tail, std::unordered_map<T *, ac_list *> &before_of,
+                ac_list *node, ac_list *before) {
+    ac_list *next = before ? before->next : head;
+    node->next = next;
+    if (before)
+        before->next = node;
+    else
+        head = node;
+    if (next)
+        before_of[static_cast<T *>(next->item)] = node;
+    else
+        tail = node;
+    before_of[static_cast<T *>(node->item)] = before;
+}
+
+template <typename T>
+void unlink(ac_list *&head, ac_list *&tail, std::unordered_map<T *, ac_list *> &before_of,
+            ac_list *node) {
+    auto it = before_of.find(static_cast<T *>(node->item));
+    assert(it != before_of.end());
+    ac_list *before = it->second;
+    before_of.erase(it);
+    if (before)
+        before->next = node->next;
+    else
+        head = node->next;
+    if (node->next)
+        before_of[static_cast<T *>(node->next->item)] = before;
+    else
+        tail = before;
+}
+
+void attach_surface(ac_object *object, ac_surface *surface, ac_list *before) {
+    host_surface *hs = host_of(surface);
+    assert(!hs->owner);
+    ac_list *node = new_node(surface);
+    link_after(object->surfaces, object->last_surface, object->surface_before, node, before);
+    object->surface_node[surface] = node;
+    hs->owner = object;
+    ++object->num_surfaces;
+    index_surface_uses(object, surface);
+    scene_object_changed(object);
+}
+
+void attach_vertex(ac_object *object, ac_vertex *vertex, bool at_head) {
+    host_vertex *hv = host_of(vertex);
+    assert(!hv->owner);
+    ac_list *node = new_node(vertex);
+    link_after(object->vertices, object->last_vertex, object->vertex_before, node,
+               at_head ? nullptr : object->last_vertex);
+    object->vertex_node[vertex] = node;
+    hv->owner = object;
+    hv->rank = at_head ? --object->lowest_rank : ++object->highest_rank;
+    ++object->num_vertices;
+    index_vertex_position(object, vertex);
+    scene_object_changed(object);
+}
+
+void delete_corners(ac_surface *surface) {
+    ac_list *n = surface->vertices;
+    while (n) {
+        ac_list *next = n->next;
+        delete static_cast<ac_svertex *>(n->item);
+        delete n;
+        n = next;
+    }
+    surface->vertices = nullptr;
+    host_of(surface)->last_corner = nullptr;
+    surface->num_vertices = 0;
+}
+
+}  // namespace
+
+ac_object *scene_new_object(int type) {
+    ac_object *object = new ac_object;
+    object->type = type;
+    return object;
+}
+
+void scene_delete_object(ac_object *object) {
+    if (!object)
+        return;
+    // One level of recursion per level of nesting; a model file may nest
+    // at most a thousand levels, which the stack takes easily.
+    for (ac_list *n = object->children; n;) {
+        ac_list *next = n->next;
+        scene_delete_object(static_cast<ac_object *>(n->item));
+        delete n;
+        n = next;
+    }
+    for (ac_list *n = object->surfaces; n;) {
+        ac_list *next = n->next;
+        ac_surface *s = static_cast<ac_surface *>(n->item);
+        host_of(s)->owner = nullptr;
+        delete_corners(s);
+        delete host_of(s);
+        delete n;
+        n = next;
+    }
+    for (ac_list *n = object->vertices; n;) {
+        ac_list *next = n->next;
+        delete host_of(static_cast<ac_vertex *>(n->item));
+        delete n;
+        n = next;
+    }
+    scene_delete_object(object->subdivision);
+    delete object;
+}
+
+void scene_add_child(ac_object *parent, ac_object *child) {
+    assert(!child->parent);
+    ac_list *node = new_node(child);
+    if (parent->last_child)
+        parent->last_child->next = node;
+    else
+        parent->children = node;
+    parent->last_child = node;
+    ++parent->num_children;
+    child->parent = parent;
+}
+
+ac_vertex *scene_new_vertex(float x, float y, float z) {
+    host_vertex *v = new host_vertex;
+    v->pub.x = x;
+    v->pub.y = y;
+    v->pub.z = z;
+    return &v->pub;
+}
+
+void scene_delete_vertex(ac_vertex *vertex) {
+    if (!vertex)
+        return;
+    if (ac_object *owner = host_of(vertex)->owner)
+        scene_remove_vertex(owner, vertex);
+    delete host_of(vertex);
+}
+
+void scene_delete_surface(ac_surface *surface) {
+    if (!surface)
+        return;
+    if (ac_object *owner = host_of(surface)->owner)
+        scene_remove_surface(owner, surface);
+    delete_corners(surface);
+    delete host_of(surface);
+}
+
+void scene_append_vertex(ac_object *object, ac_vertex *vertex) { attach_vertex(object, vertex, false); }
+void scene_prepend_vertex(ac_object *object, ac_vertex *vertex) { attach_vertex(object, vertex, true); }
+
+void scene_append_surface(ac_object *object, ac_surface *surface) {
+    attach_surface(object, surface, object->last_surface);
+}
+void scene_prepend_surface(ac_object *object, ac_surface *surface) {
+    attach_surface(object, surface, nullptr);
+}
+
+void scene_insert_surface_after(ac_object *object, ac_surface *surface, ac_surface *before) {
+    ac_list *before_node = nullptr;
+    if (before) {
+        auto it = object->surface_node.find(before);
+        assert(it != object->surface_node.end());
+        before_node = it->second;
+    }
+    attach_surface(object, surface, before_node);
+}
+
+ac_surface *scene_surface_before(ac_object *object, ac_surface *surface) {
+    auto it = object->surface_before.find(surface);
+    if (it == object->surface_before.end() || !it->second)
+        return nullptr;
+    return static_cast<ac_surface *>(it->second->item);
+}
+
+void scene_remove_surface(ac_object *object, ac_surface *surface) {
+    auto it = object->surface_node.find(surface);
+    if (it == object->surface_node.end())
+        return;
+    ac_list *node = it->second;
+    object->surface_node.erase(it);
+    unlink(object->surfaces, object->last_surface, object->surface_before, node);
+    delete node;
+    --object->num_surfaces;
+    unindex_surface_uses(object, surface);
+    host_of(surface)->owner = nullptr;
+    scene_object_changed(object);
+}
+
+void scene_remove_vertex(ac_object *object, ac_vertex *vertex) {
+    auto it = object->vertex_node.find(vertex);
+    if (it == object->vertex_node.end())
+        return;
+    ac_list *node = it->second;
+    object->vertex_node.erase(it);
+    unlink(object->vertices, object->last_vertex, object->vertex_before, node);
+    delete node;
+    --object->num_vertices;
+    unindex_vertex_position(object, vertex);
+    host_of(vertex)->owner = nullptr;
+    scene_object_changed(object);
+}
+
+void scene_calc_surface_normal(ac_surface *surface) {
+    // Newell's method (Sutherland, Sproull and Schumacker 1974): the sum
+    // over the edges of the cross products' components, which for a flat
+    // polygon is twice its area times its normal and for a slightly bent
+    // one is the best-fit plane's.  Summed in double, stored as floats.
+    double nx = 0, ny = 0, nz = 0;
+    for (ac_list *n = surface->vertices; n; n = n->next) {
+        const ac_vertex *a = static_cast<ac_svertex *>(n->item)->vertex;
+        const ac_list *m = n->next ? n->next : surface->vertices;
+        const ac_vertex *b = static_cast<ac_svertex *>(m->item)->vertex;
+        nx += (static_cast<double>(a->y) - b->y) * (static_cast<double>(a->z) + b->z);
+        ny += (static_cast<double>(a->z) - b->z) * (static_cast<double>(a->x) + b->x);
+        nz += (static_cast<double>(a->x) - b->x) * (static_cast<double>(a->y) + b->y);
+    }
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(length > 0) || !std::isfinite(length)) {
+        surface->normal = ac_point3{0, 0, 0};
+        return;
+    }
+    surface->normal = ac_point3{static_cast<float>(nx / length), static_cast<float>(ny / length),
+                                static_cast<float>(nz / length)};
+}
+
+void scene_object_changed(ac_object *object) {
+    if (!object)
+        return;
+    scene_delete_object(object->subdivision);
+    object->subdivision = nullptr;
+}
+
+void scene_append_corner(ac_surface *surface, ac_vertex *vertex, float u, float v) {
+    host_surface *hs = host_of(surface);
+    ac_list *node = new_node(new ac_svertex{vertex, u, v});
+    if (hs->last_corner)
+        hs->last_corner->next = node;
+    else
+        surface->vertices = node;
+    hs->last_corner = node;
+    ++surface->num_vertices;
+    if (hs->owner) {
+        note_use(hs->owner, vertex, surface);
+        scene_object_changed(hs->owner);
+    }
+}
+
+void scene_prepend_corner(ac_surface *surface, ac_vertex *vertex, float u, float v) {
+    host_surface *hs = host_of(surface);
+    ac_list *node = new_node(new ac_svertex{vertex, u, v});
+    node->next = surface->vertices;
+    surface->vertices = node;
+    if (!hs->last_corner)
+        hs->last_corner = node;
+    ++surface->num_vertices;
+    if (hs->owner) {
+        note_use(hs->owner, vertex, surface);
+        scene_object_changed(hs->owner);
+    }
+}

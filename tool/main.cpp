@@ -1,0 +1,66 @@
+// qelmprims: the sculpted-prim plug-in driven from the command line, through
+// the stand-in host.  Each subcommand lives in its own file.
+#include "commands.h"
+#include "tool_common.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct subcommand {
+    const char *name;
+    int (*run)(int argc, char **argv);
+    const char *summary;
+};
+
+const subcommand SUBCOMMANDS[] = {
+    {"export", command_export, "write each mesh object of a model as a sculpt map (.tga)"},
+    {"info", command_info, "show the plug-in's texts and what it registers with the host"},
+    {"extrude", command_extrude, "extrude selected surfaces of a model and save it"},
+    {"preview", command_preview, "render a sculpt map as the viewer would shape it"},
+    {"check", command_check, "check a sculpt map file"},
+};
+
+void print_usage(FILE *to) {
+    std::fprintf(to,
+                 "Usage: qelmprims COMMAND [OPTIONS] [ARGS]\n"
+                 "\n"
+                 "Second Life sculpted prims from AC3D and Wavefront models, through the\n"
+                 "qelmprims.p plug-in loaded into a stand-in of the AC3D host.\n"
+                 "\n"
+                 "Commands:\n");
+    for (const subcommand &c : SUBCOMMANDS)
+        std::fprintf(to, "  %-9s %s\n", c.name, c.summary);
+    std::fprintf(to,
+                 "\n"
+                 "Every command takes --plugin PATH (default: qelmprims.p beside this program)\n"
+                 "and --help.  Run \"qelmprims COMMAND --help\" for its options.\n"
+                 "\n"
+                 "Options:\n"
+                 "  -h, --help     show this help and exit\n"
+                 "  --version      show the version and exit\n");
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) {
+        print_usage(stderr);
+        return EXIT_USAGE;
+    }
+    const char *first = argv[1];
+    if (!std::strcmp(first, "-h") || !std::strcmp(first, "--help") || !std::strcmp(first, "help")) {
+        print_usage(stdout);
+        return EXIT_OK;
+    }
+    if (!std::strcmp(first, "--version")) {
+        std::printf("qelmprims %s\n", QELMPRIMS_VERSION);
+        return EXIT_OK;
+    }
+    for (const subcommand &c : SUBCOMMANDS)
+        if (!std::strcmp(first, c.name))
+            return c.run(argc - 1, argv + 1);
+    std::fprintf(stderr, "qelmprims: unknown command \"%s\"; run \"qelmprims --help\" for the list\n", first);
+    return EXIT_USAGE;
+}
