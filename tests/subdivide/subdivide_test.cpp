@@ -1,0 +1,287 @@
+// The subdivided form: counts, smoothing, the texture grid, the cache and
+// input the refinement cannot take.
+#include "standin/scene.h"
+#include "standin/subdivide.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct uv {
+    float u, v;
+};
+
+// A mesh object built corner by corner; deleted with everything it owns.
+struct mesh {
+    ac_object *object = scene_new_object(AC_OBJECT_MESH);
+    std::vector<ac_vertex *> v;
+
+    ~mesh() { scene_delete_object(object); }
+    void vertex(float x, float y, float z) {
+        v.push_back(scene_new_vertex(x, y, z));
+        scene_append_vertex(object, v.back());
+    }
+    ac_surface *face(const std::vector<int> &corners, const std::vector<uv> &uvs = {}, unsigned flags = 0) {
+        ac_surface *s = new_surface();
+        for (size_t i = 0; i < corners.size(); ++i)
+            surface_add_vertex(s, v[corners[i]], uvs.empty() ? 0 : uvs[i].u, uvs.empty() ? 0 : uvs[i].v);
+        host_of(s)->flags = flags;
+        scene_calc_surface_normal(s);
+        scene_append_surface(object, s);
+        return s;
+    }
+};
+
+// The cube from -1 to 1, its six quads turning outwards, each with the
+// whole texture square.
+void make_cube(mesh &m) {
+    for (int i = 0; i < 8; ++i)
+        m.vertex(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+    const std::vector<uv> square = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto &q : quads)
+        m.face({q[0], q[1], q[2], q[3]}, square);
+}
+
+// A flat n by n grid of unit quads in z = 0 whose texture coordinates are
+// the positions divided by n: the layout of a sculpty.
+void make_grid(mesh &m, int n) {
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x)
+            m.vertex(float(x), float(y), 0);
+    auto at = [n](int x, int y) { return y * (n + 1) + x; };
+    const float s = 1.0f / n;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            m.face({at(x, y), at(x + 1, y), at(x + 1, y + 1), at(x, y + 1)},
+                   {{x * s, y * s}, {(x + 1) * s, y * s}, {(x + 1) * s, (y + 1) * s}, {x * s, (y + 1) * s}});
+}
+
+// Every corner of every surface stands on a vertex of the form's own list.
+void expect_well_formed(ac_object *form) {
+    std::set<ac_vertex *> own;
+    for (ac_list *n = ac_object_get_vertexlist(form); n; n = n->next)
+        own.insert(static_cast<ac_vertex *>(n->item));
+    EXPECT_EQ(int(own.size()), ac_object_get_num_vertices(form));
+    for (ac_list *n = ac_object_get_surfacelist(form); n; n = n->next) {
+        ac_surface *s = static_cast<ac_surface *>(n->item);
+        ASSERT_GE(list_count(s->vertices), 3);
+        EXPECT_EQ(s->num_vertices, list_count(s->vertices));
+        for (ac_list *c = s->vertices; c; c = c->next)
+            EXPECT_EQ(own.count(static_cast<ac_svertex *>(c->item)->vertex), 1u);
+    }
+}
+
+struct count_case {
+    int levels, faces, vertices;
+};
+
+TEST(subdivision, cube_counts_per_level) {
+    const count_case cases[] = {{1, 24, 26}, {2, 96, 98}, {3, 384, 386}};
+    for (const count_case &c : cases) {
+        mesh m;
+        make_cube(m);
+        m.object->subdiv = c.levels;
+        ASSERT_TRUE(ac_object_is_subdivided(m.object));
+        ac_object *form = ac_object_get_subdivision(m.object);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(list_count(ac_object_get_surfacelist(form)), c.faces) << c.levels << " levels";
+        EXPECT_EQ(ac_object_get_num_vertices(form), c.vertices) << c.levels << " levels";
+        for (ac_list *n = ac_object_get_surfacelist(form); n; n = n->next)
+            EXPECT_EQ(list_count(static_cast<ac_surface *>(n->item)->vertices), 4);
+        expect_well_formed(form);
+        // The original is only read.
+        EXPECT_EQ(ac_object_get_num_vertices(m.object), 8);
+        EXPECT_EQ(list_count(ac_object_get_surfacelist(m.object)), 6);
+    }
+}
+
+// One Catmull-Clark step on the cube: a face point is its face's average,
+// (1, 0, 0); an edge point averages the edge's midpoint with its two face
+// points, (3/4, 3/4, 0); a corner, where three faces meet, moves to
+// (Q + 2R) / 3 = (5/9, 5/9, 5/9).
+TEST(subdivision, smooths_the_cube_by_catmull_clark_rules) {
+    mesh m;
+    make_cube(m);
+    m.object->subdiv = 1;
+    ac_object *form = ac_object_get_subdivision(m.object);
+    int corners = 0, edge_points = 0, face_points = 0;
+    for (ac_list *n = ac_object_get_vertexlist(form); n; n = n->next) {
+        const ac_vertex *p = static_cast<ac_vertex *>(n->item);
+        const float ax = std::fabs(p->x), ay = std::fabs(p->y), az = std::fabs(p->z);
+        if (std::fabs(ax - 5 / 9.0f) < 1e-6f && std::fabs(ay - 5 / 9.0f) < 1e-6f && std::fabs(az - 5 / 9.0f) < 1e-6f)
+            ++corners;
+        const float big = std::fmax(ax, std::fmax(ay, az)), small = std::fmin(ax, std::fmin(ay, az));
+        if (small == 0 && ax + ay + az == 1.5f && big == 0.75f)
+            ++edge_points;
+        if (ax + ay + az == 1 && (ax == 1 || ay == 1 || az == 1))
+            ++face_points;
+    }
+    EXPECT_EQ(corners, 8);
+    EXPECT_EQ(edge_points, 12);
+    EXPECT_EQ(face_points, 6);
+    // Normals are the faces' own, unit length and turning outwards.
+    for (ac_list *n = ac_object_get_surfacelist(form); n; n = n->next) {
+        const ac_surface *s = static_cast<ac_surface *>(n->item);
+        const ac_vertex *c = static_cast<ac_svertex *>(s->vertices->item)->vertex;
+        const ac_point3 nr = s->normal;
+        EXPECT_NEAR(nr.x * nr.x + nr.y * nr.y + nr.z * nr.z, 1, 1e-5);
+        EXPECT_GT(nr.x * c->x + nr.y * c->y + nr.z * c->z, 0);
+    }
+}
+
+// A flat sculpty grid stays flat and regular: boundary edges and corners
+// keep their place, positions come out on the half-spaced grid, and each
+// refined corner's u, v is the exact average the linear rule gives, so it
+// still equals the position divided by the grid size.
+TEST(subdivision, flat_grid_keeps_a_regular_texture_grid) {
+    const count_case cases[] = {{1, 16, 25}, {2, 64, 81}};
+    for (const count_case &c : cases) {
+        mesh m;
+        make_grid(m, 2);
+        m.object->subdiv = c.levels;
+        ac_object *form = ac_object_get_subdivision(m.object);
+        EXPECT_EQ(list_count(ac_object_get_surfacelist(form)), c.faces);
+        EXPECT_EQ(ac_object_get_num_vertices(form), c.vertices);
+        const float step = 1.0f / (1 << c.levels);  // in grid units
+        for (ac_list *n = ac_object_get_surfacelist(form); n; n = n->next) {
+            for (ac_list *k = static_cast<ac_surface *>(n->item)->vertices; k; k = k->next) {
+                const ac_svertex *corner = static_cast<ac_svertex *>(k->item);
+                const ac_vertex *p = corner->vertex;
+                EXPECT_EQ(p->z, 0);
+                EXPECT_NEAR(p->x / step, std::round(p->x / step), 1e-5);
+                EXPECT_NEAR(p->y / step, std::round(p->y / step), 1e-5);
+                // Averages of multiples of 1/2 by 1/2, 1/4: exact in floats.
+                const float cells = 2.0f / step;
+                EXPECT_EQ(corner->u * cells, std::round(corner->u * cells));
+                EXPECT_EQ(corner->v * cells, std::round(corner->v * cells));
+                EXPECT_NEAR(corner->u, p->x / 2, 1e-6);
+                EXPECT_NEAR(corner->v, p->y / 2, 1e-6);
+            }
+        }
+    }
+}
+
+// Lines and surfaces of fewer than three corners are left out; the rest
+// keep their colour and their smooth and two-sided flags.
+TEST(subdivision, takes_only_polygons_and_keeps_their_properties) {
+    mesh m;
+    make_cube(m);
+    m.face({0, 7}, {}, 2);         // a line
+    m.face({1, 6, 2}, {}, 1);      // a closed line
+    m.face({3, 4});                // two corners
+    ac_surface *first = static_cast<ac_surface *>(ac_object_get_surfacelist(m.object)->item);
+    first->col = 5;
+    host_of(first)->flags = SURFACE_SMOOTH | SURFACE_TWO_SIDED;
+    m.object->subdiv = 1;
+    ac_object *form = ac_object_get_subdivision(m.object);
+    EXPECT_EQ(list_count(ac_object_get_surfacelist(form)), 24);
+    EXPECT_EQ(ac_object_get_num_vertices(form), 26);
+    int coloured = 0;
+    for (ac_list *n = ac_object_get_surfacelist(form); n; n = n->next) {
+        const ac_surface *s = static_cast<ac_surface *>(n->item);
+        const unsigned flags = host_of(const_cast<ac_surface *>(s))->flags;
+        if (s->col == 5) {
+            ++coloured;
+            EXPECT_EQ(flags, unsigned(SURFACE_SMOOTH | SURFACE_TWO_SIDED));
+        } else {
+            EXPECT_EQ(flags, 0u);
+        }
+    }
+    EXPECT_EQ(coloured, 4);
+}
+
+TEST(subdivision, is_only_there_for_levels_and_polygons) {
+    mesh m;
+    m.object->subdiv = 2;
+    EXPECT_FALSE(ac_object_is_subdivided(m.object));  // nothing to subdivide
+    for (int i = 0; i < 3; ++i)
+        m.vertex(float(i), float(i * i), 0);
+    m.face({0, 1, 2}, {}, 2);
+    EXPECT_FALSE(ac_object_is_subdivided(m.object));  // only a line
+    m.face({0, 1, 2});
+    EXPECT_TRUE(ac_object_is_subdivided(m.object));
+    m.object->subdiv = 0;
+    EXPECT_FALSE(ac_object_is_subdivided(m.object));
+    EXPECT_FALSE(ac_object_is_subdivided(nullptr));
+    EXPECT_EQ(ac_object_get_subdivision(nullptr), nullptr);
+}
+
+TEST(subdivision, is_kept_until_the_object_changes) {
+    mesh m;
+    make_cube(m);
+    m.object->subdiv = 1;
+    ac_object *form = ac_object_get_subdivision(m.object);
+    EXPECT_EQ(ac_object_get_subdivision(m.object), form);
+
+    // Move the whole cube up by 10 and say so.
+    for (ac_vertex *v : m.v)
+        v->z += 10;
+    scene_object_changed(m.object);
+    EXPECT_EQ(m.object->subdivision, nullptr);
+    form = ac_object_get_subdivision(m.object);
+    for (ac_list *n = ac_object_get_vertexlist(form); n; n = n->next)
+        EXPECT_GT(static_cast<ac_vertex *>(n->item)->z, 8);
+}
+
+// A model file may ask for any number of levels: the faces stay within the
+// budget, with as many levels as fit.
+TEST(subdivision, levels_stop_at_the_face_budget) {
+    mesh m;
+    make_cube(m);
+    m.object->subdiv = 40;
+    ac_object *form = ac_object_get_subdivision(m.object);
+    int faces = 24;
+    while (faces * 4 <= SUBDIVISION_FACE_BUDGET)
+        faces *= 4;
+    EXPECT_EQ(list_count(ac_object_get_surfacelist(form)), faces);
+}
+
+// Topology the refinement cannot take, or takes only oddly, never crashes:
+// edges shared by three faces, faces that visit a vertex twice, faces
+// squeezed to a point or a line, and random soups of faces.  What comes back
+// is a well-formed object.
+TEST(subdivision, survives_input_it_cannot_refine) {
+    {
+        mesh m;  // three quads on one edge, and a bow-tie through vertex 0
+        for (int i = 0; i < 8; ++i)
+            m.vertex(float(i % 3), float(i / 3), float(i % 2));
+        m.face({0, 1, 2, 3});
+        m.face({1, 0, 4, 5});
+        m.face({0, 1, 6, 7});
+        m.face({0, 2, 4, 0, 5, 7});
+        m.face({3, 3, 3});      // all one vertex
+        m.face({2, 5, 2, 5});   // back and forth on one edge
+        m.object->subdiv = 2;
+        ac_object *form = ac_object_get_subdivision(m.object);
+        ASSERT_NE(form, nullptr);
+        expect_well_formed(form);
+        EXPECT_GT(list_count(ac_object_get_surfacelist(form)), 0);
+    }
+    std::mt19937 rng(11);
+    for (int round = 0; round < 200; ++round) {
+        mesh m;
+        const int nv = 3 + round % 9;
+        std::uniform_int_distribution<int> vertex(0, nv - 1), size(1, 6);
+        std::uniform_real_distribution<float> coord(-1, 1);
+        for (int i = 0; i < nv; ++i)
+            m.vertex(coord(rng), coord(rng), round % 4 ? coord(rng) : 0.0f);
+        for (int f = 0; f < 1 + round % 7; ++f) {
+            std::vector<int> corners(size(rng));
+            for (int &c : corners)
+                c = vertex(rng);
+            m.face(corners, {}, round % 5 == 0 ? 1 : 0);
+        }
+        m.object->subdiv = 1 + round % 2;
+        ac_object *form = ac_object_get_subdivision(m.object);
+        ASSERT_NE(form, nullptr);
+        expect_well_formed(form);
+    }
+}
+
+}  // namespace
