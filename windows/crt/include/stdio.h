@@ -1,0 +1,34 @@
+/* msvcrt.dll's stdio, as far as this project uses it. */
+#pragma once
+
+#include <stdarg.h>
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct _iobuf FILE; /* opaque: only ever handled by pointer */
+
+#define EOF (-1)
+
+FILE *__cdecl fopen(const char *name, const char *mode);
+size_t __cdecl fwrite(const void *data, size_t size, size_t count, FILE *file);
+size_t __cdecl fread(void *data, size_t size, size_t count, FILE *file);
+int __cdecl fputc(int c, FILE *file);
+int __cdecl fclose(FILE *file);
+int __cdecl fflush(FILE *file);
+int __cdecl rename(const char *from, const char *to);
+int __cdecl remove(const char *name);
+int __cdecl printf(const char *format, ...);
+int __cdecl puts(const char *text);
+int __cdecl putchar(int c);
+
+/* C99 semantics (always terminated when size > 0; returns the length the
+   whole text would have), provided by the runtime layer over msvcrt. */
+int __cdecl snprintf(char *buffer, size_t size, const char *format, ...);
+int __cdecl vsnprintf(char *buffer, size_t size, const char *format, va_list args);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,104 @@
+// The test host's scene: the records behind the host interface, and what
+// the rest of the test host needs to build, inspect and drive a scene.
+//
+// Each record the plug-in sees (host/ac_records.h) is the first member of
+// the host's fuller record, so a pointer handed out converts back.  Every
+// record and list node comes from calloc and goes back with free.
+#pragma once
+
+#include "../../host/ac_host.h"
+#include "../../host/ac_plugin.h"
+#include "../../host/ac_undoable.h"
+#include "host_libc.h"
+
+struct host_vertex {
+    ac_vertex pub;
+    ac_object *owner;  // the object it was last added to
+};
+
+enum { SURFACE_SMOOTH = 0x10, SURFACE_TWO_SIDED = 0x20 };
+
+struct host_surface {
+    ac_surface pub;
+    unsigned flags;     // the .ac SURF flags: type, smooth, two-sided
+    ac_object *owner;   // the object it was last added to
+    int removed_index;  // where it stood when it was last removed
+};
+
+struct ac_object {
+    int type;
+    char *name;  // null: no name
+    ac_object *parent;
+    ac_list *children;
+    ac_list *vertices;
+    ac_list *surfaces;
+};
+
+inline host_vertex *host_of(ac_vertex *v) { return (host_vertex *)v; }
+inline host_surface *host_of(ac_surface *s) { return (host_surface *)s; }
+
+// --- lists (host_lists.cpp) ----------------------------------------------
+void list_prepend(ac_list **list, void *item);
+void list_insert_at(ac_list **list, int index, void *item);
+// Takes the first node holding `item` out; its index, or -1.
+int list_remove_item(ac_list **list, void *item);
+int list_index_of(ac_list *list, void *item);
+ac_list *list_copy(ac_list *list);
+
+// --- building (host_scene.cpp) -------------------------------------------
+ac_object *scene_new_object(int type, const char *name);
+void scene_add_child(ac_object *parent, ac_object *child);
+ac_vertex *scene_add_vertex(ac_object *object, float x, float y, float z);
+// A surface of `object` over the given vertices with their u, v, appended.
+ac_surface *scene_add_surface(ac_object *object, int count, ac_vertex *const *vertices,
+                              const float *uv);
+void scene_free_surface(ac_surface *surface);
+void scene_free_vertex(ac_vertex *vertex);
+void scene_delete_object(ac_object *object);
+// The object's surfaces at the given indices, in that order, or null.
+ac_surface *scene_surface_at(ac_object *object, int index);
+
+// --- state the host functions keep (host_functions.cpp) ------------------
+struct host_registry {
+    ac_exporter_fn exporter;
+    char exporter_identifier[32], exporter_extension[16], exporter_description[64];
+    ac_command_fn command;
+    char command_name[64];
+    char menu_label[64], menu_command_line[96], menu_help[64];
+    int registrations;
+};
+struct host_counters {
+    int messages, dialogs, progress_ticks, progress_resets, redraws;
+    char last_message[256];
+    char last_dialog[256];
+};
+extern host_registry registry;
+extern host_counters counters;
+extern ac_list *selection;  // the selected surfaces, in selection order
+
+// --- undo history (host_undo.cpp) ----------------------------------------
+enum { HISTORY_MAX = 16 };
+struct history_entry {
+    Undoable *entry;
+    char label[32];
+    ac_command_fn command;      // the command that made it, for repeat
+    ac_list *selection_after;   // what execute left selected, for redo
+};
+struct host_history {
+    history_entry entries[HISTORY_MAX];
+    int count;
+    int undo_destroyed;         // ~Undoable runs
+    int geometry_destroyed;     // ~UndoableModifyGeometry runs
+    ac_command_fn running;      // the command being run, if any
+    int vtable_checked, vtable_ok;
+    void *plugin;               // the loaded plug-in, for the table check
+};
+extern host_history history;
+// Runs a command line as the menu item gives it ("ac3d NAME"); returns the
+// command's result, or -1 for an unknown command.
+int host_run_command_line(const char *command_line);
+void host_destroy_history(void);
+
+// --- the scene as text (scene_dump.cpp) ----------------------------------
+// Every field of every record, floats as their bits; the caller frees it.
+char *scene_dump(ac_object *root);
