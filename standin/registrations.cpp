@@ -1,5 +1,6 @@
 // What plug-ins register: exporters, commands and Surface-menu items, and
 // running a host command line.
+#include "undo.h"
 #include "registry.h"
 
 #include <algorithm>
@@ -87,6 +88,7 @@ bool host_run_command_line(const std::string &line, int *result, std::string *er
         argv.push_back(&words[i][0]);
     const int argc = static_cast<int>(argv.size());
     argv.push_back(nullptr);
+    const history_running_command running(line);  // entries it makes repeat it
     const int r = command->command(argc, argv.data());
     if (result)
         *result = r;
