@@ -1,0 +1,179 @@
+#include "ac_write.h"
+
+#include <cassert>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+namespace {
+
+// The shortest decimal that reads back (with strtof) to exactly these bits;
+// -0, inf and nan come out as "-0", "inf" and "nan".
+void put_float(std::string &out, float value)
+{
+    char text[32];
+    auto result = std::to_chars(text, text + sizeof text, value);
+    assert(result.ec == std::errc());
+    out.append(text, result.ptr);
+}
+
+void put_int(std::string &out, long long value) { out += std::to_string(value); }
+
+void put_floats(std::string &out, const float *values, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            out += ' ';
+        put_float(out, values[i]);
+    }
+}
+
+const char *type_name(int type)
+{
+    switch (type) {
+    case AC_OBJECT_WORLD: return "world";
+    case AC_OBJECT_GROUP: return "group";
+    case AC_OBJECT_LIGHT: return "light";
+    default: return "poly";
+    }
+}
+
+void put_material(std::string &out, const host_material &m)
+{
+    out += "MATERIAL \"" + m.name + "\" rgb ";
+    put_floats(out, m.rgb, 3);
+    out += "  amb ";
+    put_floats(out, m.amb, 3);
+    out += "  emis ";
+    put_floats(out, m.emis, 3);
+    out += "  spec ";
+    put_floats(out, m.spec, 3);
+    out += "  shi ";
+    put_int(out, m.shi);
+    out += "  trans ";
+    put_float(out, m.trans);
+    out += '\n';
+}
+
+void put_object(std::string &out, ac_object *object)
+{
+    out += "OBJECT ";
+    out += type_name(object->type);
+    out += '\n';
+    if (object->has_name)
+        out += "name \"" + object->name + "\"\n";
+    if (object->has_data) {
+        out += "data ";
+        put_int(out, static_cast<long long>(object->data.size()));
+        out += '\n' + object->data + '\n';
+    }
+    if (object->has_texture)
+        out += "texture \"" + object->texture + "\"\n";
+    if (object->has_texrep) {
+        out += "texrep ";
+        put_floats(out, object->texrep, 2);
+        out += '\n';
+    }
+    if (object->has_texoff) {
+        out += "texoff ";
+        put_floats(out, object->texoff, 2);
+        out += '\n';
+    }
+    if (object->subdiv != 0) {
+        out += "subdiv ";
+        put_int(out, object->subdiv);
+        out += '\n';
+    }
+    if (object->has_crease) {
+        out += "crease ";
+        put_float(out, object->crease);
+        out += '\n';
+    }
+    if (object->has_url)
+        out += "url \"" + object->url + "\"\n";
+
+    // A corner names its vertex by the vertex's place in the object's list.
+    std::unordered_map<const ac_vertex *, int> index;
+    if (object->num_vertices > 0) {
+        index.reserve(static_cast<size_t>(object->num_vertices));
+        out += "numvert ";
+        put_int(out, object->num_vertices);
+        out += '\n';
+        int i = 0;
+        for (ac_list *n = object->vertices; n; n = n->next, ++i) {
+            const ac_vertex *v = static_cast<ac_vertex *>(n->item);
+            index.emplace(v, i);
+            const float p[3] = {v->x, v->y, v->z};
+            put_floats(out, p, 3);
+            out += '\n';
+        }
+    }
+    if (object->num_surfaces > 0) {
+        out += "numsurf ";
+        put_int(out, object->num_surfaces);
+        out += '\n';
+        for (ac_list *n = object->surfaces; n; n = n->next) {
+            ac_surface *s = static_cast<ac_surface *>(n->item);
+            char flags[16];
+            std::snprintf(flags, sizeof flags, "0x%x", host_of(s)->flags);
+            out += "SURF ";
+            out += flags;
+            out += "\nmat ";
+            put_int(out, s->col);
+            out += "\nrefs ";
+            put_int(out, s->num_vertices);
+            out += '\n';
+            for (ac_list *c = s->vertices; c; c = c->next) {
+                const ac_svertex *corner = static_cast<ac_svertex *>(c->item);
+                auto at = index.find(corner->vertex);
+                assert(at != index.end() && "a corner's vertex belongs to its object");
+                put_int(out, at == index.end() ? -1 : at->second);
+                out += ' ';
+                const float uv[2] = {corner->u, corner->v};
+                put_floats(out, uv, 2);
+                out += '\n';
+            }
+        }
+    }
+    out += "kids ";
+    put_int(out, object->num_children);
+    out += '\n';
+    for (ac_list *n = object->children; n; n = n->next)
+        put_object(out, static_cast<ac_object *>(n->item));
+}
+
+}  // namespace
+
+std::string ac_file_text(ac_object *root)
+{
+    std::string out = "AC3Db\n";
+    if (root) {
+        for (const host_material &m : root->materials)
+            put_material(out, m);
+        put_object(out, root);
+    }
+    return out;
+}
+
+bool write_ac_file(const std::string &path, ac_object *root, std::string *error)
+{
+    const std::string text = ac_file_text(root);
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        if (error)
+            *error = path + ": cannot create the file: " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int saved_errno = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        if (error)
+            *error = path + ": cannot write the file: " + std::strerror(written ? errno : saved_errno);
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}
