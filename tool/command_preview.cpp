@@ -1,8 +1,88 @@
+// qelmprims preview MAP.tga: builds the prim from a sculpt map the way the
+// viewer does and writes it as a picture (.png) or a mesh (.obj), so that
+// the shape can be seen before the map is uploaded.
 #include "commands.h"
+#include "tool_common.h"
 
+#include "sculpt/obj_write.h"
+#include "sculpt/preview_picture.h"
+
+#include <cctype>
 #include <cstdio>
 
-int command_preview(int, char **) {
-    std::fprintf(stderr, "preview: not available in this build\n");
-    return 2;
+namespace {
+
+bool ends_with(const std::string &text, const std::string &tail)
+{
+    if (text.size() < tail.size())
+        return false;
+    for (size_t i = 0; i < tail.size(); ++i)
+        if (std::tolower((unsigned char)text[text.size() - tail.size() + i]) != tail[i])
+            return false;
+    return true;
+}
+
+// MAP's name with the extension .png, beside it.
+std::string default_output(const std::string &map)
+{
+    const size_t slash = map.find_last_of('/');
+    const size_t dot = map.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+        return map.substr(0, dot) + ".png";
+    return map + ".png";
+}
+
+}  // namespace
+
+int command_preview(int argc, char **argv)
+{
+    CLI::App app{"Builds the prim from a sculpt map as the viewer does, and writes a shaded\n"
+                 "picture of it from four sides (OUT.png) or its mesh with texture coordinates\n"
+                 "(OUT.obj).",
+                 "qelmprims preview"};
+    std::string map, output, type_name = "sphere", plugin_path;
+    sculpt_options options;
+    app.add_option("MAP", map, "The sculpt map (24- or 32-bit Targa)")->required();
+    app.add_option("--type", type_name, "Stitching type set on the prim (default: sphere)")
+        ->check(CLI::IsMember({"sphere", "torus", "plane", "cylinder"}));
+    app.add_flag("--mirror", options.mirror, "The prim's Mirror box is ticked");
+    app.add_flag("--invert", options.invert, "The prim's Inside Out box is ticked");
+    app.add_option("--lod", options.level, "Level of detail, 0 (lowest) to 3 (highest, the default)")
+        ->check(CLI::Range(0, 3));
+    app.add_option("-o,--output", output, "The file to write, .png or .obj (default: MAP's name with .png)");
+    add_plugin_option(app, plugin_path);  // accepted like everywhere; a preview needs no plug-in
+    const int parsed = parse_arguments(app, argc, argv);
+    if (parsed >= 0)
+        return parsed;
+    parse_sculpt_type(type_name, &options.type);
+    if (output.empty())
+        output = default_output(map);
+    const bool as_obj = ends_with(output, ".obj");
+    if (!as_obj && !ends_with(output, ".png")) {
+        std::fprintf(stderr, "qelmprims: cannot tell what to write to '%s': name it .png or .obj\n",
+                     output.c_str());
+        return EXIT_USAGE;
+    }
+
+    preview_result result;
+    std::string error;
+    if (!preview_sculpt_map(map, options, &result, &error)) {
+        std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
+        return EXIT_USAGE;
+    }
+    if (result.refused)
+        std::fprintf(stderr, "qelmprims: warning: %s; %s shows it\n", refusal_text(result).c_str(),
+                     output.c_str());
+
+    const sculpt_vec3 unit = {1, 1, 1};
+    const bool written = as_obj ? write_sculpt_obj(result.mesh, unit, output, &error)
+                                : write_preview_png(result, map, options, unit, output, &error);
+    if (!written) {
+        std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
+        return EXIT_FAILED;
+    }
+    std::printf("%s: %s, level %d, %d x %d vertices, area %.4g; wrote %s\n", map.c_str(),
+                sculpt_type_name(options.type), options.level, result.mesh.t_segments + 1,
+                result.mesh.s_segments + 1, result.area, output.c_str());
+    return EXIT_OK;
 }

@@ -1,0 +1,72 @@
+#include "preview_picture.h"
+
+#include "render_picture.h"
+#include "sculpt_area.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+std::string format(const char *pattern, double a, double b = 0, double c = 0)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, pattern, a, b, c);
+    return text;
+}
+
+}  // namespace
+
+bool preview_sculpt_map(const std::string &map_path, const sculpt_options &options,
+                        preview_result *result, std::string *error)
+{
+    sculpt_image image;
+    if (!read_sculpt_image(map_path, &image, error))
+        return false;
+    result->width = image.width;
+    result->height = image.height;
+    result->mesh = decode_sculpt_map(image, options);
+    result->area = sculpt_surface_area(result->mesh);
+    result->refused = sculpt_area_rejected(result->area, options.level);
+    if (result->refused)
+        result->mesh = sculpt_placeholder(result->mesh);
+    return true;
+}
+
+std::string refusal_text(const preview_result &result)
+{
+    if (!result.refused)
+        return "";
+    return format(result.area < SCULPT_MIN_AREA
+                      ? "the viewer refuses this map (its area %.4g is below %g) and shows a placeholder sphere"
+                      : "the viewer refuses this map (its area %.4g is above %g) and shows a placeholder sphere",
+                  result.area, result.area < SCULPT_MIN_AREA ? SCULPT_MIN_AREA : SCULPT_MAX_AREA);
+}
+
+bool write_preview_png(const preview_result &result, const std::string &map_name,
+                       const sculpt_options &options, sculpt_vec3 size, const std::string &png_path,
+                       std::string *error)
+{
+    float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+    for (size_t i = 0; i < result.mesh.positions.size(); ++i) {
+        const sculpt_vec3 p = result.mesh.positions[i];
+        const float q[3] = {p.x * size.x, p.y * size.y, p.z * size.z};
+        for (int k = 0; k < 3; ++k) {
+            low[k] = i == 0 ? q[k] : std::min(low[k], q[k]);
+            high[k] = i == 0 ? q[k] : std::max(high[k], q[k]);
+        }
+    }
+    picture_legend legend;
+    legend.lines.push_back(map_name + ": " + sculpt_type_name(options.type) +
+                           format(", %g x %g pixels", result.width, result.height) +
+                           format(", level %g: %g x %g vertices", options.level, result.mesh.t_segments + 1,
+                                  result.mesh.s_segments + 1) +
+                           (options.mirror ? ", mirrored" : "") + (options.invert ? ", inverted" : ""));
+    legend.lines.push_back(format("prim %.4g x %.4g x %.4g", size.x, size.y, size.z) +
+                           format("; shape spans %.4g x %.4g x %.4g (X Y Z)", high[0] - low[0],
+                                  high[1] - low[1], high[2] - low[2]));
+    legend.lines.push_back(format("area in the unit cube %.4g; sand: outer faces, blue: inner faces",
+                                  result.area));
+    legend.warning = refusal_text(result);
+    return write_png(render_sculpt_picture(result.mesh, size, legend), png_path, error);
+}

@@ -1,0 +1,27 @@
+// From a sculpt map file to what the viewer shows: decoding, the viewer's
+// acceptance test and its placeholder, and the picture or mesh written out.
+#pragma once
+
+#include "sculpt_decode.h"
+
+#include <string>
+
+struct preview_result {
+    sculpt_mesh mesh;      // what the viewer shows (the placeholder if refused)
+    double area = 0;       // the decoded grid's area in the unit cube
+    bool refused = false;  // the viewer shows its placeholder instead
+    int width = 0, height = 0;
+};
+
+// Reads and decodes `map_path`; false with `error` set when it cannot be read.
+bool preview_sculpt_map(const std::string &map_path, const sculpt_options &options,
+                        preview_result *result, std::string *error);
+
+// Why the viewer refuses the map, as one sentence; empty when it does not.
+std::string refusal_text(const preview_result &result);
+
+// Writes the shaded picture (PNG) of a previewed map, for a prim of `size`
+// (per axis, in the model's units).
+bool write_preview_png(const preview_result &result, const std::string &map_name,
+                       const sculpt_options &options, sculpt_vec3 size, const std::string &png_path,
+                       std::string *error);
