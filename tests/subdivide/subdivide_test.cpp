@@ -1,13 +1,16 @@
 // The subdivided form: counts, smoothing, the texture grid, the cache and
 // input the refinement cannot take.
 #include "standin/scene.h"
+#include "standin/standin.h"
 #include "standin/subdivide.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -282,6 +285,29 @@ TEST(subdivision, survives_input_it_cannot_refine) {
         ASSERT_NE(form, nullptr);
         expect_well_formed(form);
     }
+}
+
+// The levels a model file gives are the levels made.
+TEST(subdivision, follows_the_levels_of_a_model_file) {
+    const std::string path = ::testing::TempDir() + "subdivided_square.ac";
+    {
+        std::ofstream f(path);
+        f << "AC3Db\n"
+             "MATERIAL \"\" rgb 1 1 1  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.5 0.5 0.5  shi 10  trans 0\n"
+             "OBJECT world\nkids 1\nOBJECT poly\nname \"square\"\nsubdiv 2\nnumvert 4\n"
+             "0 0 0\n1 0 0\n1 1 0\n0 1 0\nnumsurf 1\nSURF 0x20\nmat 0\nrefs 4\n"
+             "0 0 0\n1 1 0\n2 1 1\n3 0 1\nkids 0\n";
+    }
+    std::string error;
+    ac_object *root = read_ac_file(path, &error);
+    ASSERT_NE(root, nullptr) << error;
+    ac_object *square = static_cast<ac_object *>(ac_object_get_childrenlist(root)->item);
+    ASSERT_TRUE(ac_object_is_subdivided(square));
+    ac_object *form = ac_object_get_subdivision(square);
+    EXPECT_EQ(list_count(ac_object_get_surfacelist(form)), 16);
+    EXPECT_EQ(ac_object_get_num_vertices(form), 25);
+    expect_well_formed(form);
+    scene_delete_object(root);
 }
 
 }  // namespace
