@@ -261,6 +261,7 @@ int main(int argc, char **argv)
     free(extruded);
     free(unselected);
     free(after_empty);
+    clear_selection();
     scene_delete_object(scene.root);
 
     if (failed == 0) {

@@ -1,0 +1,89 @@
+#!/bin/bash
+# Checks the binary interface of the Windows plug-in with llvm-readobj and
+# llvm-objdump:
+#   exports   exactly AC3DPluginInit, AC3DPluginExit, AC3DPluginAbout,
+#             AC3DPluginInfo, by name;
+#   imports   only from ac3d.exe, only names in ac3d-imports.txt, and from
+#             msvcrt.dll, only names in plugin-crt-imports.txt; no delay
+#             loads;
+#   host list ac3d-imports.txt and def/ac3d.def name exactly the 49
+#             functions of host/ac_host.h and the 6 class members that the
+#             compiler's MSVC ABI makes of host/ac_undoable.h;
+#   code      no x87 arithmetic (SSE2 only; x87 only moves the values the
+#             32-bit calling convention returns in st(0)).
+# Prints one PASS or FAIL line per check; exits 1 if any failed.
+#   check-binary.sh QELMPRIMS.P
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+module=$1
+failures=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+report() {  # status, description, [details file]
+    if [ "$1" -eq 0 ]; then
+        echo "PASS: $2"
+    else
+        echo "FAIL: $2"
+        [ $# -gt 2 ] && sed 's/^/    /' "$3"
+        failures=$((failures + 1))
+    fi
+}
+names() { grep -v '^#' "$1" | sed '/^[[:space:]]*$/d' | sort; }
+
+llvm-readobj --coff-exports --coff-imports --coff-load-config "$module" > "$work/readobj" 2>&1 || true
+
+# Exports: the Name lines inside Export blocks.
+awk '/^Export \{/ {e = 1} /^\}/ {e = 0} e && /^  Name: ./ {print $2}' "$work/readobj" | sort > "$work/exports"
+printf '%s\n' AC3DPluginAbout AC3DPluginExit AC3DPluginInfo AC3DPluginInit > "$work/expected-exports"
+diff "$work/expected-exports" "$work/exports" > "$work/d" 2>&1
+report $? "exports exactly the four entry points" "$work/d"
+
+# Imports: "DLL<TAB>symbol" for every imported name.
+awk '/^Import \{/ {i = 1} /^DelayImport \{/ {print "delay-load\t" $0} /^\}/ {i = 0}
+     i && /^  Name: / {dll = tolower($2)}
+     i && /^  Symbol: / {print dll "\t" $2}' "$work/readobj" > "$work/imports"
+awk -F'\t' '$1 != "ac3d.exe" && $1 != "msvcrt.dll"' "$work/imports" > "$work/d"
+[ -s "$work/imports" ] && [ ! -s "$work/d" ]
+report $? "imports from ac3d.exe and msvcrt.dll only" "$work/d"
+
+awk -F'\t' '$1 == "ac3d.exe" {print $2}' "$work/imports" | sort > "$work/host-imports"
+comm -23 "$work/host-imports" <(names "$here/ac3d-imports.txt") > "$work/d"
+[ -s "$work/host-imports" ] && [ ! -s "$work/d" ]
+report $? "every ac3d.exe import is a host name ($(wc -l < "$work/host-imports") of $(names "$here/ac3d-imports.txt" | wc -l) used)" "$work/d"
+
+awk -F'\t' '$1 == "msvcrt.dll" {print $2}' "$work/imports" | sort > "$work/crt-imports"
+comm -23 "$work/crt-imports" <(names "$here/plugin-crt-imports.txt") > "$work/d"
+[ ! -s "$work/d" ]
+report $? "every msvcrt.dll import is a C function the plug-in may use" "$work/d"
+
+# The host list against the declarations: the 49 functions by name, and
+# the 6 members as clang mangles them when a subclass uses them.
+{
+    grep -o 'AC_HOST_API [^(]*(' "$root/host/ac_host.h" | sed -E 's/.*[ *]([A-Za-z_0-9]+)\($/\1/'
+    cat > "$work/probe.cpp" <<'PROBE'
+#include <new>
+#include "host/ac_undoable.h"
+struct probe_entry : UndoableModifyGeometry {
+    void execute() override { record_selection(); }
+};
+Undoable *make_probe(void *place) { return new (place) probe_entry; }
+PROBE
+    clang++ --target=i686-pc-windows-msvc -std=c++17 -fno-exceptions -fno-rtti -nostdlibinc \
+        -isystem "$here/crt/include" -I"$root" -O2 -c "$work/probe.cpp" -o "$work/probe.obj" &&
+        llvm-nm --undefined-only "$work/probe.obj" | awk '{print $2}' | grep -v '^??[23]@'
+} | sort > "$work/declared"
+names "$here/ac3d-imports.txt" > "$work/listed"
+sed -n '/^EXPORTS/,$p' "$here/def/ac3d.def" | tail -n +2 | sed 's/^[[:space:]]*//; /^;/d; /^$/d' | sort > "$work/def"
+{ diff "$work/declared" "$work/listed"; diff "$work/listed" "$work/def"; } > "$work/d" 2>&1
+[ "$(wc -l < "$work/declared")" -eq 55 ] && [ ! -s "$work/d" ]
+report $? "the import list and ac3d.def name the host's 49 functions and 6 class members" "$work/d"
+
+llvm-objdump -d --no-show-raw-insn "$module" > "$work/code"
+grep -E '^\s+[0-9a-f]+:\s+f(add|sub|subr|mul|div|divr|sqrt|prem|prem1|scale|rndint|sin|cos|ptan|patan|yl2x|2xm1)[a-z]*\s' \
+    "$work/code" > "$work/d"
+[ -s "$work/code" ] && [ ! -s "$work/d" ]
+report $? "no x87 arithmetic in the plug-in's code" "$work/d"
+
+exit $((failures > 0))

@@ -1,0 +1,114 @@
+#!/bin/bash
+# The Windows plug-in in CI: installs what the cross-build and Wine need,
+# builds qelmprims.p and ac3d.exe for 32-bit Windows and the Linux plug-in
+# with the native test host, then
+#   1. checks the DLL's exports and imports (check-binary.sh);
+#   2. runs ac3d.exe under Wine: it loads qelmprims.p, exports, extrudes,
+#      undoes, redoes and repeats, and must print its closing line;
+#   3. runs the same test host natively with the Linux plug-in;
+#   4. compares every file the two runs wrote, byte for byte.
+# Ends with "N passed, N failed"; exit status 1 if anything failed.
+#
+#   windows/run-tests.sh [BUILD_ROOT]   (default: build-windows)
+# BUILD_ROOT/win32 and BUILD_ROOT/native are its build directories.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build_root=${1:-$root/build-windows}
+mkdir -p "$build_root"
+build_root=$(cd "$build_root" && pwd)
+passed=0
+failed=0
+
+result() {  # status, description
+    if [ "$1" -eq 0 ]; then
+        echo "PASS: $2"
+        passed=$((passed + 1))
+    else
+        echo "FAIL: $2"
+        failed=$((failed + 1))
+    fi
+}
+finish() {
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+    exit
+}
+
+# --- what the build and the run need -------------------------------------
+missing=()
+for tool in clang clang++ lld-link llvm-dlltool llvm-readobj llvm-objdump llvm-nm llvm-ar cmake ninja; do
+    command -v "$tool" > /dev/null || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ] || ! dpkg -s wine32:i386 > /dev/null 2>&1 || ! command -v wine > /dev/null; then
+    echo "installing: clang lld llvm cmake ninja-build wine wine32:i386"
+    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+    apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+            clang lld llvm cmake ninja-build wine wine32:i386 > "$build_root/apt.log" 2>&1
+    result $? "the build and Wine packages are installed" || true
+    [ "$failed" -eq 0 ] || { tail -n 20 "$build_root/apt.log"; finish; }
+fi
+
+# --- builds ----------------------------------------------------------------
+win="$build_root/win32"
+native="$build_root/native"
+"$here/build.sh" "$win" > "$build_root/win32-build.log" 2>&1
+result $? "the Windows plug-in and test host build (clang, lld-link, i686-pc-windows-msvc)"
+# The Linux plug-in from the main project (only what it needs configured),
+# the native test host from this folder's project without the toolchain.
+{ cmake -S "$root" -B "$native" -G Ninja -DBUILD_TESTING=OFF -DQELMPRIMS_BENCH=OFF &&
+    cmake --build "$native" --target qelmprims_plugin &&
+    cmake -S "$here" -B "$native/test-host" -G Ninja &&
+    cmake --build "$native/test-host"; } > "$build_root/native-build.log" 2>&1
+result $? "the Linux plug-in and the native test host build"
+if [ "$failed" -ne 0 ]; then
+    tail -n 40 "$build_root/win32-build.log" "$build_root/native-build.log"
+    finish
+fi
+
+# --- 1. the binary interface ------------------------------------------------
+while IFS= read -r line; do
+    echo "$line"
+    case $line in PASS:*) passed=$((passed + 1)) ;; FAIL:*) failed=$((failed + 1)) ;; esac
+done < <("$here/check-binary.sh" "$win/qelmprims.p" 2>&1)
+
+# --- 2. under Wine ------------------------------------------------------------
+runs="$build_root/runs"
+rm -rf "$runs"
+mkdir -p "$runs/windows" "$runs/linux"
+prefix=$(mktemp -d)
+# Wine maps drive Z: to the root of the file system in a new prefix.
+windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+(
+    cd "$win" &&
+        env -u DISPLAY WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all \
+            timeout 180 wine ac3d.exe "$(windows_path "$win/qelmprims.p")" "$(windows_path "$runs/windows")"
+) > "$runs/windows.log" 2> "$runs/windows.stderr"
+wine_status=$?
+WINEPREFIX="$prefix" wineserver -k > /dev/null 2>&1
+rm -rf "$prefix"
+tr -d '\r' < "$runs/windows.log" > "$runs/windows.txt"
+grep '^FAIL' "$runs/windows.txt"
+# Wine may exit 0 without having run a 32-bit program at all: only the
+# host's own closing line counts.
+[ "$wine_status" -eq 0 ] && grep -qx 'ac3d test host: all checks passed ([0-9]*)' "$runs/windows.txt"
+result $? "ac3d.exe under Wine runs qelmprims.p through every check ($(grep -c '^ok' "$runs/windows.txt") ok)"
+[ -s "$runs/windows.stderr" ] && [ "$wine_status" -ne 0 ] && tail -n 20 "$runs/windows.stderr"
+
+# --- 3. natively ----------------------------------------------------------------
+timeout 120 "$native/test-host/ac3d_test_host" "$native/qelmprims.p" "$runs/linux" > "$runs/linux.txt" 2>&1
+linux_status=$?
+grep '^FAIL' "$runs/linux.txt"
+[ "$linux_status" -eq 0 ] && grep -qx 'ac3d test host: all checks passed ([0-9]*)' "$runs/linux.txt"
+result $? "the native test host runs the Linux plug-in through every check"
+
+# --- 4. the same bytes ---------------------------------------------------------
+maps=$(find "$runs/windows" -name '*.tga' | wc -l)
+diff -r "$runs/windows" "$runs/linux" > "$runs/diff.txt" 2>&1
+diff_status=$?
+[ "$diff_status" -eq 0 ] && [ "$maps" -ge 20 ]
+result $? "the DLL's $maps sculpt maps and scene texts equal the Linux build's, byte for byte"
+[ "$diff_status" -ne 0 ] && head -n 20 "$runs/diff.txt"
+
+finish
