@@ -1,7 +1,480 @@
+// Reading AC3D .ac files, the host's own text format.
+//
+// The file is a header line "AC3Dx" (x the format's version letter), then
+// MATERIAL lines and OBJECT blocks.  An object's block is a sequence of
+// lines "token values...", ended by "kids N" and the N child objects.
+// Strings are in double quotes.  Vertices are written once per object and
+// referred to by index from each surface's refs lines, so a vertex that
+// several surfaces share in the file is one vertex here too.
+//
+// The reader takes any input without crashing or hanging: every count is
+// checked against what the rest of the file could hold before anything is
+// sized by it, nesting is limited, and the first problem ends the read with
+// "FILE:LINE: what is wrong".
 #include "standin.h"
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Deeper nesting than any model needs; it also bounds the reader's stack.
+const int MAX_NESTING = 1000;
+
+// A transformation x' = m x + t, in double so that a chain of them rounds
+// to float once.
+struct transform {
+    double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    double t[3] = {0, 0, 0};
+
+    bool is_identity() const {
+        for (int i = 0; i < 3; ++i) {
+            if (t[i] != 0)
+                return false;
+            for (int j = 0; j < 3; ++j)
+                if (m[i][j] != (i == j ? 1 : 0))
+                    return false;
+        }
+        return true;
+    }
+
+    // this after `inner`: x -> this(inner(x)).
+    transform after(const transform &inner) const {
+        transform r;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                r.m[i][j] = m[i][0] * inner.m[0][j] + m[i][1] * inner.m[1][j] + m[i][2] * inner.m[2][j];
+            r.t[i] = m[i][0] * inner.t[0] + m[i][1] * inner.t[1] + m[i][2] * inner.t[2] + t[i];
+        }
+        return r;
+    }
+};
+
+struct failure {};  // thrown after the error text is set; caught in read()
+
+class ac_reader {
+public:
+    ac_reader(const std::string &path, std::string text) : path_(path), text_(std::move(text)) {}
+
+    ac_object *read(std::string *error) {
+        std::unique_ptr<ac_object, void (*)(ac_object *)> root(scene_new_object(AC_OBJECT_WORLD),
+                                                               scene_delete_object);
+        try {
+            read_header();
+            read_top_level(root.get());
+        } catch (const failure &) {
+            if (error)
+                *error = error_;
+            return nullptr;
+        }
+        return root.release();
+    }
+
+private:
+    const std::string path_;
+    const std::string text_;
+    size_t pos_ = 0;
+    int line_ = 0;  // number of the line last read
+    std::vector<std::string> words_;
+    std::string error_;
+    const std::vector<host_material> *materials_ = nullptr;
+
+    [[noreturn]] void fail(const std::string &what) {
+        error_ = path_ + ":" + std::to_string(line_) + ": " + what;
+        throw failure{};
+    }
+
+    bool at_end() const { return pos_ >= text_.size(); }
+    size_t remaining() const { return text_.size() - pos_; }
+
+    // The next line without its line break (and a carriage return before it).
+    std::string next_line_text() {
+        const size_t end = text_.find('\n', pos_);
+        const size_t stop = end == std::string::npos ? text_.size() : end;
+        std::string s = text_.substr(pos_, stop - pos_);
+        pos_ = end == std::string::npos ? text_.size() : end + 1;
+        if (!s.empty() && s.back() == '\r')
+            s.pop_back();
+        ++line_;
+        return s;
+    }
+
+    // Splits a line into words; a word in double quotes may hold spaces and
+    // loses its quotes.
+    void split(const std::string &s) {
+        words_.clear();
+        size_t i = 0;
+        while (i < s.size()) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            if (c == ' ' || c == '\t') {
+                ++i;
+                continue;
+            }
+            if (c == '"') {
+                const size_t close = s.find('"', i + 1);
+                if (close == std::string::npos)
+                    fail("a string has no closing quote");
+                words_.push_back(s.substr(i + 1, close - i - 1));
+                i = close + 1;
+                continue;
+            }
+            size_t j = i;
+            while (j < s.size() && s[j] != ' ' && s[j] != '\t')
+                ++j;
+            words_.push_back(s.substr(i, j - i));
+            i = j;
+        }
+    }
+
+    // Reads the next line that is not blank into words_; false at the end.
+    bool next_words() {
+        while (!at_end()) {
+            split(next_line_text());
+            if (!words_.empty())
+                return true;
+        }
+        return false;
+    }
+
+    void need_words(const char *what) {
+        if (!next_words())
+            fail(std::string("the file ends early: expected ") + what);
+    }
+
+    void expect_count(size_t n) {
+        if (words_.size() != n)
+            fail("\"" + words_[0] + "\" takes " + std::to_string(n - 1) + " value" + (n == 2 ? "" : "s") +
+                 ", found " + std::to_string(words_.size() - 1));
+    }
+
+    float number(const std::string &word, const char *what) {
+        const char *s = word.c_str();
+        char *end = nullptr;
+        // strtof rounds the decimal text to float once, as the host stores
+        // it; going through a double would round twice.
+        const float value = std::strtof(s, &end);
+        if (end == s || *end != '\0')
+            fail(std::string("not a number for ") + what + ": \"" + word + "\"");
+        if (!std::isfinite(value))
+            fail(std::string("the ") + what + " \"" + word + "\" is not a finite number");
+        return value;
+    }
+
+    long integer(const std::string &word, const char *what, long lowest, long highest) {
+        const char *s = word.c_str();
+        char *end = nullptr;
+        errno = 0;
+        const long value = std::strtol(s, &end, 0);  // base 0: SURF flags are written 0x..
+        if (end == s || *end != '\0')
+            fail(std::string("not a whole number for ") + what + ": \"" + word + "\"");
+        if (errno == ERANGE || value < lowest || value > highest)
+            fail(std::string("the ") + what + " " + word + " is out of range (" + std::to_string(lowest) +
+                 " to " + std::to_string(highest) + ")");
+        return value;
+    }
+
+    // A count of items each taking at least `min_bytes` of the file: one
+    // the rest of the file cannot hold is refused before anything is sized.
+    int count(const std::string &word, const char *what, size_t min_bytes, long highest = INT_MAX) {
+        const long n = integer(word, what, 0, highest);
+        if (static_cast<unsigned long>(n) > remaining() / min_bytes)
+            fail(std::string("the ") + what + " " + word + " is more than the rest of the file holds");
+        return static_cast<int>(n);
+    }
+
+    void read_header() {
+        if (at_end())
+            fail("the file is empty; an AC3D file starts with \"AC3D\" and a version letter");
+        const std::string header = next_line_text();
+        size_t end = header.size();
+        while (end > 0 && (header[end - 1] == ' ' || header[end - 1] == '\t'))
+            --end;
+        if (end != 5 || header.compare(0, 4, "AC3D") != 0 || !std::isalnum(static_cast<unsigned char>(header[4])))
+            fail("not an AC3D file: the first line must be \"AC3D\" and a version letter, such as \"AC3Db\"");
+    }
+
+    void read_top_level(ac_object *root) {
+        materials_ = &root->materials;
+        bool seen_world = false;
+        while (next_words()) {
+            if (words_[0] == "MATERIAL") {
+                root->materials.push_back(read_material());
+            } else if (words_[0] == "OBJECT") {
+                const int type = object_type();
+                if (type == AC_OBJECT_WORLD) {
+                    if (seen_world)
+                        fail("a second world object; a file has one");
+                    seen_world = true;
+                    read_object_body(root, transform(), 1);
+                } else {
+                    ac_object *object = scene_new_object(type);
+                    scene_add_child(root, object);
+                    read_object_body(object, transform(), 1);
+                }
+            } else {
+                fail("expected MATERIAL or OBJECT, found \"" + words_[0] + "\"");
+            }
+        }
+    }
+
+    host_material read_material() {
+        host_material m;
+        if (words_.size() < 2)
+            fail("MATERIAL needs a name");
+        m.name = words_[1];
+        size_t i = 2;
+        auto take = [&](float *to, int n, const char *what) {
+            if (i + static_cast<size_t>(n) >= words_.size() + 1)
+                fail(std::string("MATERIAL ") + what + " needs " + std::to_string(n) + " values");
+            for (int k = 0; k < n; ++k)
+                to[k] = number(words_[i + static_cast<size_t>(k)], what);
+            i += static_cast<size_t>(n);
+        };
+        while (i < words_.size()) {
+            const std::string key = words_[i++];
+            if (key == "rgb")
+                take(m.rgb, 3, "rgb");
+            else if (key == "amb")
+                take(m.amb, 3, "amb");
+            else if (key == "emis")
+                take(m.emis, 3, "emis");
+            else if (key == "spec")
+                take(m.spec, 3, "spec");
+            else if (key == "shi") {
+                if (i >= words_.size())
+                    fail("MATERIAL shi needs a value");
+                m.shi = static_cast<int>(integer(words_[i++], "shi", 0, 128));
+            } else if (key == "trans")
+                take(&m.trans, 1, "trans");
+            else
+                fail("unknown MATERIAL property \"" + key + "\"");
+        }
+        return m;
+    }
+
+    int object_type() {
+        expect_count(2);
+        const std::string &t = words_[1];
+        if (t == "poly")
+            return AC_OBJECT_MESH;
+        if (t == "group")
+            return AC_OBJECT_GROUP;
+        if (t == "light")
+            return AC_OBJECT_LIGHT;
+        if (t == "world")
+            return AC_OBJECT_WORLD;
+        fail("unknown object type \"" + t + "\" (poly, group, light or world)");
+    }
+
+    // Reads the lines of one object after its OBJECT line, up to and with
+    // its kids.
+    void read_object_body(ac_object *object, const transform &parent, int depth) {
+        transform local;
+        while (true) {
+            need_words("more of the object, or its \"kids\" line");
+            const std::string &token = words_[0];
+            if (token == "name") {
+                expect_count(2);
+                object->name = words_[1];
+                object->has_name = true;
+            } else if (token == "data") {
+                expect_count(2);
+                read_data(object, count(words_[1], "data length", 1));
+            } else if (token == "texture") {
+                expect_count(2);
+                object->texture = words_[1];
+                object->has_texture = true;
+            } else if (token == "texrep" || token == "texoff") {
+                expect_count(3);
+                float *to = token == "texrep" ? object->texrep : object->texoff;
+                to[0] = number(words_[1], token.c_str());
+                to[1] = number(words_[2], token.c_str());
+                (token == "texrep" ? object->has_texrep : object->has_texoff) = true;
+            } else if (token == "rot") {
+                expect_count(10);
+                for (int k = 0; k < 9; ++k)
+                    local.m[k / 3][k % 3] = number(words_[1 + static_cast<size_t>(k)], "rotation");
+            } else if (token == "loc") {
+                expect_count(4);
+                for (int k = 0; k < 3; ++k)
+                    local.t[k] = number(words_[1 + static_cast<size_t>(k)], "location");
+            } else if (token == "url") {
+                expect_count(2);
+                object->url = words_[1];
+                object->has_url = true;
+            } else if (token == "crease") {
+                expect_count(2);
+                object->crease = number(words_[1], "crease angle");
+                object->has_crease = true;
+            } else if (token == "subdiv") {
+                expect_count(2);
+                object->subdiv = static_cast<int>(integer(words_[1], "subdivision level", 0, INT_MAX));
+            } else if (token == "hidden" || token == "locked" || token == "folded") {
+                // Editor state without meaning here.
+            } else if (token == "numvert") {
+                expect_count(2);
+                read_vertices(object, count(words_[1], "vertex count", 6));
+            } else if (token == "numsurf") {
+                expect_count(2);
+                read_surfaces(object, count(words_[1], "surface count", 14));
+            } else if (token == "kids") {
+                expect_count(2);
+                const int kids = count(words_[1], "number of kids", 19);
+                const transform world = parent.after(local);
+                place(object, world);
+                read_kids(object, kids, world, depth);
+                return;
+            } else {
+                fail("unknown token \"" + token + "\" in an object");
+            }
+        }
+    }
+
+    // `length` bytes of text right after the data line, which may hold
+    // line breaks of their own.
+    void read_data(ac_object *object, int length) {
+        const size_t n = static_cast<size_t>(length);
+        object->data = text_.substr(pos_, n);
+        object->has_data = true;
+        for (char c : object->data)
+            if (c == '\n')
+                ++line_;
+        pos_ += n;
+        // The rest of the line that the data ends on must be empty.
+        if (!at_end() && next_line_text().find_first_not_of(" \t") != std::string::npos)
+            fail("text after the object's data (is its length right?)");
+    }
+
+    void read_vertices(ac_object *object, int n) {
+        if (object->num_vertices > 0)
+            fail("a second numvert in one object");
+        for (int i = 0; i < n; ++i) {
+            need_words("a vertex line (x y z)");
+            if (words_.size() != 3)
+                fail("a vertex line holds three numbers (x y z), found " + std::to_string(words_.size()) +
+                     " values (" + std::to_string(n - i) + " vertices still to come)");
+            const float x = number(words_[0], "vertex x");
+            const float y = number(words_[1], "vertex y");
+            const float z = number(words_[2], "vertex z");
+            scene_append_vertex(object, scene_new_vertex(x, y, z));
+        }
+    }
+
+    void read_surfaces(ac_object *object, int n) {
+        // Corners refer to vertices by index; the chain gives them in order.
+        std::vector<ac_vertex *> by_index;
+        by_index.reserve(static_cast<size_t>(object->num_vertices));
+        for (ac_list *node = object->vertices; node; node = node->next)
+            by_index.push_back(static_cast<ac_vertex *>(node->item));
+        for (int i = 0; i < n; ++i)
+            read_surface(object, by_index, n - i);
+    }
+
+    void read_surface(ac_object *object, const std::vector<ac_vertex *> &by_index, int to_come) {
+        need_words("a SURF line");
+        if (words_[0] != "SURF")
+            fail("expected SURF, found \"" + words_[0] + "\" (" + std::to_string(to_come) +
+                 " surfaces still to come)");
+        expect_count(2);
+        const unsigned flags = static_cast<unsigned>(integer(words_[1], "SURF flags", 0, 0xff));
+        if ((flags & SURFACE_TYPE_MASK) > 2)
+            fail("unknown surface type " + std::to_string(flags & SURFACE_TYPE_MASK) +
+                 " (0 polygon, 1 closed line, 2 line)");
+
+        std::unique_ptr<ac_surface, void (*)(ac_surface *)> s(new_surface(), scene_delete_surface);
+        host_of(s.get())->flags = flags;
+        need_words("a mat or refs line");
+        if (words_[0] == "mat") {
+            expect_count(2);
+            const long materials = materials_ && !materials_->empty() ? static_cast<long>(materials_->size()) : 1;
+            s->col = static_cast<uint16_t>(integer(words_[1], "material index", 0, materials - 1));
+            need_words("a refs line");
+        }
+        if (words_[0] != "refs")
+            fail("expected refs, found \"" + words_[0] + "\"");
+        expect_count(2);
+        const int refs = count(words_[1], "refs count", 6, UINT16_MAX);
+        const long highest = static_cast<long>(by_index.size()) - 1;
+        for (int k = 0; k < refs; ++k) {
+            need_words("a refs line (vertex index, u, v)");
+            if (words_.size() != 3)
+                fail("a refs line holds a vertex index, u and v, found " + std::to_string(words_.size()) +
+                     " values (" + std::to_string(refs - k) + " refs still to come)");
+            if (highest < 0)
+                fail("a surface refers to vertex " + words_[0] + " of an object without vertices");
+            const long index = integer(words_[0], "vertex index", 0, highest);
+            const float u = number(words_[1], "texture u");
+            const float v = number(words_[2], "texture v");
+            scene_append_corner(s.get(), by_index[static_cast<size_t>(index)], u, v);
+        }
+        scene_append_surface(object, s.release());
+    }
+
+    void read_kids(ac_object *object, int kids, const transform &world, int depth) {
+        for (int k = 0; k < kids; ++k) {
+            need_words("an OBJECT line for one of the kids");
+            if (words_[0] != "OBJECT")
+                fail("expected OBJECT, found \"" + words_[0] + "\" (" + std::to_string(kids - k) +
+                     " kids still to come)");
+            if (depth + 1 > MAX_NESTING)
+                fail("objects are nested more than " + std::to_string(MAX_NESTING) + " levels deep");
+            ac_object *child = scene_new_object(object_type());
+            scene_add_child(object, child);
+            read_object_body(child, world, depth + 1);
+        }
+    }
+
+    // Moves the object's vertices into scene space and computes its
+    // surfaces' normals there.
+    void place(ac_object *object, const transform &world) {
+        if (!world.is_identity()) {
+            for (ac_list *n = object->vertices; n; n = n->next) {
+                ac_vertex *v = static_cast<ac_vertex *>(n->item);
+                const double p[3] = {v->x, v->y, v->z};
+                float q[3];
+                for (int i = 0; i < 3; ++i) {
+                    const double r = world.m[i][0] * p[0] + world.m[i][1] * p[1] + world.m[i][2] * p[2] + world.t[i];
+                    q[i] = static_cast<float>(r);
+                    if (!std::isfinite(q[i]))
+                        fail("a vertex moved by the object's rot and loc is out of range");
+                }
+                scene_move_vertex(object, v, q[0], q[1], q[2]);
+            }
+        }
+        for (ac_list *n = object->surfaces; n; n = n->next)
+            scene_calc_surface_normal(static_cast<ac_surface *>(n->item));
+    }
+};
+
+bool read_whole_file(const std::string &path, std::string *text, std::string *error) {
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        if (error)
+            *error = path + ": cannot open the file: " + std::strerror(errno);
+        return false;
+    }
+    char buffer[1 << 16];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text->append(buffer, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok && error)
+        *error = path + ": cannot read the file";
+    return ok;
+}
+
+}  // namespace
+
 ac_object *read_ac_file(const std::string &path, std::string *error) {
-    if (error)
-        *error = path + ": cannot read .ac files yet";
-    return nullptr;
+    std::string text;
+    if (!read_whole_file(path, &text, error))
+        return nullptr;
+    return ac_reader(path, std::move(text)).read(error);
 }

@@ -284,6 +284,19 @@ void scene_remove_vertex(ac_object *object, ac_vertex *vertex) {
     scene_object_changed(object);
 }
 
+void scene_move_vertex(ac_object *object, ac_vertex *vertex, float x, float y, float z) {
+    const bool indexed = object && host_of(vertex)->owner == object;
+    if (indexed)
+        unindex_vertex_position(object, vertex);
+    vertex->x = x;
+    vertex->y = y;
+    vertex->z = z;
+    if (indexed) {
+        index_vertex_position(object, vertex);
+        scene_object_changed(object);
+    }
+}
+
 void scene_calc_surface_normal(ac_surface *surface) {
     // Newell's method (Sutherland, Sproull and Schumacker 1974): the sum
     // over the edges of the cross products' components, which for a flat

@@ -146,6 +146,8 @@ void scene_remove_surface(ac_object *object, ac_surface *surface);
 void scene_insert_surface_after(ac_object *object, ac_surface *surface, ac_surface *before);
 // The surface that precedes `surface` in its object's chain, or null.
 ac_surface *scene_surface_before(ac_object *object, ac_surface *surface);
+// Moves a vertex, keeping its object's position index in step.
+void scene_move_vertex(ac_object *object, ac_vertex *vertex, float x, float y, float z);
 // Takes a vertex out of its object (undo of an added vertex).
 void scene_remove_vertex(ac_object *object, ac_vertex *vertex);
 // Newell's method, normalised; zero for a degenerate surface.
