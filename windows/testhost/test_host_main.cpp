@@ -150,6 +150,11 @@ int main(int argc, char **argv)
     host_make_directory(output_dir);
 
     check(start_up_value == 42, "static initialisers ran before main");
+    char small[4] = {'x', 'x', 'x', 'x'};
+    volatile size_t small_size = sizeof small;  // keeps the compiler from judging the call
+    int whole = snprintf(small, small_size, "%s-%d", "abc", 12);
+    check(whole == 6 && strcmp(small, "abc") == 0,
+          "snprintf cuts a long text, terminates it and returns its whole length");
 
     // --- loading and the entry points -------------------------------------
     void *plugin = host_load_library(argv[1]);
