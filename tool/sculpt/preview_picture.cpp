@@ -56,17 +56,19 @@ bool write_preview_png(const preview_result &result, const std::string &map_name
             high[k] = i == 0 ? q[k] : std::max(high[k], q[k]);
         }
     }
+    // Only the file's own name: a long path would run off the picture.
+    const size_t slash = map_name.find_last_of('/');
     picture_legend legend;
-    legend.lines.push_back(map_name + ": " + sculpt_type_name(options.type) +
-                           format(", %g x %g pixels", result.width, result.height) +
-                           format(", level %g: %g x %g vertices", options.level, result.mesh.t_segments + 1,
-                                  result.mesh.s_segments + 1) +
+    legend.lines.push_back((slash == std::string::npos ? map_name : map_name.substr(slash + 1)) + ": " +
+                           sculpt_type_name(options.type) + format(", %g x %g pixels", result.width, result.height) +
                            (options.mirror ? ", mirrored" : "") + (options.invert ? ", inverted" : ""));
+    legend.lines.push_back(format("level %g: %g x %g vertices", options.level, result.mesh.t_segments + 1,
+                                  result.mesh.s_segments + 1) +
+                           format(", area %.4g in the unit cube", result.area));
     legend.lines.push_back(format("prim %.4g x %.4g x %.4g", size.x, size.y, size.z) +
-                           format("; shape spans %.4g x %.4g x %.4g (X Y Z)", high[0] - low[0],
-                                  high[1] - low[1], high[2] - low[2]));
-    legend.lines.push_back(format("area in the unit cube %.4g; sand: outer faces, blue: inner faces",
-                                  result.area));
+                           format(", shape %.4g x %.4g x %.4g", high[0] - low[0], high[1] - low[1],
+                                  high[2] - low[2]));
+    legend.lines.push_back("sand: outer side of faces, blue: inner side");
     legend.warning = refusal_text(result);
     return write_png(render_sculpt_picture(result.mesh, size, legend), png_path, error);
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int PANEL = 300;
+constexpr int PANEL = 320;
 constexpr int LINE = 18;
 
 const rgb BACKGROUND = {38, 40, 46};
