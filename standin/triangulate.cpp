@@ -77,15 +77,26 @@ struct ear_clipper {
     const std::vector<point2> &q;
     double eps;  // below this, twice an area counts as none
     std::vector<int> prev, next;
+    // The corners that did not turn counter-clockwise at the start.  Inside
+    // a simple polygon, a triangle of three corners that holds any other
+    // corner holds one of these (Meisters' lemma), and a cut only makes its
+    // neighbours' turns more convex; so testing ears against these alone is
+    // enough, and a convex polygon is cut in linear time.
+    std::vector<int> concave;
+    std::vector<char> gone;
     std::vector<int> &out;
 
     ear_clipper(const std::vector<point2> &q_, double extent, std::vector<int> &out_)
-        : q(q_), eps(extent * extent * 1e-12), prev(q_.size()), next(q_.size()), out(out_) {
+        : q(q_), eps(extent * extent * 1e-12), prev(q_.size()), next(q_.size()), gone(q_.size(), 0),
+          out(out_) {
         const int n = static_cast<int>(q.size());
         for (int i = 0; i < n; ++i) {
             prev[i] = (i + n - 1) % n;
             next[i] = (i + 1) % n;
         }
+        for (int i = 0; i < n; ++i)
+            if (!(corner_turn(i) > eps))
+                concave.push_back(i);
     }
 
     double corner_turn(int b) const { return orient(q[prev[b]], q[b], q[next[b]]); }
@@ -99,7 +110,9 @@ struct ear_clipper {
         const point2 pa = q[a], pb = q[b], pc = q[c];
         if (orient(pa, pb, pc) <= eps)
             return false;
-        for (int r = next[c]; r != a; r = next[r]) {
+        for (int r : concave) {
+            if (gone[r] || r == a || r == b || r == c)
+                continue;
             const point2 pr = q[r];
             if ((pr.x == pa.x && pr.y == pa.y) || (pr.x == pb.x && pr.y == pb.y) ||
                 (pr.x == pc.x && pr.y == pc.y))
@@ -116,6 +129,7 @@ struct ear_clipper {
         out.push_back(next[b]);
         next[prev[b]] = next[b];
         prev[next[b]] = prev[b];
+        gone[b] = 1;
     }
 
     // The corner to cut when no ear is found in a whole round.

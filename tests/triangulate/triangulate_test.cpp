@@ -154,7 +154,7 @@ std::vector<corner_spec> regular_polygon(int n, double r) {
     return out;
 }
 
-double regular_polygon_area(const std::vector<corner_spec> &p) {
+double shoelace_area(const std::vector<corner_spec> &p) {
     double a = 0;
     for (size_t i = 0; i < p.size(); ++i) {
         const corner_spec &u = p[i], &w = p[(i + 1) % p.size()];
@@ -163,9 +163,20 @@ double regular_polygon_area(const std::vector<corner_spec> &p) {
     return a / 2;
 }
 
+// A star of `n` points: every other corner turns the wrong way.
+std::vector<corner_spec> star(int n) {
+    std::vector<corner_spec> out;
+    for (int i = 0; i < 2 * n; ++i) {
+        const double r = i % 2 ? 1 : 0.4, a = M_PI * i / n;
+        out.push_back({float(r * std::cos(a)), float(r * std::sin(a)), 0});
+    }
+    return out;
+}
+
 std::vector<polygon_case> polygon_cases() {
     const std::vector<corner_spec> pentagon = regular_polygon(5, 1);
     const std::vector<corner_spec> many = regular_polygon(400, 3);
+    const std::vector<corner_spec> star_of_20 = star(20);
     std::vector<corner_spec> l_shape = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
     std::vector<corner_spec> l_clockwise(l_shape.rbegin(), l_shape.rend());
     return {
@@ -185,8 +196,9 @@ std::vector<polygon_case> polygon_cases() {
           {2, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}},
          11,
          true},
-        {"pentagon", pentagon, regular_polygon_area(pentagon), true},
-        {"many_sided", many, regular_polygon_area(many), true},
+        {"pentagon", pentagon, shoelace_area(pentagon), true},
+        {"many_sided", many, shoelace_area(many), true},
+        {"star", star_of_20, shoelace_area(star_of_20), true},
         {"collinear_corners",
          {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}, {0, 2, 0}, {0, 1, 0}},
          4,
