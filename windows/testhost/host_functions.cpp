@@ -313,6 +313,8 @@ void message_dialog(const char *format, ...)
     vsnprintf(counters.last_dialog, sizeof counters.last_dialog, format, args);
     va_end(args);
     counters.dialogs++;
+    size_t used = strlen(counters.dialog_log);
+    snprintf(counters.dialog_log + used, sizeof counters.dialog_log - used, "%s\n", counters.last_dialog);
     printf("  dialog: %s\n", counters.last_dialog);
 }
 

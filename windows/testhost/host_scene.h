@@ -71,6 +71,7 @@ struct host_counters {
     int messages, dialogs, progress_ticks, progress_resets, redraws;
     char last_message[256];
     char last_dialog[256];
+    char dialog_log[1024];  // every dialog since it was last emptied, one a line
 };
 extern host_registry registry;
 extern host_counters counters;

@@ -196,6 +196,23 @@ int main(int argc, char **argv)
     char *before = scene_dump(scene.root);
     export_stage(scene.root, "initial");
 
+    // A directory that is not there: the plug-in formats its dialog through
+    // the host's variadic message_dialog.
+    char missing[1300], expected_log[1400];
+    if (separator == '\\')
+        snprintf(missing, sizeof missing, "%s\\missing\\prim.tga", output_dir);
+    else
+        snprintf(missing, sizeof missing, "%s/missing/prim.tga", output_dir);
+    char missing_dir[1200], missing_file[1300];
+    path_join(missing_dir, sizeof missing_dir, output_dir, "missing");
+    path_join(missing_file, sizeof missing_file, missing_dir, "sphere_prim.tga");
+    snprintf(expected_log, sizeof expected_log, "Could not write to file %s.\nError exporting model.\n",
+             missing_file);
+    counters.dialog_log[0] = '\0';
+    int failed_export = registry.exporter ? registry.exporter(missing, scene.root) : -1;
+    check(failed_export == 0 && strcmp(counters.dialog_log, expected_log) == 0,
+          "an export into a missing directory fails with the two dialogs, the file name formatted");
+
     // --- extrude, undo, redo ------------------------------------------------
     static const int sphere_patch[4] = {14 * 32 + 8, 14 * 32 + 9, 15 * 32 + 8, 15 * 32 + 9};
     for (int k = 0; k < 4; ++k)
