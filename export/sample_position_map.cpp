@@ -1,4 +1,117 @@
+// The position map of one object: every surface drawn into it by its texture
+// coordinates, with the normalised surface position as colour.
+//
+// Byte-exact, and the split between float and double is part of it:
+// - the box, the extents, the largest extent m and the scale s = 1 / m are
+//   32-bit floats, as the host's positions are.  (Whether m - n or 1 / m is
+//   computed in float or in double and then rounded to float gives the same
+//   float: double has more than twice float's precision.  What must not
+//   happen is keeping them in double.)
+// - each channel is computed in double from those floats: the difference
+//   from the min corner, the product with s and 1 - x' are double
+//   operations, and the result is not rounded back to float;
+// - the map position is u * K and v * K in double, K a double constant.
+// Rounding any of the double values to float, or keeping s in double, moves
+// channel values across byte boundaries.
 #include "position_map.h"
 
-// Not drawn yet: the map stays as it was handed over.
-void sample_position_map(ac_object *, unsigned char *) {}
+#include "rasterizer.h"
+
+namespace {
+
+struct normalisation {
+    float min_corner[3];
+    float scale;
+};
+
+corner_record corner_of(const ac_svertex *sv, const normalisation &n, double pass_scale) {
+    const ac_vertex *v = sv->vertex;
+    corner_record c;
+    c.x = (double)sv->u * pass_scale;
+    c.y = (double)sv->v * pass_scale;
+    const double s = n.scale;
+    const double x = ((double)v->x - (double)n.min_corner[0]) * s;
+    const double y = ((double)v->y - (double)n.min_corner[1]) * s;
+    const double z = ((double)v->z - (double)n.min_corner[2]) * s;
+    // The sculpt map's axes: mirrored x, then z, then y.
+    c.c0 = 1.0 - x;
+    c.c1 = z;
+    c.c2 = y;
+    return c;
+}
+
+void draw_corners(ac_list *corners, int p, int q, int r, const normalisation &n,
+                  double pass_scale, unsigned char *map) {
+    const corner_record a = corner_of((const ac_svertex *)list_get_item(corners, p), n, pass_scale);
+    const corner_record b = corner_of((const ac_svertex *)list_get_item(corners, q), n, pass_scale);
+    const corner_record c = corner_of((const ac_svertex *)list_get_item(corners, r), n, pass_scale);
+    draw_triangle(a, b, c, map, POSITION_MAP_SIZE, POSITION_MAP_SIZE);
+}
+
+// Triangles and quads are cut here, quads as the fan (0, 1, 2), (0, 2, 3)
+// whatever their shape; every other surface goes through the host's
+// triangulation, asked for afresh in each pass.
+void draw_surface(ac_surface *surface, const normalisation &n, double pass_scale,
+                  unsigned char *map) {
+    const int corners = list_count(surface->vertices);
+    if (corners == 3) {
+        draw_corners(surface->vertices, 0, 1, 2, n, pass_scale, map);
+    } else if (corners == 4) {
+        draw_corners(surface->vertices, 0, 1, 2, n, pass_scale, map);
+        draw_corners(surface->vertices, 0, 2, 3, n, pass_scale, map);
+    } else {
+        ac_list *triangles = surface_get_triangulations(surface);
+        const int count = list_count(triangles);
+        for (int j = 0; j < count; ++j) {
+            ac_surface *triangle = (ac_surface *)list_get_item(triangles, j);
+            draw_corners(triangle->vertices, 0, 1, 2, n, pass_scale, map);
+        }
+        ac_surfacelist_free(&triangles);
+    }
+}
+
+}  // namespace
+
+void sample_position_map(ac_object *object, unsigned char *map) {
+    ac_object *geometry = ac_object_is_subdivided(object) ? ac_object_get_subdivision(object) : object;
+
+    float max_corner[3], min_corner[3];
+    object_bounding_box(geometry, max_corner, min_corner);
+    float extent[3];
+    for (int i = 0; i < 3; ++i) {
+        const float e = max_corner[i] - min_corner[i];
+        extent[i] = e < 0 ? -e : e;
+    }
+    float m = extent[0];
+    if (extent[1] > m)
+        m = extent[1];
+    if (extent[2] > m)
+        m = extent[2];
+    normalisation n;
+    for (int i = 0; i < 3; ++i)
+        n.min_corner[i] = min_corner[i];
+    // A box of one point gives infinity: its channels come out not-a-number
+    // and the rasterizer writes them as 0.
+    n.scale = 1.0f / m;
+
+    // The enlarged pass draws at 1.01 times the map's size, first, so that
+    // each region's edges towards larger u and v get a margin of up to 5.12
+    // pixels that the exact pass then leaves as it is.
+    const double enlarged_pass_scale = 517.12;
+    const double exact_pass_scale = 512.0;
+    ac_list *surfaces = ac_object_get_surfacelist(geometry);
+    const int count = surfaces ? list_count(surfaces) : 0;
+    if (count > 0) {
+        int i = 0;
+        for (ac_list *node = surfaces; node; node = node->next, ++i) {
+            set_progress_bar_tick(count, i / 2);
+            draw_surface((ac_surface *)node->item, n, enlarged_pass_scale, map);
+        }
+        i = 0;
+        for (ac_list *node = surfaces; node; node = node->next, ++i) {
+            set_progress_bar_tick(count, count / 2 + i / 2);
+            draw_surface((ac_surface *)node->item, n, exact_pass_scale, map);
+        }
+    }
+    set_progress_bar(0);
+}
