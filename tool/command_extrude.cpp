@@ -1,8 +1,236 @@
+// qelmprims extrude MODEL --select SEL ... : selects surfaces, runs the
+// plug-in's extrude command through its registered name as the Surface
+// menu item does, walks the undo history, and saves the result as .ac.
 #include "commands.h"
+#include "tool_common.h"
+
+#include "standin/ac_write.h"
+#include "standin/selection.h"
+#include "standin/standin.h"
+#include "standin/undo.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
-int command_extrude(int, char **) {
-    std::fprintf(stderr, "extrude: not available in this build\n");
-    return 2;
+namespace {
+
+const char *const EXTRUDE_COMMAND_LINE = "ac3d qelmprims_extrudesurface";
+
+// The model's own name with "-extruded.ac", in the current directory.
+std::string default_output(const std::string &model)
+{
+    const size_t slash = model.find_last_of('/');
+    std::string base = slash == std::string::npos ? model : model.substr(slash + 1);
+    const size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        base.erase(dot);
+    return base + "-extruded.ac";
+}
+
+void collect(ac_object *object, std::vector<ac_object *> &meshes)
+{
+    if (object->type == AC_OBJECT_MESH)
+        meshes.push_back(object);
+    for (ac_list *n = object->children; n; n = n->next)
+        collect(static_cast<ac_object *>(n->item), meshes);
+}
+
+bool parse_count(const std::string &text, long *value)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    *value = std::strtol(text.c_str(), nullptr, 10);
+    return true;
+}
+
+// OBJECT:SURFACES into the object and its surface indices, in the order
+// given.  Returns false with an error a user can act on.
+bool resolve_selection(const std::string &sel, const std::vector<ac_object *> &meshes, ac_object **object,
+                       std::vector<int> *indices, std::string *error)
+{
+    const size_t colon = sel.find_last_of(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == sel.size()) {
+        *error = "malformed selection \"" + sel + "\": expected OBJECT:SURFACES, e.g. \"#0:4\" or \"box:0-3,7\"";
+        return false;
+    }
+    const std::string name = sel.substr(0, colon), list = sel.substr(colon + 1);
+    *object = nullptr;
+    long k = 0;
+    if (name[0] == '#') {
+        if (!parse_count(name.substr(1), &k)) {
+            *error = "malformed object \"" + name + "\" in \"" + sel + "\": expected #k with k a number from 0";
+            return false;
+        }
+        if (static_cast<size_t>(k) >= meshes.size()) {
+            *error = "no mesh object " + name + ": the model has " + std::to_string(meshes.size()) +
+                     " mesh objects, counted from #0 depth first";
+            return false;
+        }
+        *object = meshes[static_cast<size_t>(k)];
+    } else {
+        int found = 0;
+        for (ac_object *m : meshes)
+            if (m->has_name && m->name == name && found++ == 0)
+                *object = m;
+        if (found == 0) {
+            *error = "no mesh object named \"" + name + "\" in the model (use #k for the k-th mesh object)";
+            return false;
+        }
+        if (found > 1) {
+            *error = std::to_string(found) + " mesh objects are named \"" + name + "\"; use #k to pick one";
+            return false;
+        }
+    }
+    const long count = (*object)->num_surfaces;
+    indices->clear();
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos)
+            comma = list.size();
+        const std::string item = list.substr(start, comma - start);
+        start = comma + 1;
+        long first = 0, last = 0;
+        const size_t dash = item.find('-');
+        if (item == "*") {
+            first = 0;
+            last = count - 1;
+        } else if (dash == std::string::npos ? parse_count(item, &first) && (last = first, true)
+                                             : parse_count(item.substr(0, dash), &first) &&
+                                                   parse_count(item.substr(dash + 1), &last) && first <= last) {
+            if (last >= count) {
+                *error = "surface index " + std::to_string(last) + " in \"" + sel + "\" is out of range: " + name +
+                         " has " + std::to_string(count) + " surfaces, 0 to " + std::to_string(count - 1);
+                return false;
+            }
+        } else {
+            *error = "malformed surface list \"" + list + "\" in \"" + sel +
+                     "\": expected indices, ranges a-b (a <= b) or *, separated by commas";
+            return false;
+        }
+        for (long i = first; i <= last; ++i)
+            indices->push_back(static_cast<int>(i));
+    }
+    return true;
+}
+
+}  // namespace
+
+int command_extrude(int argc, char **argv)
+{
+    CLI::App app{"Extrudes the selected surfaces of MODEL with the plug-in's texture-keeping extrude\n"
+                 "(the Surface menu's \"Vorozoz Uzudere\"), walks its undo history and saves the result.",
+                 "qelmprims extrude"};
+    std::string model, output, export_path, plugin_path;
+    std::vector<std::string> selections;
+    int material = -1, times = 1, undos = 0, redos = 0;
+    app.add_option("MODEL", model, "The model to change (.ac or .obj)")->required();
+    app.add_option("--select", selections,
+                   "Surfaces to select, OBJECT:SURFACES: OBJECT is a name or #k (the k-th mesh object, depth\n"
+                   "first from 0); SURFACES is a comma-separated list of 0-based indices, ranges a-b, or *")
+        ->allow_extra_args(false);
+    app.add_option("--material", material, "Also select every surface of material index N")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--times", times, "Run the command N times; each run extrudes the caps of the one before")
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--undo", undos, "Then undo K of the runs")->check(CLI::NonNegativeNumber);
+    app.add_option("--redo", redos, "Then redo K of the undone runs")->check(CLI::NonNegativeNumber);
+    app.add_option("-o,--output", output, "The .ac file to write (default: MODEL's name with -extruded.ac)");
+    app.add_option("--export", export_path, "Also export the result as a sculpt map through the plug-in");
+    add_plugin_option(app, plugin_path);
+    const int parsed = parse_arguments(app, argc, argv);
+    if (parsed >= 0)
+        return parsed;
+    if (selections.empty() && material < 0) {
+        std::fprintf(stderr, "qelmprims extrude: nothing to select: give --select OBJECT:SURFACES or --material N\n");
+        return EXIT_USAGE;
+    }
+    if (undos > times) {
+        std::fprintf(stderr, "qelmprims extrude: --undo %d asks for more than the %d run(s) made\n", undos, times);
+        return EXIT_USAGE;
+    }
+    if (redos > undos) {
+        std::fprintf(stderr, "qelmprims extrude: --redo %d asks for more than the %d run(s) undone\n", redos, undos);
+        return EXIT_USAGE;
+    }
+    if (output.empty())
+        output = default_output(model);
+
+    if (!open_model(model))
+        return EXIT_USAGE;
+    ac_object *root = host_scene_root();
+    std::vector<ac_object *> meshes;
+    collect(root, meshes);
+    // Every selection is checked before anything is selected or written.
+    std::vector<std::pair<ac_object *, std::vector<int>>> chosen;
+    for (const std::string &sel : selections) {
+        ac_object *object = nullptr;
+        std::vector<int> indices;
+        std::string error;
+        if (!resolve_selection(sel, meshes, &object, &indices, &error)) {
+            std::fprintf(stderr, "qelmprims extrude: %s\n", error.c_str());
+            host_scene_set(nullptr);
+            return EXIT_USAGE;
+        }
+        chosen.emplace_back(object, std::move(indices));
+    }
+
+    host_plugin *plugin = load_plugin(plugin_path);
+    if (!plugin) {
+        host_scene_set(nullptr);
+        return EXIT_USAGE;
+    }
+    auto finish = [&](int status) {
+        host_scene_set(nullptr);
+        host_unload_plugin(plugin);
+        return status;
+    };
+
+    clear_selection();
+    for (const auto &c : chosen)
+        select_surfaces_by_index(c.first, c.second, nullptr);
+    if (material >= 0)
+        select_surfaces_by_material(root, material);
+
+    for (int run = 1; run <= times; ++run) {
+        // A run that leaves the saved model as it was changed nothing; the
+        // plug-in's message has said why.
+        const std::string before = ac_file_text(root);
+        int result = 0;
+        std::string error;
+        if (!host_run_command_line(EXTRUDE_COMMAND_LINE, &result, &error)) {
+            std::fprintf(stderr, "qelmprims extrude: %s: %s\n", plugin_path.c_str(), error.c_str());
+            return finish(EXIT_USAGE);
+        }
+        if (ac_file_text(root) == before) {
+            std::fprintf(stderr, "qelmprims extrude: run %d of %d changed nothing; %s not written\n", run, times,
+                         output.c_str());
+            return finish(EXIT_FAILED);
+        }
+    }
+    for (int i = 0; i < undos; ++i)
+        history_undo();
+    for (int i = 0; i < redos; ++i)
+        history_redo();
+
+    std::string error;
+    if (!write_ac_file(output, root, &error)) {
+        std::fprintf(stderr, "qelmprims extrude: %s\n", error.c_str());
+        return finish(EXIT_FAILED);
+    }
+    if (!export_path.empty()) {
+        const host_exporter *exporter = host_find_exporter("SCULPTY");
+        if (!exporter) {
+            std::fprintf(stderr, "qelmprims extrude: %s registers no \"SCULPTY\" exporter\n", plugin_path.c_str());
+            return finish(EXIT_USAGE);
+        }
+        if (exporter->exporter(export_path.c_str(), root) != 1)
+            return finish(EXIT_FAILED);
+    }
+    return finish(EXIT_OK);
 }

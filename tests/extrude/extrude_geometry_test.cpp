@@ -1,0 +1,277 @@
+// What one run of the extrude command makes of the selection.
+#include "extrude_fixture.h"
+
+#include <cmath>
+
+namespace {
+
+using extrude_geometry = extrude_fixture;
+using floats = std::vector<float>;
+
+TEST_F(extrude_geometry, square_in_a_flat_grid)
+{
+    ac_object *grid = add_grid(3, 3, 2);
+    ac_surface *square = surfaces(grid)[4];
+    std::vector<ac_svertex *> c = corners(square);
+    ac_vertex *c0 = c[0]->vertex, *c1 = c[1]->vertex, *c2 = c[2]->vertex, *c3 = c[3]->vertex;
+    selection_add(square);
+    const float dz = move_of({square});
+    ASSERT_NEAR(dz, 1, 1e-6);
+
+    run_extrude();
+
+    // Area 4 moves it by 1 along (0, 0, 1).  The offset vertices come to the
+    // head, the last made first: c0's, c1's, c2's, c3's in the walls' order.
+    std::vector<ac_vertex *> v = vertices(grid);
+    ASSERT_EQ(v.size(), 16u + 4u);
+    EXPECT_EQ(position(v[0]), (floats{2, 4, dz}));
+    EXPECT_EQ(position(v[1]), (floats{4, 4, dz}));
+    EXPECT_EQ(position(v[2]), (floats{4, 2, dz}));
+    EXPECT_EQ(position(v[3]), (floats{2, 2, dz}));
+
+    // The cap, then the walls of the last edge first, then the other eight.
+    std::vector<ac_surface *> s = surfaces(grid);
+    ASSERT_EQ(s.size(), 8u + 5u);
+    ac_surface *cap = s[0];
+    EXPECT_EQ(uvs(cap), (floats{0.25f, 0.25f, 0.75f, 0.25f, 0.75f, 0.75f, 0.25f, 0.75f}));
+    std::vector<ac_svertex *> cc = corners(cap);
+    EXPECT_EQ(cc[0]->vertex, v[3]);
+    EXPECT_EQ(cc[1]->vertex, v[2]);
+    EXPECT_EQ(cc[2]->vertex, v[1]);
+    EXPECT_EQ(cc[3]->vertex, v[0]);
+    EXPECT_EQ((floats{cap->normal.x, cap->normal.y, cap->normal.z}), (floats{0, 0, 1}));
+
+    // Walls run e1, e2, moved e2, moved e1, each facing out of the block.
+    struct expected_wall {
+        ac_vertex *e1, *e2, *moved2, *moved1;
+        floats uv, normal;
+    };
+    const expected_wall walls[] = {
+        {c3, c0, v[3], v[0], {0, 1, 0, 0, 0.25f, 0.25f, 0.25f, 0.75f}, {-1, 0, 0}},
+        {c2, c3, v[0], v[1], {1, 1, 0, 1, 0.25f, 0.75f, 0.75f, 0.75f}, {0, 1, 0}},
+        {c1, c2, v[1], v[2], {1, 0, 1, 1, 0.75f, 0.75f, 0.75f, 0.25f}, {1, 0, 0}},
+        {c0, c1, v[2], v[3], {0, 0, 1, 0, 0.75f, 0.25f, 0.25f, 0.25f}, {0, -1, 0}},
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ac_surface *wall = s[1 + static_cast<size_t>(i)];
+        std::vector<ac_svertex *> w = corners(wall);
+        ASSERT_EQ(w.size(), 4u);
+        EXPECT_EQ(w[0]->vertex, walls[i].e1);
+        EXPECT_EQ(w[1]->vertex, walls[i].e2);
+        EXPECT_EQ(w[2]->vertex, walls[i].moved2);
+        EXPECT_EQ(w[3]->vertex, walls[i].moved1);
+        EXPECT_EQ(uvs(wall), walls[i].uv);
+        EXPECT_EQ((floats{wall->normal.x, wall->normal.y, wall->normal.z}), walls[i].normal);
+        EXPECT_EQ(host_of(wall)->flags & SURFACE_SMOOTH, SURFACE_SMOOTH);
+    }
+
+    EXPECT_EQ(object_of_surface(square), nullptr);
+    EXPECT_EQ(selection_surfaces(), std::vector<ac_surface *>{cap});
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(host_redraw_count(), 1);
+    ASSERT_EQ(history_size(), 1);
+    EXPECT_EQ(history_label(0), "Extrude");
+}
+
+TEST_F(extrude_geometry, adjacent_squares_share_their_moved_edge)
+{
+    ac_object *grid = add_grid(4, 3);
+    std::vector<ac_surface *> before = surfaces(grid);
+    ac_surface *left = before[5], *right = before[6];
+    selection_add(left);
+    selection_add(right);
+    // Area 2: a move of sqrt(2) / 2 along +z.
+    const float dz = move_of({left, right});
+    ASSERT_NEAR(dz, 0.70710678f, 1e-6);
+
+    run_extrude();
+
+    std::vector<ac_vertex *> v = vertices(grid);
+    ASSERT_EQ(v.size(), 20u + 6u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(v[static_cast<size_t>(i)]->z, dz);
+    std::vector<ac_surface *> s = surfaces(grid);
+    ASSERT_EQ(s.size(), 10u + 2u + 6u);
+    ac_surface *right_cap = s[0], *left_cap = s[1];
+    // Both caps stand on the same two moved vertices of the shared edge,
+    // each with its own texture coordinates there.
+    std::vector<ac_svertex *> l = corners(left_cap), r = corners(right_cap);
+    EXPECT_EQ(l[1]->vertex, r[0]->vertex);
+    EXPECT_EQ(l[2]->vertex, r[3]->vertex);
+    EXPECT_EQ(uvs(left_cap), (floats{0.25f, 0.25f, 0.75f, 0.25f, 0.75f, 0.75f, 0.25f, 0.75f}));
+    EXPECT_EQ(uvs(right_cap), uvs(left_cap));
+    EXPECT_EQ(selection_surfaces(), (std::vector<ac_surface *>{left_cap, right_cap}));
+}
+
+TEST_F(extrude_geometry, move_follows_the_area_of_a_triangle)
+{
+    // The 3-4-5 triangle has area 6, so it moves sqrt(6) / 2.
+    ac_object *object = scene_new_object(AC_OBJECT_MESH);
+    std::vector<ac_vertex *> p = {scene_new_vertex(0, 0, 0), scene_new_vertex(3, 0, 0), scene_new_vertex(3, 4, 0)};
+    for (ac_vertex *v : p)
+        scene_append_vertex(object, v);
+    ac_surface *triangle = add_surface(object, p, {0, 0, 1, 0, 1, 1});
+    object_calc_normals_force(object);
+    scene_add_child(host_scene_root(), object);
+    selection_add(triangle);
+
+    run_extrude();
+
+    const float dz = static_cast<float>(std::sqrt(6.0f)) * 0.5f;
+    std::vector<ac_vertex *> v = vertices(object);
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_EQ(position(v[0]), (floats{3, 4, dz}));
+    EXPECT_EQ(surfaces(object).size(), 4u);
+}
+
+TEST_F(extrude_geometry, surfaces_in_two_objects)
+{
+    ac_object *a = add_grid(3, 3, 2);
+    ac_object *b = add_grid(3, 3, 2, 10);
+    // A stale normal on an unselected surface shows each object's normals
+    // were recalculated.
+    surfaces(a)[0]->normal = ac_point3{9, 9, 9};
+    surfaces(b)[0]->normal = ac_point3{9, 9, 9};
+    selection_add(surfaces(a)[4]);
+    selection_add(surfaces(b)[4]);
+    // Area 8 in all: both move by sqrt(8) / 2, each within its own object.
+    const float dz = move_of({surfaces(a)[4], surfaces(b)[4]});
+    ASSERT_NEAR(dz, 1.41421356f, 1e-6);
+
+    run_extrude();
+
+    for (ac_object *o : {a, b}) {
+        std::vector<ac_vertex *> v = vertices(o);
+        ASSERT_EQ(v.size(), 20u);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(v[static_cast<size_t>(i)]->z, dz);
+            EXPECT_EQ(host_of(v[static_cast<size_t>(i)])->owner, o);
+        }
+        std::vector<ac_surface *> s = surfaces(o);
+        ASSERT_EQ(s.size(), 13u);
+        for (ac_svertex *c : corners(s[0]))
+            EXPECT_EQ(host_of(c->vertex)->owner, o);
+        EXPECT_EQ(s.back()->normal.z, 1.0f);
+    }
+}
+
+TEST_F(extrude_geometry, offset_point_on_an_existing_vertex_reuses_it)
+{
+    ac_object *grid = add_grid(3, 3, 2);
+    ac_surface *square = surfaces(grid)[4];
+    ac_vertex *waiting = scene_new_vertex(2, 2, 0 + move_of({square}));  // where c0 moves to
+    scene_append_vertex(grid, waiting);
+    selection_add(square);
+
+    run_extrude();
+
+    std::vector<ac_vertex *> v = vertices(grid);
+    ASSERT_EQ(v.size(), 17u + 3u);
+    EXPECT_EQ(corners(surfaces(grid)[0])[0]->vertex, waiting);
+    // Undo takes out only what the run made.
+    ASSERT_TRUE(history_undo());
+    EXPECT_EQ(vertices(grid).size(), 17u);
+    EXPECT_EQ(vertices(grid).back(), waiting);
+}
+
+TEST_F(extrude_geometry, a_second_run_extrudes_the_caps)
+{
+    ac_object *grid = add_grid(3, 3, 2);
+    selection_add(surfaces(grid)[4]);
+
+    run_extrude();
+    const float first = vertices(grid)[0]->z;
+    const float second = move_of(selection_surfaces());
+    run_extrude();
+
+    std::vector<ac_vertex *> v = vertices(grid);
+    ASSERT_EQ(v.size(), 16u + 8u);
+    EXPECT_EQ(position(v[0]), (floats{2, 4, first + second}));
+    EXPECT_NEAR(v[0]->z, 2, 1e-6);
+    std::vector<ac_surface *> s = surfaces(grid);
+    ASSERT_EQ(s.size(), 8u + 4u + 5u);
+    EXPECT_EQ(uvs(s[0]), (floats{0.375f, 0.375f, 0.625f, 0.375f, 0.625f, 0.625f, 0.375f, 0.625f}));
+    EXPECT_EQ(selection_surfaces(), std::vector<ac_surface *>{s[0]});
+    EXPECT_EQ(history_size(), 2);
+}
+
+// Selections with no outline: nothing at all, and every face of a closed
+// box.  The scene, the selection and the screen stay as they were.
+TEST_F(extrude_geometry, selection_without_external_edges_changes_nothing)
+{
+    for (bool whole_box : {false, true}) {
+        SCOPED_TRACE(whole_box);
+        host_scene_set(nullptr);
+        messages.clear();
+        host_reset_redraw_count();
+        ac_object *box = scene_new_object(AC_OBJECT_MESH);
+        std::vector<ac_vertex *> p;
+        for (int i = 0; i < 8; ++i) {
+            p.push_back(scene_new_vertex(i & 1, (i >> 1) & 1, (i >> 2) & 1));
+            scene_append_vertex(box, p.back());
+        }
+        const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (const auto &f : faces)
+            add_surface(box, {p[f[0]], p[f[1]], p[f[2]], p[f[3]]}, {0, 0, 1, 0, 1, 1, 0, 1});
+        object_calc_normals_force(box);
+        scene_add_child(host_scene_root(), box);
+        if (whole_box)
+            for (ac_surface *s : surfaces(box))
+                selection_add(s);
+        std::vector<ac_surface *> selected = selection_surfaces();
+        const std::string before = saved();
+
+        run_extrude();
+
+        EXPECT_EQ(messages, std::vector<std::string>{"Must select one or more surfaces to extrude."});
+        EXPECT_EQ(saved(), before);
+        EXPECT_EQ(selection_surfaces(), selected);
+        EXPECT_EQ(host_redraw_count(), 0);
+        ASSERT_EQ(history_size(), 1);
+        EXPECT_EQ(history_label(0), "Extrude");
+    }
+}
+
+TEST_F(extrude_geometry, opposite_normals_change_nothing)
+{
+    // The top and bottom of a slab: their normals sum to zero, and there is
+    // no direction to move them in.
+    ac_object *slab = add_grid(1, 1);
+    std::vector<ac_vertex *> p = vertices(slab);
+    std::vector<ac_vertex *> q;
+    for (ac_vertex *v : p) {
+        q.push_back(scene_new_vertex(v->x, v->y, 1));
+        scene_append_vertex(slab, q.back());
+    }
+    ac_surface *top = add_surface(slab, {q[0], q[1], q[3], q[2]}, {0, 0, 1, 0, 1, 1, 0, 1});
+    ac_surface *bottom = surfaces(slab)[0];
+    object_calc_normals_force(slab);
+    // Facing -z it is the bottom of the slab.
+    ac_surface *flipped = add_surface(slab, {p[0], p[2], p[3], p[1]}, {0, 0, 0, 1, 1, 1, 1, 0});
+    object_remove_surface(slab, bottom);
+    scene_delete_surface(bottom);
+    object_calc_normals_force(slab);
+    selection_add(top);
+    selection_add(flipped);
+    const std::string before = saved();
+
+    run_extrude();
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("opposite"), std::string::npos) << messages[0];
+    EXPECT_EQ(saved(), before);
+    EXPECT_EQ(selection_surfaces(), (std::vector<ac_surface *>{top, flipped}));
+    EXPECT_EQ(host_redraw_count(), 0);
+
+    // Nothing was recorded: undoing and redoing the entry after the
+    // selection has changed brings back no earlier selection.
+    clear_selection();
+    selection_add(top);
+    ASSERT_TRUE(history_undo());
+    ASSERT_TRUE(history_redo());
+    EXPECT_EQ(saved(), before);
+    EXPECT_EQ(selection_surfaces(), std::vector<ac_surface *>{top});
+}
+
+}  // namespace
