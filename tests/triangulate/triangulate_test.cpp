@@ -58,16 +58,17 @@ vec3 pos(const ac_svertex *c) { return {c->vertex->x, c->vertex->y, c->vertex->z
 bool inside_xy(const std::vector<corner_spec> &poly, double x, double y) {
     const size_t n = poly.size();
     for (size_t i = 0; i < n; ++i) {  // on an edge counts as inside
-        const corner_spec &a = poly[i], &b = poly[(i + 1) % n];
-        const double c = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
-        if (std::fabs(c) < 1e-9 && x >= std::fmin(a.x, b.x) - 1e-9 && x <= std::fmax(a.x, b.x) + 1e-9 &&
-            y >= std::fmin(a.y, b.y) - 1e-9 && y <= std::fmax(a.y, b.y) + 1e-9)
+        const double ax = poly[i].x, ay = poly[i].y;
+        const double bx = poly[(i + 1) % n].x, by = poly[(i + 1) % n].y;
+        const double c = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
+        if (std::fabs(c) < 1e-9 && x >= std::fmin(ax, bx) - 1e-9 && x <= std::fmax(ax, bx) + 1e-9 &&
+            y >= std::fmin(ay, by) - 1e-9 && y <= std::fmax(ay, by) + 1e-9)
             return true;
     }
     bool in = false;
     for (size_t i = 0, j = n - 1; i < n; j = i++) {
-        const corner_spec &a = poly[i], &b = poly[j];
-        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+        const double ax = poly[i].x, ay = poly[i].y, bx = poly[j].x, by = poly[j].y;
+        if ((ay > y) != (by > y) && x < (bx - ax) * (y - ay) / (by - ay) + ax)
             in = !in;
     }
     return in;
