@@ -175,9 +175,12 @@ int command_check(int argc, char **argv)
             const map_fidelity fidelity = assess_map(map, surface, type);
             const char *name = ac_object_get_name(object);
             const double side = surface.frame.longest;
+            // A refused map's shape is never shown, so how close it comes
+            // says nothing about the prim.
+            const bool shown = fidelity.measured && !fidelity.rejected;
             rows.push_back({{std::to_string(i + 1), name && *name ? name : "(unnamed)",
-                             fidelity.measured ? format("%.2f%%", fidelity.largest_percent) : "-",
-                             fidelity.measured ? format("%.2f%%", fidelity.rms_percent) : "-",
+                             shown ? format("%.2f%%", fidelity.largest_percent) : "-",
+                             shown ? format("%.2f%%", fidelity.rms_percent) : "-",
                              format("%.4g", fidelity.area),
                              fidelity.rejected ? "refused: placeholder" : "accepted",
                              format("%.4g x %.4g x %.4g", side, side, side),
@@ -192,7 +195,7 @@ int command_check(int argc, char **argv)
         print_table(rows);
         std::printf("\n"
                     "largest, rms: distance from the prim's surface to the object's, sampled densely,\n"
-                    "  in percent of the object's longest side (a map pixel step is 0.39%%)\n"
+                    "  in percent of the object's longest side (a colour step is 0.39%%); - when not shown\n"
                     "area: the prim's surface in its unit box; the viewer refuses below %g or above %g\n"
                     "  and shows a placeholder sphere instead\n"
                     "prim size: the size to give the prim in-world, in the model's units, so that the\n"
