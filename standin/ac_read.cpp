@@ -86,7 +86,7 @@ private:
     const std::vector<host_material> *materials_ = nullptr;
 
     [[noreturn]] void fail(const std::string &what) {
-        error_ = path_ + ":" + std::to_string(line_) + ": " + what;
+        error_ = path_ + ":" + std::to_string(line_ > 0 ? line_ : 1) + ": " + what;
         throw failure{};
     }
 
@@ -184,7 +184,7 @@ private:
     int count(const std::string &word, const char *what, size_t min_bytes, long highest = INT_MAX) {
         const long n = integer(word, what, 0, highest);
         if (static_cast<unsigned long>(n) > remaining() / min_bytes)
-            fail(std::string("the ") + what + " " + word + " is more than the rest of the file holds");
+            fail(std::string("the ") + what + " " + word + " is more than the rest of the file holds (is the file cut short?)");
         return static_cast<int>(n);
     }
 

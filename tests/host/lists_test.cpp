@@ -1,0 +1,97 @@
+#include "host/ac_host.h"
+#include "standin/lists.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<void *> items_of(ac_list *list) {
+    std::vector<void *> items;
+    for (; list; list = list->next)
+        items.push_back(list->item);
+    return items;
+}
+
+int x[6];
+
+}  // namespace
+
+TEST(Lists, NullListIsEmpty) {
+    EXPECT_EQ(list_count(nullptr), 0);
+    EXPECT_EQ(list_get_item(nullptr, 0), nullptr);
+    ac_list *none = nullptr;
+    list_free(&none);  // harmless
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST(Lists, AddItemAppendsAndStartsANullList) {
+    ac_list *list = nullptr;
+    for (int i = 0; i < 5; ++i)
+        list_add_item(&list, &x[i]);
+    EXPECT_EQ(list_count(list), 5);
+    EXPECT_EQ(items_of(list), (std::vector<void *>{&x[0], &x[1], &x[2], &x[3], &x[4]}));
+    // Reading by index in order and out of order.
+    EXPECT_EQ(list_get_item(list, 0), &x[0]);
+    EXPECT_EQ(list_get_item(list, 3), &x[3]);
+    EXPECT_EQ(list_get_item(list, 1), &x[1]);
+    EXPECT_EQ(list_get_item(list, 4), &x[4]);
+    EXPECT_EQ(list_get_item(list, 5), nullptr);
+    EXPECT_EQ(list_get_item(list, -1), nullptr);
+    list_free(&list);
+    EXPECT_EQ(list, nullptr);
+}
+
+TEST(Lists, UnionKeepsTheItemsOfTheFirstThatAreInTheSecondInTheFirstsOrder) {
+    ac_list *a = nullptr, *b = nullptr;
+    for (int i : {4, 0, 2, 5, 2})
+        list_add_item(&a, &x[i]);
+    for (int i : {2, 3, 4})
+        list_add_item(&b, &x[i]);
+    ac_list *u = list_union(a, b);
+    EXPECT_EQ(items_of(u), (std::vector<void *>{&x[4], &x[2], &x[2]}));
+    EXPECT_EQ(list_count(u), 3);
+    // The second list grows after its items were looked up once.
+    list_add_item(&b, &x[5]);
+    ac_list *v = list_union(a, b);
+    EXPECT_EQ(items_of(v), (std::vector<void *>{&x[4], &x[2], &x[5], &x[2]}));
+    EXPECT_EQ(list_union(a, nullptr), nullptr);
+    EXPECT_EQ(list_union(nullptr, b), nullptr);
+    for (ac_list **l : {&a, &b, &u, &v})
+        list_free(l);
+}
+
+TEST(Lists, ListsMadeByHandAreCountedAndExtendedByTheirLinks) {
+    ac_list third{&x[2], nullptr}, second{&x[1], &third}, first{&x[0], &second};
+    EXPECT_EQ(list_count(&first), 3);
+    EXPECT_EQ(list_get_item(&first, 2), &x[2]);
+    ac_list *b = nullptr;
+    list_add_item(&b, &x[2]);
+    list_add_item(&b, &x[0]);
+    ac_list *u = list_union(&first, b);
+    EXPECT_EQ(items_of(u), (std::vector<void *>{&x[0], &x[2]}));
+    ac_list *w = list_union(b, &first);
+    EXPECT_EQ(items_of(w), (std::vector<void *>{&x[2], &x[0]}));
+    for (ac_list **l : {&b, &u, &w})
+        list_free(l);
+}
+
+TEST(Lists, AFreedHeadNodeLeavesNoTraceForTheNextListThatGetsItsAddress) {
+    // Lists are made and freed over and over, as the extrude does; a list
+    // whose head reuses a freed node's address must start afresh.
+    for (int round = 0; round < 100; ++round) {
+        ac_list *list = nullptr;
+        list_add_item(&list, &x[round % 6]);
+        ASSERT_EQ(list_count(list), 1);
+        ASSERT_EQ(list_get_item(list, 1), nullptr);
+        list_free(&list);
+    }
+    ac_list *list = nullptr;
+    list_add_item(&list, &x[0]);
+    ac_list *head = list;
+    list_cache_forget(head);  // what code that frees nodes itself does first
+    list_add_item(&list, &x[1]);
+    EXPECT_EQ(list_count(list), 2);
+    list_free(&list);
+}

@@ -1,0 +1,113 @@
+#include "scratch_file.h"
+#include "standin/standin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using scene_ptr = std::unique_ptr<ac_object, void (*)(ac_object *)>;
+
+scene_ptr read(const std::string &text, std::string *error, std::string *path = nullptr) {
+    scratch_file file("model.obj", text);
+    if (path)
+        *path = file.path();
+    return scene_ptr(host_load_model(file.path(), error), scene_delete_object);
+}
+
+ac_object *child(ac_object *o, int i) { return static_cast<ac_object *>(list_get_item(o->children, i)); }
+ac_surface *surface(ac_object *o, int i) { return static_cast<ac_surface *>(list_get_item(o->surfaces, i)); }
+
+const char *const TWO_OBJECTS =
+    "# two objects sharing the file's positions\n"
+    "v 0 0 0\n"
+    "v 1.00000005960464477539062501 0 0\n"
+    "v 1 1 0\n"
+    "v 0 1 0\n"
+    "v 2 0 0\n"
+    "vt 0 0\n"
+    "vt 0.25 0\n"
+    "vt 0.25 0.5\n"
+    "vt 0 0.5\n"
+    "vt 0.75 0.75\n"
+    "o plate\n"
+    "f 1/1 2/2 3/3 4/4\n"
+    "f 2/5 5/5 3/5\n"
+    "o other\n"
+    "f -5 -1 -3\n";
+
+}  // namespace
+
+TEST(ObjReader, EveryObjectBecomesAMeshWithItsPolygonsAsTheyAre) {
+    std::string error;
+    scene_ptr root = read(TWO_OBJECTS, &error);
+    ASSERT_TRUE(root) << error;
+    ASSERT_EQ(ac_object_get_num_children(root.get()), 2);
+    ac_object *plate = child(root.get(), 0), *other = child(root.get(), 1);
+    EXPECT_EQ(plate->type, AC_OBJECT_MESH);
+    EXPECT_STREQ(ac_object_get_name(plate), "plate");
+    EXPECT_STREQ(ac_object_get_name(other), "other");
+
+    // The quad stays a quad; the triangle shares two of its positions, so
+    // the object has four plus one vertices.
+    ASSERT_EQ(plate->num_surfaces, 2);
+    ac_surface *quad = surface(plate, 0), *tri = surface(plate, 1);
+    EXPECT_EQ(quad->num_vertices, 4);
+    EXPECT_EQ(tri->num_vertices, 3);
+    EXPECT_EQ(ac_object_get_num_vertices(plate), 5);
+    EXPECT_EQ(surface_get_svertex_at(quad, 1)->vertex, surface_get_svertex_at(tri, 0)->vertex);
+    EXPECT_EQ(surface_get_svertex_at(quad, 2)->vertex, surface_get_svertex_at(tri, 2)->vertex);
+    // Each corner keeps its own texture coordinate.
+    EXPECT_EQ(surface_get_svertex_at(quad, 1)->u, 0.25f);
+    EXPECT_EQ(surface_get_svertex_at(tri, 0)->u, 0.75f);
+    EXPECT_EQ(surface_get_svertex_at(quad, 2)->v, 0.5f);
+    // Rounded once from the text, as strtof does.
+    EXPECT_EQ(surface_get_svertex_at(quad, 1)->vertex->x, std::nextafter(1.0f, 2.0f));
+    EXPECT_EQ(quad->normal.z, 1.0f);
+
+    // Relative indices; no texture coordinates give 0, 0.
+    ASSERT_EQ(other->num_surfaces, 1);
+    EXPECT_EQ(ac_object_get_num_vertices(other), 3);
+    EXPECT_EQ(surface_get_svertex_at(surface(other, 0), 1)->vertex->x, 2.0f);
+    EXPECT_EQ(surface_get_svertex_at(surface(other, 0), 1)->u, 0.0f);
+    EXPECT_NE(surface_get_svertex_at(surface(other, 0), 0)->vertex, surface_get_svertex_at(quad, 0)->vertex);
+}
+
+TEST(ObjReader, BadFilesGiveOneErrorWithTheLine) {
+    std::string big_face = "f";
+    for (int i = 0; i < 256; ++i)
+        big_face += " 1";
+    const struct {
+        std::string text;
+        int line;
+        const char *says;
+    } cases[] = {
+        {"v 0 0 0\nv 1 nan 0\n", 2, "not a finite number"},
+        {"v 0 0 0\nv 1 1e39 0\n", 2, "not a finite number"},
+        {"v 0 0\n", 1, "x y z"},
+        {"v 0 0 zero\n", 1, "not a number"},
+        {"vt 0.5 x\n", 1, "not a number"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", 4, "vertex index 4 is out of range"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n", 4, "out of range"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf -4 1 2\n", 4, "out of range"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/2 2/1 3/1\n", 5, "texture coordinate index 2"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n", 4, "at least three"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 x\n", 4, "not a vertex index"},
+        {"v 0 0 0\n" + big_face + "\n", 2, "at most 255"},
+    };
+    for (const auto &c : cases) {
+        std::string error, path;
+        EXPECT_FALSE(read(c.text, &error, &path)) << c.text;
+        EXPECT_EQ(error.rfind(path + ":" + std::to_string(c.line) + ": ", 0), 0u) << c.text << " -> " << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.text << " -> " << error;
+    }
+}
+
+TEST(ModelFiles, AnUnknownExtensionIsRefused) {
+    std::string error;
+    EXPECT_EQ(host_load_model("model.stl", &error), nullptr);
+    EXPECT_NE(error.find("model.stl"), std::string::npos);
+    EXPECT_NE(error.find(".ac and .obj"), std::string::npos);
+}

@@ -1,0 +1,180 @@
+#include "standin/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// A mesh object with a 2 x 1 grid of unit squares in the plane z = 0.
+struct grid : ::testing::Test {
+    ac_object *object = scene_new_object(AC_OBJECT_MESH);
+    ac_vertex *v[6];
+    ac_surface *left, *right;
+
+    grid() {
+        const float p[6][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}};
+        for (int i = 0; i < 6; ++i) {
+            v[i] = scene_new_vertex(p[i][0], p[i][1], 0);
+            scene_append_vertex(object, v[i]);
+        }
+        left = square(0, 1, 4, 3);
+        right = square(1, 2, 5, 4);
+    }
+    ~grid() override { scene_delete_object(object); }
+
+    ac_surface *square(int a, int b, int c, int d) {
+        ac_surface *s = new_surface();
+        for (int i : {a, b, c, d})
+            surface_add_vertex(s, v[i], v[i]->x / 2, v[i]->y);
+        scene_append_surface(object, s);
+        return s;
+    }
+
+    std::vector<ac_surface *> surfaces() const {
+        std::vector<ac_surface *> out;
+        for (ac_list *n = ac_object_get_surfacelist(object); n; n = n->next)
+            out.push_back(static_cast<ac_surface *>(n->item));
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(grid, CornersAreFoundByIndexAndByVertex) {
+    EXPECT_EQ(left->num_vertices, 4);
+    EXPECT_EQ(surface_get_svertex_at(left, 2)->vertex, v[4]);
+    EXPECT_EQ(surface_get_svertex_at(left, 4), nullptr);
+    ac_svertex *c = surface_get_svertex(right, v[5]);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->u, 1.0f);
+    EXPECT_EQ(surface_get_svertex(right, v[0]), nullptr);
+    EXPECT_EQ(object_of_surface(left), object);
+}
+
+TEST_F(grid, RemovedSurfacesStayValidAndGoBackInTheirPlace) {
+    ac_surface *third = square(0, 1, 4, 3);
+    object_remove_surface(object, right);
+    EXPECT_EQ(surfaces(), (std::vector<ac_surface *>{left, third}));
+    EXPECT_EQ(object->num_surfaces, 2);
+    EXPECT_EQ(object_of_surface(right), nullptr);
+    EXPECT_EQ(surface_get_svertex_at(right, 0)->vertex, v[1]);  // still whole
+    EXPECT_EQ(object->surfaces_using[v[5]].size(), 0u);
+    EXPECT_EQ(object->surfaces_using[v[1]], (std::vector<ac_surface *>{left, third}));
+
+    scene_insert_surface_after(object, right, left);
+    EXPECT_EQ(surfaces(), (std::vector<ac_surface *>{left, right, third}));
+    EXPECT_EQ(scene_surface_before(object, third), right);
+    EXPECT_EQ(scene_surface_before(object, left), nullptr);
+
+    object_remove_surface(object, third);  // the tail
+    object_remove_surface(object, left);   // the head
+    EXPECT_EQ(surfaces(), (std::vector<ac_surface *>{right}));
+    ac_surface *wall = new_surface();
+    object_add_surface_head(object, wall);
+    surface_add_vertex(wall, v[0], 0, 0);  // a corner added while in the object
+    object_add_surface_head(object, left);
+    EXPECT_EQ(surfaces(), (std::vector<ac_surface *>{left, wall, right}));
+    EXPECT_EQ(object->surfaces_using[v[0]], (std::vector<ac_surface *>{wall, left}));
+    scene_delete_surface(third);
+}
+
+TEST_F(grid, CornersGoToTheHeadOrTheEnd) {
+    ac_surface *s = new_surface();
+    surface_add_vertex_head(s, v[0], 0.1f, 0);
+    surface_add_vertex_head(s, v[1], 0.2f, 0);
+    surface_add_vertex(s, v[2], 0.3f, 0);
+    EXPECT_EQ(surface_get_svertex_at(s, 0)->vertex, v[1]);
+    EXPECT_EQ(surface_get_svertex_at(s, 1)->vertex, v[0]);
+    EXPECT_EQ(surface_get_svertex_at(s, 2)->vertex, v[2]);
+    EXPECT_EQ(s->num_vertices, 3);
+    scene_delete_surface(s);
+}
+
+TEST_F(grid, VerticesAreFoundAtTheirExactPosition) {
+    EXPECT_EQ(object_find_vertex_point(object, 1, 1, 0), v[4]);
+    EXPECT_EQ(object_find_vertex_point(object, 1, 1, -0.0f), v[4]);  // -0 equals 0
+    EXPECT_EQ(object_find_vertex_point(object, 1, std::nextafter(1.0f, 2.0f), 0), nullptr);
+    EXPECT_EQ(object_find_vertex_point(object, NAN, 1, 0), nullptr);
+
+    // A copy stands at the same point; once added at the head it comes
+    // first in the chain, and so it is the one found.
+    ac_vertex *copy = vertex_clone(v[4]);
+    EXPECT_NE(copy, v[4]);
+    EXPECT_EQ(object_find_vertex_point(object, 1, 1, 0), v[4]);  // not in the object yet
+    object_add_vertex_head(object, copy);
+    EXPECT_EQ(ac_object_get_vertexlist(object)->item, copy);
+    EXPECT_EQ(object_find_vertex_point(object, 1, 1, 0), copy);
+    EXPECT_EQ(ac_object_get_num_vertices(object), 7);
+
+    scene_remove_vertex(object, copy);
+    EXPECT_EQ(object_find_vertex_point(object, 1, 1, 0), v[4]);
+    scene_move_vertex(object, v[4], 5, 5, 5);
+    EXPECT_EQ(object_find_vertex_point(object, 1, 1, 0), nullptr);
+    EXPECT_EQ(object_find_vertex_point(object, 5, 5, 5), v[4]);
+    scene_delete_vertex(copy);
+}
+
+TEST_F(grid, NormalsByNewellsMethod) {
+    object_calc_normals_force(object);
+    EXPECT_EQ(left->normal.x, 0.0f);
+    EXPECT_EQ(left->normal.y, 0.0f);
+    EXPECT_EQ(left->normal.z, 1.0f);
+
+    // A surface with all its corners on one line has no normal.
+    ac_surface *flat = square(0, 1, 2, 1);
+    left->normal = ac_point3{9, 9, 9};
+    object_calc_normals_force(object);
+    EXPECT_EQ(flat->normal.x, 0.0f);
+    EXPECT_EQ(flat->normal.y, 0.0f);
+    EXPECT_EQ(flat->normal.z, 0.0f);
+    EXPECT_EQ(left->normal.z, 1.0f);
+
+    // A tilted, stretched quad gets a unit normal.
+    ac_vertex *w[4] = {scene_new_vertex(0, 0, 0), scene_new_vertex(3, 0, 3), scene_new_vertex(3, 5, 3),
+                       scene_new_vertex(0, 5, 0)};
+    ac_surface *tilted = new_surface();
+    for (ac_vertex *p : w) {
+        scene_append_vertex(object, p);
+        surface_add_vertex(tilted, p, 0, 0);
+    }
+    scene_calc_surface_normal(tilted);
+    EXPECT_NEAR(tilted->normal.x, -std::sqrt(0.5), 1e-6);
+    EXPECT_NEAR(tilted->normal.y, 0, 1e-6);
+    EXPECT_NEAR(tilted->normal.z, std::sqrt(0.5), 1e-6);
+    scene_delete_surface(tilted);
+}
+
+TEST_F(grid, SurfacePropertiesAndShading) {
+    host_of(left)->flags = SURFACE_TWO_SIDED | 1;
+    surface_set_col(left, 3);
+    surface_set_shading(left, 1);
+    EXPECT_EQ(left->col, 3);
+    EXPECT_EQ(host_of(left)->flags, SURFACE_TWO_SIDED | SURFACE_SMOOTH | 1u);
+    ac_surface *cap = new_surface();
+    surface_copy_properties(left, cap);
+    EXPECT_EQ(cap->col, 3);
+    EXPECT_EQ(host_of(cap)->flags, host_of(left)->flags);
+    EXPECT_EQ(cap->num_vertices, 0);  // corners are not properties
+    scene_delete_surface(cap);
+}
+
+TEST_F(grid, EveryEditDropsTheSubdividedForm) {
+    // Each edit below must free the stale form (a leak check would see it).
+    auto edits = std::vector<std::function<void()>>{
+        [&] { surface_set_col(left, 1); },
+        [&] { surface_set_shading(right, 1); },
+        [&] { surface_add_vertex(left, v[5], 0, 0); },
+        [&] { object_remove_surface(object, right); },
+        [&] { object_add_surface_head(object, right); },
+        [&] { object_add_vertex_head(object, scene_new_vertex(7, 7, 7)); },
+        [&] { object_calc_normals_force(object); },
+    };
+    for (size_t i = 0; i < edits.size(); ++i) {
+        object->subdivision = scene_new_object(AC_OBJECT_MESH);
+        edits[i]();
+        EXPECT_EQ(object->subdivision, nullptr) << "edit " << i;
+    }
+}
