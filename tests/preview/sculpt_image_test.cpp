@@ -22,7 +22,7 @@ TEST_F(targa_file, keeps_the_bottom_row_first_whatever_the_origin_and_depth)
     });
     for (bool top_origin : {false, true})
         for (int depth : {24, 32}) {
-            write_bytes(path, targa_bytes(original, top_origin, depth));
+            write_file(path, targa_bytes(original, top_origin, depth));
             sculpt_image read;
             std::string error;
             ASSERT_TRUE(read_sculpt_image(path, &read, &error)) << error;
@@ -52,7 +52,7 @@ TEST_F(targa_file, refuses_what_is_not_a_true_colour_targa)
                  {{0, 0, 2}, "too short"},
                  {cut_short, "cut short"}};
     for (const auto &c : cases) {
-        write_bytes(path, c.bytes);
+        write_file(path, c.bytes);
         sculpt_image read;
         std::string error;
         EXPECT_FALSE(read_sculpt_image(path, &read, &error)) << c.reason;

@@ -47,7 +47,7 @@ inline std::vector<uint8_t> targa_bytes(const sculpt_image &image, bool top_orig
     return bytes;
 }
 
-inline void write_bytes(const std::string &path, const std::vector<uint8_t> &bytes)
+inline void write_file(const std::string &path, const std::vector<uint8_t> &bytes)
 {
     FILE *f = std::fopen(path.c_str(), "wb");
     if (!f)

@@ -1,0 +1,151 @@
+// qelmprims preview as a user runs it: the mesh and the picture it writes
+// for a hand-made map, and what it says about maps it cannot use.
+#include "sculpt/sculpt_decode.h"
+#include "targa_fixture.h"
+#include "tests/export/run_tool.h"
+#include "tests/export/scratch_dir.h"
+
+#include <stb/stb_image.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+class preview_tool : public scratch_dir {
+protected:
+    std::string map_path;
+
+    void SetUp() override
+    {
+        scratch_dir::SetUp();
+        // A sphere drawn as the exporter would: red 1 - x, green z, blue y.
+        const double pi = 3.14159265358979323846;
+        const sculpt_image sphere = make_image(64, 64, [&](int x, int y) {
+            const double lon = 2 * pi * (x + 0.5) / 64, lat = pi * (y + 0.5) / 64 - pi / 2;
+            const double px = std::cos(lat) * std::cos(lon), py = std::sin(lat), pz = -std::cos(lat) * std::sin(lon);
+            return std::array<uint8_t, 3>{uint8_t((1 - (px + 1) / 2) * 255), uint8_t((pz + 1) / 2 * 255),
+                                          uint8_t((py + 1) / 2 * 255)};
+        });
+        map_path = path("sphere.tga");
+        write_file(map_path, targa_bytes(sphere));
+        image = sphere;
+    }
+
+    tool_result preview(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "preview");
+        return run_tool(args, dir.string());
+    }
+
+    sculpt_image image;
+};
+
+TEST_F(preview_tool, writes_the_decoded_mesh_as_obj)
+{
+    const tool_result r = preview({map_path, "--type", "torus", "--mirror", "--lod", "2", "-o", path("p.obj")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    sculpt_options options;
+    options.type = SCULPT_TORUS;
+    options.mirror = true;
+    options.level = 2;
+    const sculpt_mesh mesh = decode_sculpt_map(image, options);
+    const std::vector<int> triangles = sculpt_mesh_triangles(mesh);
+
+    std::istringstream obj(slurp(path("p.obj")));
+    size_t v = 0, vt = 0, f = 0;
+    for (std::string line; std::getline(obj, line);) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "v") {
+            float x, y, z;
+            words >> x >> y >> z;
+            ASSERT_LT(v, mesh.positions.size());
+            EXPECT_EQ(x, mesh.positions[v].x);
+            EXPECT_EQ(y, mesh.positions[v].y);
+            EXPECT_EQ(z, mesh.positions[v].z);
+            ++v;
+        } else if (kind == "vt") {
+            float u, w;
+            words >> u >> w;
+            ASSERT_LT(vt, mesh.u.size());
+            EXPECT_EQ(u, mesh.u[vt]);
+            EXPECT_EQ(w, mesh.v[vt]);
+            ++vt;
+        } else if (kind == "f") {
+            // Each corner is "vertex/texture", the same 1-based index.
+            for (int k = 0; k < 3; ++k) {
+                std::string corner;
+                words >> corner;
+                const std::string index = std::to_string(triangles[3 * f + k] + 1);
+                EXPECT_EQ(corner, index + "/" + index);
+            }
+            ++f;
+        }
+    }
+    EXPECT_EQ(v, size_t(17 * 17));
+    EXPECT_EQ(vt, v);
+    EXPECT_EQ(f, size_t(16 * 16 * 2));
+}
+
+TEST_F(preview_tool, writes_a_picture_with_the_shape_drawn)
+{
+    const tool_result r = preview({map_path});  // sphere.png beside the map
+    ASSERT_EQ(r.status, 0) << r.err;
+    int width = 0, height = 0, channels = 0;
+    stbi_uc *png = stbi_load(path("sphere.png").c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(png, nullptr) << stbi_failure_reason();
+    EXPECT_GT(width, 400);
+    EXPECT_GT(height, 400);
+    // The middle of the first view is the sphere's outer side: sand, whose
+    // red outweighs its blue, unlike the grey background.
+    const stbi_uc *centre = png + 3 * (size_t(170) * width + 170);
+    EXPECT_GT(centre[0], centre[2] + 40) << int(centre[0]) << " " << int(centre[1]) << " " << int(centre[2]);
+    stbi_image_free(png);
+}
+
+TEST_F(preview_tool, warns_of_a_refused_map_and_shows_the_placeholder)
+{
+    write_file(path("flat.tga"), targa_bytes(make_image(64, 64, [](int, int) {
+                      return std::array<uint8_t, 3>{90, 90, 90};
+                  })));
+    const tool_result r = preview({path("flat.tga"), "-o", path("flat.obj")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("placeholder"), std::string::npos) << r.err;
+    // The placeholder is a sphere of radius 0.3.
+    std::istringstream obj(slurp(path("flat.obj")));
+    for (std::string line; std::getline(obj, line);)
+        if (line.rfind("v ", 0) == 0) {
+            std::istringstream words(line.substr(2));
+            double x, y, z;
+            words >> x >> y >> z;
+            ASSERT_NEAR(std::sqrt(x * x + y * y + z * z), 0.3, 1e-6) << line;
+        }
+}
+
+TEST_F(preview_tool, refuses_unusable_input_with_status_2)
+{
+    std::vector<uint8_t> sixteen_bit = targa_bytes(image);
+    sixteen_bit[16] = 16;
+    write_file(path("sixteen.tga"), sixteen_bit);
+    const struct {
+        std::vector<std::string> args;
+        const char *said;
+    } cases[] = {
+        {{path("sixteen.tga")}, "16 bits"},
+        {{path("none.tga")}, "cannot be opened"},
+        {{map_path, "-o", path("p.jpg")}, ".png or .obj"},
+        {{map_path, "--lod", "4"}, "--lod"},
+        {{map_path, "--type", "cube"}, "--type"},
+    };
+    for (const auto &c : cases) {
+        const tool_result r = preview(c.args);
+        EXPECT_EQ(r.status, 2) << c.said;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
