@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string slurp(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A fresh working directory for the tool, removed with its files.
+struct tool_run : ::testing::Test {
+    std::string dir;
+    int status = -1;
+    std::string out, err;
+
+    tool_run() {
+        char name[] = "/tmp/qelmprims-tool-XXXXXX";
+        dir = mkdtemp(name) ? name : "/tmp";
+    }
+    ~tool_run() override {
+        for (const std::string &f : files())
+            std::remove((dir + "/" + f).c_str());
+        rmdir(dir.c_str());
+    }
+
+    // Runs the tool in `dir`, collecting its status and output.
+    void run(const std::vector<std::string> &args) {
+        const std::string out_path = dir + "/.out", err_path = dir + "/.err";
+        const pid_t child = fork();
+        if (child == 0) {
+            const int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0)
+                _exit(126);
+            std::vector<char *> argv{const_cast<char *>(QELMPRIMS_TOOL)};
+            for (const std::string &a : args)
+                argv.push_back(const_cast<char *>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(QELMPRIMS_TOOL, argv.data());
+            _exit(127);
+        }
+        int raw = 0;
+        waitpid(child, &raw, 0);
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        out = slurp(out_path);
+        err = slurp(err_path);
+        std::remove(out_path.c_str());
+        std::remove(err_path.c_str());
+    }
+
+    // The files in the working directory, apart from the captured output.
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        if (DIR *d = opendir(dir.c_str())) {
+            while (dirent *e = readdir(d)) {
+                const std::string n = e->d_name;
+                if (n != "." && n != ".." && n != ".out" && n != ".err")
+                    names.push_back(n);
+            }
+            closedir(d);
+        }
+        return names;
+    }
+
+    void write(const std::string &name, const std::string &text) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+    }
+};
+
+const std::string INFO_TEXT =
+    "Exports a sculpted prim for Second Life.\n    Start with one of the sculpted prim base models, or create "
+    "your own model. Your model must be texture mapped with a perfect uv space in order to export properly. "
+    "Models built with subdivision surfaces work best. \nEdit your model as desired. When extruding, use the "
+    "special extrude function which this plugin adds to the Surface menu - this retains the special texture "
+    "mapping\nFrom the file menu, choose Export, then SecondLife Sculpted Prim. \nIf your file contains more "
+    "than one mesh object, then each object will be saved as its own sculpt map. \n";
+
+}  // namespace
+
+TEST_F(tool_run, HelpAndVersion) {
+    run({"--version"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.rfind("qelmprims ", 0), 0u) << out;
+    run({"--help"});
+    EXPECT_EQ(status, 0);
+    for (const char *command : {"export", "info", "extrude", "preview", "check"})
+        EXPECT_NE(out.find(command), std::string::npos) << command;
+    run({"export", "--help"});
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("--plugin"), std::string::npos) << out;
+    EXPECT_NE(out.find("--subdiv"), std::string::npos) << out;
+}
+
+TEST_F(tool_run, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"export"},
+        {"export", "a.ac", "b.ac"},
+        {"export", "--no-such-option", EXAMPLES_DIR "/sphere.ac"},
+        {"export", EXAMPLES_DIR "/sphere.ac", "--subdiv", "-1"},
+        {"export", EXAMPLES_DIR "/sphere.ac", "--subdiv", "two"},
+        {"info", "extra"},
+    };
+    for (const auto &args : cases) {
+        run(args);
+        EXPECT_EQ(status, 2) << (args.empty() ? "(none)" : args[0]) << ": " << err;
+        EXPECT_FALSE(err.empty());
+    }
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(tool_run, AModelThatCannotBeReadExitsWithTwoAndWritesNothing) {
+    write("bad.ac", "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 1\n0 0 nan\nkids 0\n");
+    write("bad.obj", "v 0 0 0\nf 1 2 3\n");
+    const struct {
+        const char *model, *says;
+    } cases[] = {
+        {"bad.ac", "bad.ac:6: "},
+        {"bad.obj", "bad.obj:2: "},
+        {"missing.ac", "missing.ac: cannot open"},
+        {"model.stl", "model.stl: "},
+    };
+    for (const auto &c : cases) {
+        run({"export", c.model, "-o", "out.tga"});
+        EXPECT_EQ(status, 2) << c.model;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_TRUE(out.empty()) << out;
+    }
+    EXPECT_EQ(files().size(), 2u);  // the two bad models, no map
+}
+
+TEST_F(tool_run, APlugInThatCannotBeLoadedExitsWithTwo) {
+    run({"info", "--plugin", "/nonexistent/qelmprims.p"});
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(err.find("/nonexistent/qelmprims.p"), std::string::npos) << err;
+    run({"export", EXAMPLES_DIR "/sphere.ac", "--plugin", INCOMPLETE_PLUGIN});
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(err.find("AC3DPluginAbout, AC3DPluginInfo"), std::string::npos) << err;
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(tool_run, InfoListsTheTextsAndRegistrations) {
+    run({"info"});
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_NE(out.find("Info:\n" + INFO_TEXT), std::string::npos) << out;
+    EXPECT_NE(out.find("\nAbout: "), std::string::npos) << out;
+    EXPECT_NE(out.find("File > Export:\n  Second Life Sculpted Prim (*.tga)    format SCULPTY\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Surface menu:\n  Vorozoz Uzudere    runs \"ac3d qelmprims_extrudesurface\": Extrude a surface\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Commands:\n  qelmprims_extrudesurface\n"), std::string::npos) << out;
+}
+
+TEST_F(tool_run, ExportExitsWithZeroOnSuccessAndOneOnFailure) {
+    run({"export", EXAMPLES_DIR "/sphere.ac"});
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(out, "Done.\n");
+    struct stat st;
+    ASSERT_EQ(stat((dir + "/sphere.tga").c_str(), &st), 0);  // named after the model, here
+    EXPECT_EQ(st.st_size, 12306);
+
+    run({"export", EXAMPLES_DIR "/scene.ac", "-o", "/nonexistent/dir/prim.tga"});
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("Could not write to file /nonexistent/dir/ball_prim.tga."), std::string::npos) << err;
+    EXPECT_NE(err.find("Error exporting model."), std::string::npos) << err;
+}
+
+TEST_F(tool_run, ExportSubdividesOnRequest) {
+    run({"export", EXAMPLES_DIR "/scene.ac", "-o", "prim.tga", "--subdiv", "1"});
+    EXPECT_EQ(status, 0) << err;
+    for (const char *name : {"ball_prim.tga", "box_prim.tga", "tube_prim.tga"}) {
+        struct stat st;
+        EXPECT_EQ(stat((dir + "/" + name).c_str(), &st), 0) << name;
+    }
+}
