@@ -126,6 +126,36 @@ TEST_F(preview_tool, warns_of_a_refused_map_and_shows_the_placeholder)
         }
 }
 
+TEST_F(preview_tool, export_writes_a_picture_beside_each_map)
+{
+    // Written twice: the second export must picture its maps again, although
+    // their bytes are the same as before.
+    for (int round = 0; round < 2; ++round) {
+        const tool_result r = run_tool({"export", std::string(QELMPRIMS_EXAMPLES) + "/scene.ac", "-o",
+                                        path("scene.tga"), "--preview", "--plugin", QELMPRIMS_PLUGIN_PATH},
+                                       dir.string());
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        std::vector<std::string> maps, pictures;
+        for (const std::string &name : names()) {
+            if (name.size() > 10 && name.compare(name.size() - 10, 10, "_scene.tga") == 0)
+                maps.push_back(name.substr(0, name.size() - 4));
+            if (name.size() > 10 && name.compare(name.size() - 10, 10, "_scene.png") == 0)
+                pictures.push_back(name.substr(0, name.size() - 4));
+        }
+        EXPECT_GE(maps.size(), 2u);
+        EXPECT_EQ(pictures, maps);
+        for (const std::string &picture : pictures) {
+            EXPECT_NE(r.out.find("wrote " + path(picture + ".png")), std::string::npos) << r.out;
+            int width = 0, height = 0, channels = 0;
+            stbi_uc *png = stbi_load(path(picture + ".png").c_str(), &width, &height, &channels, 3);
+            EXPECT_NE(png, nullptr) << picture;
+            stbi_image_free(png);
+            if (round == 0)
+                std::remove(path(picture + ".png").c_str());
+        }
+    }
+}
+
 TEST_F(preview_tool, refuses_unusable_input_with_status_2)
 {
     std::vector<uint8_t> sixteen_bit = targa_bytes(image);

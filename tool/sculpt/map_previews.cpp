@@ -1,0 +1,94 @@
+#include "map_previews.h"
+
+#include "preview_picture.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+
+namespace {
+
+bool is_map_name(const std::string &name, const std::string &file)
+{
+    if (name == file)
+        return true;
+    const std::string tail = "_" + file;
+    return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void scan(map_snapshot &snapshot)
+{
+    DIR *dir = opendir(snapshot.folder.c_str());
+    if (!dir)
+        return;
+    while (dirent *entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!is_map_name(name, snapshot.file))
+            continue;
+        struct stat info;
+        if (stat((snapshot.folder + "/" + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        snapshot.seen[name] = {static_cast<unsigned long long>(info.st_ino),
+                               static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+    }
+    closedir(dir);
+}
+
+std::string picture_name(const std::string &map)
+{
+    const size_t slash = map.find_last_of('/');
+    const size_t dot = map.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+        return map.substr(0, dot) + ".png";
+    return map + ".png";
+}
+
+}  // namespace
+
+map_snapshot snapshot_maps(const std::string &chosen)
+{
+    map_snapshot snapshot;
+    const size_t slash = chosen.find_last_of('/');
+    snapshot.folder = slash == std::string::npos ? "." : slash == 0 ? "/" : chosen.substr(0, slash);
+    snapshot.prefix = slash == std::string::npos ? "" : chosen.substr(0, slash + 1);
+    snapshot.file = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
+    scan(snapshot);
+    return snapshot;
+}
+
+std::vector<std::string> maps_written_since(const map_snapshot &before)
+{
+    map_snapshot after = before;
+    after.seen.clear();
+    scan(after);
+    std::vector<std::string> written;
+    for (const auto &[name, identity] : after.seen) {
+        const auto old = before.seen.find(name);
+        if (old == before.seen.end() || old->second != identity)
+            written.push_back(before.prefix + name);
+    }
+    return written;  // std::map keeps the names sorted
+}
+
+bool write_map_previews(const std::vector<std::string> &maps, sculpt_type type)
+{
+    bool all = true;
+    sculpt_options options;
+    options.type = type;
+    for (const std::string &map : maps) {
+        preview_result result;
+        std::string error;
+        const std::string png = picture_name(map);
+        if (!preview_sculpt_map(map, options, &result, &error) ||
+            !write_preview_png(result, map, options, {1, 1, 1}, png, &error)) {
+            std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
+            all = false;
+            continue;
+        }
+        if (result.refused)
+            std::fprintf(stderr, "qelmprims: warning: %s: %s\n", map.c_str(), refusal_text(result).c_str());
+        std::printf("wrote %s\n", png.c_str());
+    }
+    return all;
+}

@@ -1,0 +1,33 @@
+// Pictures beside the maps an export has just written.
+//
+// The exporter names its files itself (one per mesh object, after the
+// object, when there are several), so rather than repeat its naming rules
+// the maps it wrote are found by what changed in the chosen folder: the
+// exporter writes each map to a new file and moves it into place, so every
+// map it wrote has a new file identity, even when its bytes did not change.
+#pragma once
+
+#include "sculpt_decode.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct map_snapshot {
+    std::string folder;
+    std::string prefix;  // put before a name found there: the chosen folder as given
+    std::string file;  // the chosen file part; maps are named FILE or NAME_FILE
+    std::map<std::string, std::pair<unsigned long long, long long>> seen;  // name -> inode, mtime in ns
+};
+
+// Notes the maps already in the folder of `chosen` (the export's file name).
+map_snapshot snapshot_maps(const std::string &chosen);
+
+// The maps written since `before`, as paths, sorted by name.
+std::vector<std::string> maps_written_since(const map_snapshot &before);
+
+// Writes MAP.png beside each map (its extension replaced), as the viewer
+// would show it with `type` stitching in a unit prim, and prints each name.
+// Returns false when a picture could not be written; it goes on with the
+// rest and says why on standard error.
+bool write_map_previews(const std::vector<std::string> &maps, sculpt_type type);
