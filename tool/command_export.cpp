@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "tool_common.h"
 
+#include "sculpt/map_previews.h"
 #include "standin/standin.h"
 
 #include <cstdio>
@@ -27,10 +28,12 @@ int command_export(int argc, char **argv) {
                  "qelmprims export"};
     std::string model, output, plugin_path;
     int subdiv = -1;
+    bool preview = false;
     app.add_option("MODEL", model, "The model to export (.ac or .obj)")->required();
     app.add_option("-o,--output", output, "The sculpt map to write (default: MODEL's name with .tga)");
     app.add_option("--subdiv", subdiv, "Subdivide every mesh object N levels before drawing")
         ->check(CLI::Range(0, 16));
+    app.add_flag("--preview", preview, "Also write a picture of each prim (sphere stitching) beside its map");
     add_plugin_option(app, plugin_path);
     const int parsed = parse_arguments(app, argc, argv);
     if (parsed >= 0)
@@ -52,8 +55,10 @@ int command_export(int argc, char **argv) {
         host_unload_plugin(plugin);
         return EXIT_USAGE;
     }
+    const map_snapshot before = preview ? snapshot_maps(output) : map_snapshot();
     const int result = exporter->exporter(output.c_str(), host_scene_root());
+    const bool previewed = !preview || write_map_previews(maps_written_since(before), SCULPT_SPHERE);
     host_scene_set(nullptr);
     host_unload_plugin(plugin);
-    return result == 1 ? EXIT_OK : EXIT_FAILED;
+    return result == 1 && previewed ? EXIT_OK : EXIT_FAILED;
 }
