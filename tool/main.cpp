@@ -19,7 +19,7 @@ const subcommand SUBCOMMANDS[] = {
     {"info", command_info, "show the plug-in's texts and what it registers with the host"},
     {"extrude", command_extrude, "extrude selected surfaces of a model and save it"},
     {"preview", command_preview, "render a sculpt map as the viewer would shape it"},
-    {"check", command_check, "check a sculpt map file"},
+    {"check", command_check, "measure how closely the viewer's prims follow a model's objects"},
 };
 
 void print_usage(FILE *to) {
