@@ -9,6 +9,9 @@
 #   host list ac3d-imports.txt and def/ac3d.def name exactly the 49
 #             functions of host/ac_host.h and the 6 class members that the
 #             compiler's MSVC ABI makes of host/ac_undoable.h;
+#   data      no writable section (the plug-in keeps no global or static
+#             variable) and no static initialiser (.CRT holds only the
+#             runtime's two 4-byte markers around the initialiser list);
 #   code      no x87 arithmetic (SSE2 only; x87 only moves the values the
 #             32-bit calling convention returns in st(0)).
 # Prints one PASS or FAIL line per check; exits 1 if any failed.
@@ -79,6 +82,13 @@ sed -n '/^EXPORTS/,$p' "$here/def/ac3d.def" | tail -n +2 | sed 's/^[[:space:]]*/
 { diff "$work/declared" "$work/listed"; diff "$work/listed" "$work/def"; } > "$work/d" 2>&1
 [ "$(wc -l < "$work/declared")" -eq 55 ] && [ ! -s "$work/d" ]
 report $? "the import list and ac3d.def name the host's 49 functions and 6 class members" "$work/d"
+
+llvm-readobj --sections "$module" > "$work/sections" 2>&1
+awk '/^    Name: / {name = $2} /IMAGE_SCN_MEM_WRITE/ {print name " is writable"}
+     /^    VirtualSize: / && name == ".CRT" && $2 != "0x8" {print ".CRT holds " $2 " bytes"}' \
+    "$work/sections" > "$work/d"
+grep -q '^    Name: .text' "$work/sections" && [ ! -s "$work/d" ]
+report $? "no global or static variables and no static initialisers" "$work/d"
 
 llvm-objdump -d --no-show-raw-insn "$module" > "$work/code"
 grep -E '^\s+[0-9a-f]+:\s+f(add|sub|subr|mul|div|divr|sqrt|prem|prem1|scale|rndint|sin|cos|ptan|patan|yl2x|2xm1)[a-z]*\s' \
