@@ -35,8 +35,9 @@ struct texcoord {
     }
 };
 
-bool is_subdivided_surface(const ac_surface *surface) {
-    const unsigned type = host_of(const_cast<ac_surface *>(surface))->flags & SURFACE_TYPE_MASK;
+// Closed lines (type 1) and lines (type 2) have no area to smooth.
+bool is_subdivided_surface(ac_surface *surface) {
+    const unsigned type = host_of(surface)->flags & SURFACE_TYPE_MASK;
     return type != 1 && type != 2 && surface->num_vertices >= 3;
 }
 
