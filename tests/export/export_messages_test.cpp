@@ -4,8 +4,11 @@
 #include "plugin_host.h"
 #include "scratch_dir.h"
 
+#include <grp.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -58,6 +61,45 @@ TEST_F(export_messages, object_names_become_safe_file_names)
     EXPECT_EQ(host.messages, std::vector<message>{notice("Done.")});
     EXPECT_EQ(names(), (std::vector<std::string>{"_my prim.tga", "caf\xc3\xa9_my prim.tga", "object_my prim.tga",
                                                  "q_uote_sl_ash____my prim.tga"}));
+}
+
+// A directory the user may not write to.  Root may write anywhere, so as
+// root the child that exports gives up root first; the plug-in is loaded
+// and the scene built before that, so only the directory has to be
+// reachable for the unprivileged user.
+TEST_F(export_messages, read_only_directory)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory(path("locked"));
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(path("locked"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    std::string report = path("messages.txt");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        plugin_host host;
+        scene root(world({mesh_object("a"), mesh_object("b")}));
+        FILE *out = fopen(report.c_str(), "w");
+        if (!out)
+            _exit(3);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        int result = host.export_scene(path("locked/prim.tga"), root.get());
+        fprintf(out, "%d\n", result);
+        for (const message &m : host.messages)
+            fprintf(out, "%s %s\n", m.kind == host_message_kind::notice ? "notice" : "dialog", m.text.c_str());
+        fclose(out);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "3: could not give up root";
+    EXPECT_EQ(read_text(report), "0\ndialog Could not write to file " + path("locked/a_prim.tga") +
+                                     ".\ndialog Error exporting model.\n");
+    EXPECT_TRUE(fs::is_empty(path("locked")));
 }
 
 // No memory for the map: its dialog, no file, then the closing dialog.
