@@ -9,8 +9,8 @@
 
 namespace {
 
-inline void exchange(corner_record &p, corner_record &q) {
-    const corner_record t = p;
+inline void exchange(const corner_record *&p, const corner_record *&q) {
+    const corner_record *t = p;
     p = q;
     q = t;
 }
@@ -30,33 +30,35 @@ void draw_triangle(corner_record a, corner_record b, corner_record c, unsigned c
         !finite_and_in_range(b.y) || !finite_and_in_range(c.x) || !finite_and_in_range(c.y))
         return;
 
-    corner_record A = a, B = b, C = c;
-    if (A.y == C.y)
+    // The working slots A, B, C point at the corners; exchanging two slots
+    // exchanges whole corner records.
+    const corner_record *A = &a, *B = &b, *C = &c;
+    if (A->y == C->y)
         exchange(B, C);
-    if (C.y < A.y)
+    if (C->y < A->y)
         exchange(A, C);
-    if (C.y < B.y)
+    if (C->y < B->y)
         exchange(B, C);
-    if (B.y < A.y)
+    if (B->y < A->y)
         exchange(A, B);
 
-    if (A.y == B.y || B.y == C.y) {
-        fill_triangle_half(A, B, C, map, width, height);
+    if (A->y == B->y || B->y == C->y) {
+        fill_triangle_half_at(*A, *B, *C, map, width, height);
         return;
     }
 
     // D: the point of edge A-C on the row of B.
-    const double r = 1.0 / (A.y - C.y);
-    const double dy = A.y - B.y;
+    const double r = 1.0 / (A->y - C->y);
+    const double dy = A->y - B->y;
     const double t = dy < 0 ? -dy : dy;
     corner_record D;
-    D.x = ((A.x - C.x) * r) * t + A.x;
-    D.y = B.y;
-    D.c0 = ((A.c0 - C.c0) * r) * t + A.c0;
-    D.c1 = ((A.c1 - C.c1) * r) * t + A.c1;
-    D.c2 = ((A.c2 - C.c2) * r) * t + A.c2;
+    D.x = ((A->x - C->x) * r) * t + A->x;
+    D.y = B->y;
+    D.c0 = ((A->c0 - C->c0) * r) * t + A->c0;
+    D.c1 = ((A->c1 - C->c1) * r) * t + A->c1;
+    D.c2 = ((A->c2 - C->c2) * r) * t + A->c2;
 
     // The second half writes the row of B last, so its values stay there.
-    fill_triangle_half(A, B, D, map, width, height);
-    fill_triangle_half(D, B, C, map, width, height);
+    fill_triangle_half_at(*A, *B, D, map, width, height);
+    fill_triangle_half_at(D, *B, *C, map, width, height);
 }

@@ -34,12 +34,12 @@ inline bool coordinate_in_range(double v) {
 
 // Channel value to byte: clamped to 0 to 255, not-a-number to 0, then
 // rounded down.  Truncation is that floor here, since e is never negative.
+// Written as two selections that compile to max and min without branches:
+// a comparison with not-a-number is false, so it takes the 0.
 inline unsigned char channel_byte(double s) {
     double e = s * 255.0;
-    if (e < 0 || e != e)
-        e = 0;
-    if (e > 255)
-        e = 255;
+    e = e > 0.0 ? e : 0.0;
+    e = e < 255.0 ? e : 255.0;
     return (unsigned char)(int)e;
 }
 
@@ -87,6 +87,11 @@ void walk_span(double xl, double xr, const double left[3], const double right[3]
 
 void fill_triangle_half(corner_record p0, corner_record p1, corner_record p2, unsigned char *map,
                         int width, int height) {
+    fill_triangle_half_at(p0, p1, p2, map, width, height);
+}
+
+void fill_triangle_half_at(const corner_record &p0, const corner_record &p1,
+                           const corner_record &p2, unsigned char *map, int width, int height) {
     if (!coordinate_in_range(p0.x) || !coordinate_in_range(p0.y) || !coordinate_in_range(p1.x) ||
         !coordinate_in_range(p1.y) || !coordinate_in_range(p2.x) || !coordinate_in_range(p2.y))
         return;
