@@ -15,21 +15,35 @@ protected:
     void TearDown() override { std::remove(path.c_str()); }
 };
 
-TEST_F(targa_file, keeps_the_bottom_row_first_whatever_the_origin_and_depth)
+TEST_F(targa_file, keeps_the_bottom_left_pixel_first_whatever_the_order_and_depth)
 {
     const sculpt_image original = make_image(5, 3, [](int x, int y) {
         return std::array<uint8_t, 3>{uint8_t(x), uint8_t(y), uint8_t(10 * x + y)};
     });
     for (bool top_origin : {false, true})
-        for (int depth : {24, 32}) {
-            write_file(path, targa_bytes(original, top_origin, depth));
-            sculpt_image read;
-            std::string error;
-            ASSERT_TRUE(read_sculpt_image(path, &read, &error)) << error;
-            EXPECT_EQ(read.width, 5);
-            EXPECT_EQ(read.height, 3);
-            EXPECT_EQ(read.rgb, original.rgb) << "top origin " << top_origin << ", depth " << depth;
-        }
+        for (int depth : {24, 32})
+            for (bool right_to_left : {false, true}) {
+                write_file(path, targa_bytes(original, top_origin, depth, right_to_left));
+                sculpt_image read;
+                std::string error;
+                ASSERT_TRUE(read_sculpt_image(path, &read, &error)) << error;
+                EXPECT_EQ(read.width, 5);
+                EXPECT_EQ(read.height, 3);
+                EXPECT_EQ(read.rgb, original.rgb) << "top origin " << top_origin << ", depth " << depth
+                                                  << ", right to left " << right_to_left;
+            }
+
+    // Run-length coded: every pixel its own raw packet of one.
+    std::vector<uint8_t> coded = targa_bytes(original);
+    coded[2] = 10;
+    std::vector<uint8_t> packets(coded.begin(), coded.begin() + 18);
+    for (size_t at = 18; at < coded.size(); at += 3)
+        packets.insert(packets.end(), {0, coded[at], coded[at + 1], coded[at + 2]});
+    write_file(path, packets);
+    sculpt_image read;
+    std::string error;
+    ASSERT_TRUE(read_sculpt_image(path, &read, &error)) << error;
+    EXPECT_EQ(read.rgb, original.rgb);
 }
 
 TEST_F(targa_file, refuses_what_is_not_a_true_colour_targa)

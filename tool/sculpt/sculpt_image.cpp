@@ -74,5 +74,12 @@ bool read_sculpt_image(const std::string &path, sculpt_image *image, std::string
         std::copy(pixels + size_t(height - 1 - y) * row_bytes,
                   pixels + size_t(height - y) * row_bytes, image->rgb.begin() + y * row_bytes);
     stbi_image_free(pixels);
+    // stb honours the top-origin bit but not the right-to-left one.
+    if (bytes[17] & 0x10)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width / 2; ++x)
+                std::swap_ranges(image->rgb.begin() + y * row_bytes + 3 * x,
+                                 image->rgb.begin() + y * row_bytes + 3 * x + 3,
+                                 image->rgb.begin() + y * row_bytes + 3 * (width - 1 - x));
     return true;
 }

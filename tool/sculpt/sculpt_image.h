@@ -18,7 +18,7 @@ struct sculpt_image {
     const uint8_t *pixel(int x, int y) const { return &rgb[3 * (size_t(y) * width + x)]; }
 };
 
-// Reads a 24- or 32-bit true-colour Targa file (plain or run-length coded,
-// bottom- or top-origin).  On failure returns false and sets `error` to a
-// sentence naming the file and what is wrong with it.
+// Reads a 24- or 32-bit true-colour Targa file, plain or run-length coded,
+// its rows and columns stored in either order.  On failure returns false
+// and sets `error` to a sentence naming the file and what is wrong with it.
 bool read_sculpt_image(const std::string &path, sculpt_image *image, std::string *error);
