@@ -112,6 +112,9 @@ int command_check(int argc, char **argv)
     app.add_option("MODEL", model, "The model to check (.ac or .obj)")->required();
     app.add_option("--type", type_name, "Stitching type the prims will be given (default: sphere)")
         ->check(CLI::IsMember({"sphere", "torus", "plane", "cylinder"}));
+    int subdiv = -1;
+    app.add_option("--subdiv", subdiv, "Subdivide every mesh object N levels first, as export --subdiv does")
+        ->check(CLI::Range(0, 16));
     add_plugin_option(app, plugin_path);
     const int parsed = parse_arguments(app, argc, argv);
     if (parsed >= 0)
@@ -121,6 +124,8 @@ int command_check(int argc, char **argv)
 
     if (!open_model(model))
         return EXIT_USAGE;
+    if (subdiv >= 0)
+        set_subdivision_levels(host_scene_root(), subdiv);
     host_plugin *plugin = load_plugin(plugin_path);
     if (!plugin) {
         host_scene_set(nullptr);
