@@ -166,11 +166,11 @@ private:
         return value;
     }
 
-    long integer(const std::string &word, const char *what, long lowest, long highest) {
+    long integer(const std::string &word, const char *what, long lowest, long highest, int base = 10) {
         const char *s = word.c_str();
         char *end = nullptr;
         errno = 0;
-        const long value = std::strtol(s, &end, 0);  // base 0: SURF flags are written 0x..
+        const long value = std::strtol(s, &end, base);
         if (end == s || *end != '\0')
             fail(std::string("not a whole number for ") + what + ": \"" + word + "\"");
         if (errno == ERANGE || value < lowest || value > highest)
@@ -378,11 +378,13 @@ private:
 
     void read_surface(ac_object *object, const std::vector<ac_vertex *> &by_index, int to_come) {
         need_words("a SURF line");
+        // SURF flags are written in hexadecimal, 0x.., so they take C's
+        // prefixes; every other whole number is decimal.
         if (words_[0] != "SURF")
             fail("expected SURF, found \"" + words_[0] + "\" (" + std::to_string(to_come) +
                  " surfaces still to come)");
         expect_count(2);
-        const unsigned flags = static_cast<unsigned>(integer(words_[1], "SURF flags", 0, 0xff));
+        const unsigned flags = static_cast<unsigned>(integer(words_[1], "SURF flags", 0, 0xff, 0));
         if ((flags & SURFACE_TYPE_MASK) > 2)
             fail("unknown surface type " + std::to_string(flags & SURFACE_TYPE_MASK) +
                  " (0 polygon, 1 closed line, 2 line)");

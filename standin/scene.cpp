@@ -50,17 +50,28 @@ void unindex_vertex_position(ac_object *object, ac_vertex *v) {
         }
 }
 
+// Records that `s` uses `v`, once.  While a surface is being indexed its
+// own entries are the last of each vertex's users, so the check looks at
+// the last entry only: a vertex used by a great many surfaces costs no more.
 void note_use(ac_object *object, ac_vertex *v, ac_surface *s) {
     std::vector<ac_surface *> &users = object->surfaces_using[v];
-    for (ac_surface *u : users)
-        if (u == s)
-            return;
-    users.push_back(s);
+    if (users.empty() || users.back() != s)
+        users.push_back(s);
 }
 
 void index_surface_uses(ac_object *object, ac_surface *s) {
     for (ac_list *n = s->vertices; n; n = n->next)
         note_use(object, static_cast<ac_svertex *>(n->item)->vertex, s);
+}
+
+// A corner added to a surface already in an object: the surface uses the
+// vertex already if another of its corners stands on it.
+void note_new_corner(ac_object *object, ac_surface *s, ac_list *added) {
+    ac_vertex *v = static_cast<ac_svertex *>(added->item)->vertex;
+    for (ac_list *n = s->vertices; n; n = n->next)
+        if (n != added && static_cast<ac_svertex *>(n->item)->vertex == v)
+            return;
+    object->surfaces_using[v].push_back(s);
 }
 
 void unindex_surface_uses(ac_object *object, ac_surface *s) {
@@ -337,7 +348,7 @@ void scene_append_corner(ac_surface *surface, ac_vertex *vertex, float u, float 
     hs->last_corner = node;
     ++surface->num_vertices;
     if (hs->owner) {
-        note_use(hs->owner, vertex, surface);
+        note_new_corner(hs->owner, surface, node);
         scene_object_changed(hs->owner);
     }
 }
@@ -351,7 +362,7 @@ void scene_prepend_corner(ac_surface *surface, ac_vertex *vertex, float u, float
         hs->last_corner = node;
     ++surface->num_vertices;
     if (hs->owner) {
-        note_use(hs->owner, vertex, surface);
+        note_new_corner(hs->owner, surface, node);
         scene_object_changed(hs->owner);
     }
 }
