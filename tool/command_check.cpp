@@ -169,7 +169,9 @@ int command_check(int argc, char **argv)
                 status = EXIT_FAILED;
                 break;
             }
-            if (!read_sculpt_image(map_path, &map, &error)) {
+            if (!read_sculpt_image(map_path, &map, &error) || !sculpt_map_size_usable(map.width, map.height)) {
+                if (error.empty())
+                    error = "the plug-in wrote a sculpt map too small to build a prim from";
                 std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
                 status = EXIT_USAGE;
                 break;

@@ -161,11 +161,15 @@ TEST_F(preview_tool, refuses_unusable_input_with_status_2)
     std::vector<uint8_t> sixteen_bit = targa_bytes(image);
     sixteen_bit[16] = 16;
     write_file(path("sixteen.tga"), sixteen_bit);
+    write_file(path("tiny.tga"), targa_bytes(make_image(2, 2, [](int, int) {
+                   return std::array<uint8_t, 3>{1, 2, 3};
+               })));
     const struct {
         std::vector<std::string> args;
         const char *said;
     } cases[] = {
         {{path("sixteen.tga")}, "16 bits"},
+        {{path("tiny.tga")}, "too small"},
         {{path("none.tga")}, "cannot be opened"},
         {{map_path, "-o", path("p.jpg")}, ".png or .obj"},
         {{map_path, "--lod", "4"}, "--lod"},

@@ -49,6 +49,19 @@ INSTANTIATE_TEST_SUITE_P(
                     grid_case{8, 8, 3, 4, 4}, grid_case{44, 44, 3, 22, 22},
                     grid_case{256, 256, 3, 32, 32}));
 
+TEST(grid_size, is_empty_only_for_maps_of_4_to_15_pixels)
+{
+    // Below 4 pixels the map sets no limit and the level's count holds;
+    // from 4 to 15 the limit of W x H / 4 is under the 4 columns a grid has.
+    const struct {
+        int width, height;
+        bool usable;
+    } cases[] = {{1, 1, true}, {1, 3, true}, {2, 2, false}, {4, 3, false},
+                 {1, 15, false}, {4, 4, true}, {2, 8, true}, {64, 64, true}};
+    for (const auto &c : cases)
+        EXPECT_EQ(sculpt_map_size_usable(c.width, c.height), c.usable) << c.width << " x " << c.height;
+}
+
 struct pixel_case {
     int width, height;
     sculpt_type type;

@@ -23,6 +23,11 @@ bool preview_sculpt_map(const std::string &map_path, const sculpt_options &optio
     sculpt_image image;
     if (!read_sculpt_image(map_path, &image, error))
         return false;
+    if (!sculpt_map_size_usable(image.width, image.height)) {
+        *error = "cannot use sculpt map '" + map_path + "': at " + std::to_string(image.width) + " x " +
+                 std::to_string(image.height) + " pixels it is too small to give a grid (use 4 x 4 or more)";
+        return false;
+    }
     result->width = image.width;
     result->height = image.height;
     result->mesh = decode_sculpt_map(image, options);

@@ -45,6 +45,14 @@ sculpt_grid_size sculpt_level_size(int width, int height, int level)
     return {s, t};
 }
 
+bool sculpt_map_size_usable(int width, int height)
+{
+    for (int level = SCULPT_LOWEST_LEVEL; level <= SCULPT_HIGHEST_LEVEL; ++level)
+        if (sculpt_level_size(width, height, level).s < 1)
+            return false;
+    return true;
+}
+
 sculpt_pixel sculpt_pixel_for(int t, int s, sculpt_grid_size size, int width, int height,
                               sculpt_type type, bool mirror, bool invert)
 {
@@ -74,6 +82,7 @@ sculpt_mesh decode_sculpt_map(const sculpt_image &image, const sculpt_options &o
 {
     assert(image.width > 0 && image.height > 0);
     const sculpt_grid_size size = sculpt_level_size(image.width, image.height, options.level);
+    assert(size.s >= 1);
     sculpt_mesh mesh;
     mesh.s_segments = size.s;
     mesh.t_segments = size.t;

@@ -27,6 +27,10 @@ struct sculpt_grid_size {
 };
 sculpt_grid_size sculpt_level_size(int width, int height, int level);
 
+// False for the few map sizes (4 to 15 pixels in all) from which the rules
+// give no path segment at some level: no grid can be built from them.
+bool sculpt_map_size_usable(int width, int height);
+
 // The map pixel (column x, row y from the bottom) that grid vertex
 // (column t, row s) reads.
 struct sculpt_pixel {
@@ -60,7 +64,7 @@ struct sculpt_options {
 };
 
 // The grid exactly as the viewer reads it from the map, before its
-// acceptance test (see sculpt_area.h).
+// acceptance test (see sculpt_area.h).  The map's size must be usable.
 sculpt_mesh decode_sculpt_map(const sculpt_image &image, const sculpt_options &options);
 
 // Each grid quad as two triangles, split along the diagonal from (t, s) to
