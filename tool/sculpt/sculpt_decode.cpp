@@ -30,8 +30,9 @@ sculpt_grid_size sculpt_level_size(int width, int height, int level)
     assert(level >= SCULPT_LOWEST_LEVEL && level <= SCULPT_HIGHEST_LEVEL);
     static const int sides[] = {6, 8, 16, 32};
     const int lod_vertices = sides[level] * sides[level];
-    const int map_vertices = width * height / 4;
-    const int vertices = map_vertices > 0 && map_vertices < lod_vertices ? map_vertices : lod_vertices;
+    // Wide enough for the largest Targa, 65535 pixels a side.
+    const long long map_vertices = (long long)width * height / 4;
+    const int vertices = map_vertices > 0 && map_vertices < lod_vertices ? int(map_vertices) : lod_vertices;
     // The aspect ratio and the square root are single-precision in the
     // viewer; the grid's shape for an awkward map depends on it.
     const float ratio = width > 0 && height > 0 ? float(width) / float(height) : 1.0f;
