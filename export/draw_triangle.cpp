@@ -7,6 +7,8 @@
 // rearrangement of it.
 #include "rasterizer.h"
 
+#include <assert.h>
+
 namespace {
 
 inline void exchange(const corner_record *&p, const corner_record *&q) {
@@ -24,6 +26,7 @@ inline bool finite_and_in_range(double v) {
 
 void draw_triangle(corner_record a, corner_record b, corner_record c, unsigned char *map,
                    int width, int height) {
+    assert(map && width > 0 && height > 0);
     // Walked literally, such a triangle would never end (or its halves would
     // be drawn by one side only), so it is left out whole.
     if (!finite_and_in_range(a.x) || !finite_and_in_range(a.y) || !finite_and_in_range(b.x) ||

@@ -3,10 +3,10 @@
 //
 // Byte-exact, and the split between float and double is part of it:
 // - the box, the extents, the largest extent m and the scale s = 1 / m are
-//   32-bit floats, as the host's positions are.  (Whether m - n or 1 / m is
-//   computed in float or in double and then rounded to float gives the same
-//   float: double has more than twice float's precision.  What must not
-//   happen is keeping them in double.)
+//   32-bit floats, as the host's positions are.  (Whether max - min or 1 / m
+//   is computed in float, or in double and then rounded to float, gives the
+//   same float, since double carries more than twice float's precision; what
+//   must not happen is keeping either in double.)
 // - each channel is computed in double from those floats: the difference
 //   from the min corner, the product with s and 1 - x' are double
 //   operations, and the result is not rounded back to float;

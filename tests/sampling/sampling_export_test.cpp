@@ -246,10 +246,12 @@ TEST_F(sampling_export, TriangleCoversItsCornerOfTheMapAndTheRestStaysBlack) {
             // Every pixel of a block whose corners lie under the exact
             // pass's diagonal is drawn; the enlarged pass reaches to about
             // column plus row 258.6.
-            if (8 * col + 7 + 8 * r + 7 <= 255)
+            if (8 * col + 7 + 8 * r + 7 <= 255) {
                 EXPECT_GE(p[0], 191) << col << "," << r;
-            if (8 * col + 8 * r > 260)
+            }
+            if (8 * col + 8 * r > 260) {
                 EXPECT_EQ(p, (std::array<int, 3>{0, 0, 0})) << col << "," << r;
+            }
         }
 }
 
