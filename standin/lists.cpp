@@ -129,6 +129,21 @@ ac_list *list_union(ac_list *a, ac_list *b) {
     ac_list *result = nullptr;
     if (!a || !b)
         return result;
+    // A short b is searched directly: for the few surfaces around a vertex
+    // that costs less than making or caching a set of them.
+    enum { SHORT_LIST = 16 };
+    int b_count = 0;
+    for (ac_list *n = b; n && b_count <= SHORT_LIST; n = n->next)
+        ++b_count;
+    if (b_count <= SHORT_LIST) {
+        for (ac_list *n = a; n; n = n->next)
+            for (ac_list *m = b; m; m = m->next)
+                if (m->item == n->item) {
+                    list_add_item(&result, n->item);
+                    break;
+                }
+        return result;
+    }
     // The lookup side: the cached set of b, or a set made for this call.
     std::unordered_set<void *> local;
     const std::unordered_set<void *> *in_b;

@@ -2,6 +2,7 @@
 
 #include "standin.h"
 
+#include <cstdint>
 #include <list>
 #include <unordered_map>
 #include <utility>
@@ -26,22 +27,56 @@ selection_state &state()
 
 bool in_an_object(ac_surface *surface) { return surface && host_of(surface)->owner; }
 
-// An edge by its two vertices in either order.
-struct edge_key {
-    ac_vertex *a, *b;
-    bool operator==(const edge_key &o) const { return a == o.a && b == o.b; }
-};
-edge_key key_of_edge(ac_vertex *p, ac_vertex *q) { return p < q ? edge_key{p, q} : edge_key{q, p}; }
-struct edge_key_hash {
-    size_t operator()(const edge_key &k) const
+// Counts, for each edge of the selection (its two vertices in either
+// order), how many distinct selected surfaces have it.  Open addressing in
+// one flat array: the selection's edges can be hundreds of thousands, and a
+// node per edge would cost an allocation and a cache miss for each.
+class edge_counts {
+public:
+    explicit edge_counts(size_t edges)
     {
-        size_t h = std::hash<ac_vertex *>()(k.a);
-        return h ^ (std::hash<ac_vertex *>()(k.b) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+        size_t size = 16;
+        while (size < 2 * edges)
+            size *= 2;
+        slots_.assign(size, slot{nullptr, nullptr, 0, nullptr});
     }
-};
-struct edge_users {
-    int count;             // distinct selected surfaces with this edge
-    ac_surface *last;      // the last surface counted, so one counts once
+    // Counts surface `s` for the edge p-q, once however often it has it.
+    void count(ac_vertex *p, ac_vertex *q, ac_surface *s)
+    {
+        slot &e = find(p, q);
+        if (e.last != s) {
+            ++e.count;
+            e.last = s;
+        }
+    }
+    int users(ac_vertex *p, ac_vertex *q) { return find(p, q).count; }
+
+private:
+    struct slot {
+        ac_vertex *a, *b;
+        int count;
+        ac_surface *last;  // the surface counted last
+    };
+    slot &find(ac_vertex *p, ac_vertex *q)
+    {
+        if (q < p)
+            std::swap(p, q);
+        uint64_t h = reinterpret_cast<uintptr_t>(p) * 0x9E3779B97F4A7C15ull;
+        h ^= (h >> 32) + reinterpret_cast<uintptr_t>(q) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+            slot &e = slots_[i];
+            if (e.a == p && e.b == q)
+                return e;
+            if (!e.a) {
+                e.a = p;
+                e.b = q;
+                return e;
+            }
+        }
+    }
+    std::vector<slot> slots_;
 };
 
 // Calls visit(corner i, corner i + 1) for each edge of the surface, the
@@ -150,9 +185,11 @@ ac_list *surfaces_of_vertex(ac_vertex *vertex)
     auto it = object->surfaces_using.find(vertex);
     if (it == object->surfaces_using.end())
         return nullptr;
+    // Linked directly, outside the list cache: the list is a handful of
+    // surfaces, asked for twice per outline edge, and only walked.
     ac_list *result = nullptr;
-    for (ac_surface *s : it->second)
-        list_add_item(&result, s);
+    for (auto s = it->second.rbegin(); s != it->second.rend(); ++s)
+        result = new ac_list{*s, result};
     return result;
 }
 
@@ -165,21 +202,13 @@ ac_list *ac_selection_get_edges_external(void)
     size_t corners = 0;
     for (ac_surface *s : selected)
         corners += s->num_vertices;
-    std::unordered_map<edge_key, edge_users, edge_key_hash> users;
-    users.reserve(corners);
+    edge_counts counts(corners);
     for (ac_surface *s : selected)
-        for_each_edge(s, [&](ac_vertex *p, ac_vertex *q) {
-            auto inserted = users.emplace(key_of_edge(p, q), edge_users{1, s});
-            edge_users &u = inserted.first->second;
-            if (!inserted.second && u.last != s) {
-                ++u.count;
-                u.last = s;
-            }
-        });
+        for_each_edge(s, [&](ac_vertex *p, ac_vertex *q) { counts.count(p, q, s); });
     ac_list *result = nullptr;
     for (ac_surface *s : selected)
         for_each_edge(s, [&](ac_vertex *p, ac_vertex *q) {
-            if (users.find(key_of_edge(p, q))->second.count == 1)
+            if (counts.users(p, q) == 1)
                 list_add_item(&result, new ac_edge{p, q});
         });
     return result;

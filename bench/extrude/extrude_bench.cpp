@@ -1,0 +1,125 @@
+// Time per selected surface of one extrusion, for selections of 1,000 to
+// 64,000 quads: a k x k patch, and a checkerboard of the same count spread
+// over twice the area.  The grid is 2k x 2k in both, so the work that a run
+// does per object (the normals) grows with the selection too.  Flat times
+// per surface across the sizes mean the run is linear in the selection.
+#include "standin/selection.h"
+#include "standin/standin.h"
+#include "standin/undo.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+host_plugin *plugin()
+{
+    static host_plugin *loaded = [] {
+        std::string error;
+        host_plugin *p = host_load_plugin(QELMPRIMS_PLUGIN_PATH, &error);
+        if (!p) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(1);
+        }
+        host_set_message_sink([](host_message_kind, const std::string &) {});
+        return p;
+    }();
+    return loaded;
+}
+
+// A side x side grid of unit squares facing +z, surfaces row by row.
+std::vector<ac_surface *> make_grid(int side)
+{
+    ac_object *object = scene_new_object(AC_OBJECT_MESH);
+    std::vector<ac_vertex *> v;
+    v.reserve(static_cast<size_t>((side + 1) * (side + 1)));
+    for (int j = 0; j <= side; ++j)
+        for (int i = 0; i <= side; ++i) {
+            v.push_back(scene_new_vertex(static_cast<float>(i), static_cast<float>(j), 0));
+            scene_append_vertex(object, v.back());
+        }
+    std::vector<ac_surface *> surfaces;
+    surfaces.reserve(static_cast<size_t>(side * side));
+    auto at = [&](int i, int j) { return v[static_cast<size_t>(j * (side + 1) + i)]; };
+    const float s = static_cast<float>(side);
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) {
+            ac_surface *f = new_surface();
+            surface_add_vertex(f, at(i, j), i / s, j / s);
+            surface_add_vertex(f, at(i + 1, j), (i + 1) / s, j / s);
+            surface_add_vertex(f, at(i + 1, j + 1), (i + 1) / s, (j + 1) / s);
+            surface_add_vertex(f, at(i, j + 1), i / s, (j + 1) / s);
+            scene_append_surface(object, f);
+            surfaces.push_back(f);
+        }
+    object_calc_normals_force(object);
+    scene_add_child(host_scene_root(), object);
+    return surfaces;
+}
+
+void select_patch(const std::vector<ac_surface *> &grid, int side, int k)
+{
+    const int start = (side - k) / 2;
+    for (int j = start; j < start + k; ++j)
+        for (int i = start; i < start + k; ++i)
+            selection_add(grid[static_cast<size_t>(j * side + i)]);
+}
+
+// k*k squares, every other one in rows of 2k across k rows.
+void select_checkerboard(const std::vector<ac_surface *> &grid, int side, int k)
+{
+    const int top = (side - k) / 2;
+    for (int j = top; j < top + k; ++j)
+        for (int i = 0; i < 2 * k; i += 2)
+            selection_add(grid[static_cast<size_t>(j * side + i + (j & 1))]);
+}
+
+template <bool scattered>
+void extrude(benchmark::State &state)
+{
+    plugin();
+    const int k = static_cast<int>(state.range(0));
+    const int side = 2 * k;
+    for (auto _ : state) {
+        state.PauseTiming();
+        host_scene_set(nullptr);
+        std::vector<ac_surface *> grid = make_grid(side);
+        if (scattered)
+            select_checkerboard(grid, side, k);
+        else
+            select_patch(grid, side, k);
+        state.ResumeTiming();
+
+        int result = 0;
+        std::string error;
+        host_run_command_line("ac3d qelmprims_extrudesurface", &result, &error);
+
+        state.PauseTiming();
+        if (history_size() != 1 || selection_surfaces().size() != static_cast<size_t>(k) * k)
+            state.SkipWithError("the extrusion did not run");
+        host_scene_set(nullptr);
+        state.ResumeTiming();
+    }
+    state.counters["surfaces"] = static_cast<double>(k) * k;
+    state.counters["per_surface"] = benchmark::Counter(static_cast<double>(k) * k,
+                                                       benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+}
+
+// k from 32 (1,024 quads) to 253 (64,009), by about the square root of 2.
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (int k : {32, 45, 64, 90, 128, 181, 253})
+        b->Arg(k);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(extrude<false>)->Name("extrude_patch")->Apply(sizes);
+BENCHMARK(extrude<true>)->Name("extrude_checkerboard")->Apply(sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
