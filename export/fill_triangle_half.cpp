@@ -7,8 +7,8 @@
 // it, or contracting a multiply and an add into one fused operation, moves
 // samples and channel values and so changes written bytes.
 //
-// The walk is the literal one, with three shortcuts that cannot change a
-// byte, because without them a walk over coordinates of millions of pixels
+// The walk is the literal one, with shortcuts that cannot change a byte,
+// because without them a walk over coordinates of millions of pixels
 // would take hours:
 // - rows whose pixel row lies below the raster end the half, since y only
 //   grows; samples right of the last column end the row, since x only grows;
@@ -26,16 +26,16 @@
 namespace {
 
 // The largest coordinate whose pixel index floor(v + 0.5) fits a 32-bit
-// signed integer.  Up to this size adding 1.0 is exact and always moves a
-// value, so every walk ends.
+// signed integer.  That is far below 2^52, so adding 1.0 always moves a
+// value and every walk ends; a triangle beyond it is left out whole.
 inline bool coordinate_in_range(double v) {
     return v >= -2147483647.0 && v <= 2147483647.0;  // false for NaN too
 }
 
 // Channel value to byte: clamped to 0 to 255, not-a-number to 0, then
 // rounded down.  Truncation is that floor here, since e is never negative.
-// Written as two selections that compile to max and min without branches:
-// a comparison with not-a-number is false, so it takes the 0.
+// A comparison with not-a-number is false, so the first selection takes
+// the 0; the selections leave the compiler free to use max and min.
 inline unsigned char channel_byte(double s) {
     double e = s * 255.0;
     e = e > 0.0 ? e : 0.0;
@@ -87,14 +87,17 @@ void walk_span(double xl, double xr, const double left[3], const double right[3]
 
 void fill_triangle_half(corner_record p0, corner_record p1, corner_record p2, unsigned char *map,
                         int width, int height) {
-    fill_triangle_half_at(p0, p1, p2, map, width, height);
-}
-
-void fill_triangle_half_at(const corner_record &p0, const corner_record &p1,
-                           const corner_record &p2, unsigned char *map, int width, int height) {
     if (!coordinate_in_range(p0.x) || !coordinate_in_range(p0.y) || !coordinate_in_range(p1.x) ||
         !coordinate_in_range(p1.y) || !coordinate_in_range(p2.x) || !coordinate_in_range(p2.y))
         return;
+    fill_triangle_half_at(p0, p1, p2, map, width, height);
+}
+
+// draw_triangle has checked its corners; the split corner it adds lies on an
+// edge between two of them, at most a rounding beyond the bound, which the
+// walk below still handles exactly.
+void fill_triangle_half_at(const corner_record &p0, const corner_record &p1,
+                           const corner_record &p2, unsigned char *map, int width, int height) {
     const bool apex_first = p1.y == p2.y && p0.y != p1.y;
     const bool apex_last = p1.y != p2.y && p0.y == p1.y && p0.y != p2.y;
     if (!apex_first && !apex_last)

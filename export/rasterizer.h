@@ -29,8 +29,10 @@ void draw_triangle(corner_record a, corner_record b, corner_record c, unsigned c
 void fill_triangle_half(corner_record p0, corner_record p1, corner_record p2, unsigned char *map,
                         int width, int height);
 
-// fill_triangle_half on corners that stay where they are: the rasterizer's
-// own calls use it, so that no corner record is copied on the way.
+// fill_triangle_half on corners that stay where they are, for the
+// rasterizer's own calls, so that no corner record is copied on the way.
+// The caller has made sure the coordinates are finite and within the
+// 32-bit pixel range (up to a rounding).
 void fill_triangle_half_at(const corner_record &p0, const corner_record &p1,
                            const corner_record &p2, unsigned char *map, int width, int height);
 
