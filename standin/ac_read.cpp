@@ -122,11 +122,19 @@ private:
                     fail("a string has no closing quote");
                 words_.push_back(s.substr(i + 1, close - i - 1));
                 i = close + 1;
+                // "a"b would save as two words; the string must end there.
+                if (i < s.size() && s[i] != ' ' && s[i] != '\t')
+                    fail("text right after a closing quote");
                 continue;
             }
             size_t j = i;
-            while (j < s.size() && s[j] != ' ' && s[j] != '\t')
+            while (j < s.size() && s[j] != ' ' && s[j] != '\t') {
+                // The format has no escapes: a quote inside a bare word
+                // could not be saved in a form that reads back.
+                if (s[j] == '"')
+                    fail("a double quote inside a word; a string goes in double quotes as a whole");
                 ++j;
+            }
             words_.push_back(s.substr(i, j - i));
             i = j;
         }

@@ -18,18 +18,28 @@ struct list_facts {
     std::unique_ptr<std::unordered_set<void *>> members;  // built on demand
 };
 
-// Host state lives for the process; the cache is touched from the host
-// thread only, like every host function.
-std::unordered_map<ac_list *, list_facts> &cache() {
-    static std::unordered_map<ac_list *, list_facts> facts;
-    return facts;
+// Touched from the host thread only, like every host function.  The cache
+// holds the heads of the lists it knows, so it must go at exit for a leak
+// checker to see a list nobody freed; list calls made after that (from
+// other objects' destructors) work on the lists alone.
+bool cache_gone = false;
+
+struct list_cache {
+    std::unordered_map<ac_list *, list_facts> facts;
+    ~list_cache() { cache_gone = true; }
+};
+
+std::unordered_map<ac_list *, list_facts> *cache() {
+    static list_cache c;
+    return cache_gone ? nullptr : &c.facts;
 }
 
 list_facts *facts_of(ac_list *head) {
-    if (!head)
+    std::unordered_map<ac_list *, list_facts> *facts = cache();
+    if (!head || !facts)
         return nullptr;
-    auto it = cache().find(head);
-    return it == cache().end() ? nullptr : &it->second;
+    auto it = facts->find(head);
+    return it == facts->end() ? nullptr : &it->second;
 }
 
 const std::unordered_set<void *> &members_of(list_facts &f, ac_list *head) {
@@ -45,8 +55,8 @@ const std::unordered_set<void *> &members_of(list_facts &f, ac_list *head) {
 }  // namespace
 
 void list_cache_forget(ac_list *head) {
-    if (head)
-        cache().erase(head);
+    if (head && cache())
+        cache()->erase(head);
 }
 
 void list_free_nodes(ac_list **list) {
@@ -106,7 +116,8 @@ void list_add_item(ac_list **list, void *item) {
     ac_list *node = new ac_list{item, nullptr};
     if (!*list) {
         *list = node;
-        cache().emplace(node, list_facts{node, 1, nullptr, 0, nullptr});
+        if (cache())
+            cache()->emplace(node, list_facts{node, 1, nullptr, 0, nullptr});
         return;
     }
     if (list_facts *f = facts_of(*list)) {

@@ -17,9 +17,11 @@ struct message_state {
     bool bar_drawn = false;
 };
 
+// Kept to the end of the process: destructors of other objects may still
+// show messages.
 message_state &state() {
-    static message_state s;
-    return s;
+    static message_state *s = new message_state;
+    return *s;
 }
 
 void deliver(host_message_kind kind, const std::string &text) {

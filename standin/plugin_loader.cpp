@@ -55,6 +55,7 @@ host_plugin *host_load_plugin(const std::string &path, std::string *error) {
         return fail(path + " is not an AC3D plug-in: it does not define " + missing);
     }
 
+    registry_add_plugin(plugin);
     registry_set_loading(plugin);
     plugin->init(library);
     registry_set_loading(nullptr);
@@ -67,6 +68,7 @@ void host_unload_plugin(host_plugin *plugin) {
     // Undo entries and the like may hold the plug-in's code; they go first.
     host_run_reset_hooks();
     registry_forget(plugin);
+    registry_forget_plugin(plugin);
     plugin->exit(plugin->library);
     dlclose(plugin->library);
     delete plugin;

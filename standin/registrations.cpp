@@ -13,11 +13,15 @@ struct registry {
     std::vector<host_command> commands;
     std::vector<host_menu_item> menu_items;
     const host_plugin *loading = nullptr;
+    std::vector<host_plugin *> loaded;
 };
 
+// Lives until the process ends, like the plug-ins whose functions it holds:
+// a plug-in may stay loaded to the end, and the host's last calls into it
+// may come from other objects' destructors.
 registry &reg() {
-    static registry r;
-    return r;
+    static registry *r = new registry;
+    return *r;
 }
 
 std::string text_or_empty(const char *s) { return s ? s : ""; }
@@ -43,6 +47,15 @@ void drop(std::vector<T> &entries, const host_plugin *plugin) {
 }  // namespace
 
 void registry_set_loading(const host_plugin *plugin) { reg().loading = plugin; }
+
+void registry_add_plugin(host_plugin *plugin) { reg().loaded.push_back(plugin); }
+
+void registry_forget_plugin(const host_plugin *plugin) {
+    std::vector<host_plugin *> &loaded = reg().loaded;
+    loaded.erase(std::remove(loaded.begin(), loaded.end(), plugin), loaded.end());
+}
+
+const std::vector<host_plugin *> &host_loaded_plugins() { return reg().loaded; }
 
 void registry_forget(const host_plugin *plugin) {
     drop(reg().exporters, plugin);

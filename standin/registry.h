@@ -6,6 +6,10 @@
 
 // The plug-in whose AC3DPluginInit is running, or null.
 void registry_set_loading(const host_plugin *plugin);
+// The plug-ins loaded, in the order of loading.
+void registry_add_plugin(host_plugin *plugin);
+void registry_forget_plugin(const host_plugin *plugin);
+
 // Drops every registration that `plugin` made.
 void registry_forget(const host_plugin *plugin);
 

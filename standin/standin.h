@@ -52,6 +52,8 @@ struct host_plugin {
 // entry points and calls AC3DPluginInit.  Returns null with an error that
 // names the file and what is missing.
 host_plugin *host_load_plugin(const std::string &path, std::string *error);
+// The plug-ins loaded and not unloaded, in the order of loading.
+const std::vector<host_plugin *> &host_loaded_plugins();
 // Runs the reset hooks, drops the plug-in's registrations, calls
 // AC3DPluginExit and unloads the library.
 void host_unload_plugin(host_plugin *plugin);

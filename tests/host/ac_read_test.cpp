@@ -229,6 +229,8 @@ TEST(AcReader, BadFilesGiveOneErrorWithTheLine) {
         {16, "1 1", 16, "vertex index, u and v"},
         {17, "2 0 -nan", 17, "not a finite number"},
         {6, "name \"tri", 6, "no closing quote"},
+        {6, "name \"tri\"angle\"", 6, "after a closing quote"},
+        {6, "name tri\"angle", 6, "double quote inside a word"},
         {6, "frobnicate 1", 6, "unknown token"},
         {6, "data 1000", 6, "more than the rest of the file"},
         {6, "data 2\nabc", 7, "text after the object's data"},
