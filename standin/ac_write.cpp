@@ -19,6 +19,18 @@ void put_float(std::string &out, float value)
     out.append(text, result.ptr);
 }
 
+// A string in double quotes.  The format has no escapes, so a double quote
+// inside (a .obj name may hold one) is saved as a single quote: written as
+// it is, it would end the string early and the file would not read back.
+std::string quoted(const std::string &text)
+{
+    std::string result = "\"" + text + "\"";
+    for (size_t i = 1; i + 1 < result.size(); ++i)
+        if (result[i] == '"')
+            result[i] = '\'';
+    return result;
+}
+
 void put_int(std::string &out, long long value) { out += std::to_string(value); }
 
 void put_floats(std::string &out, const float *values, int count)
@@ -42,7 +54,7 @@ const char *type_name(int type)
 
 void put_material(std::string &out, const host_material &m)
 {
-    out += "MATERIAL \"" + m.name + "\" rgb ";
+    out += "MATERIAL " + quoted(m.name) + " rgb ";
     put_floats(out, m.rgb, 3);
     out += "  amb ";
     put_floats(out, m.amb, 3);
@@ -63,14 +75,14 @@ void put_object(std::string &out, ac_object *object)
     out += type_name(object->type);
     out += '\n';
     if (object->has_name)
-        out += "name \"" + object->name + "\"\n";
+        out += "name " + quoted(object->name) + "\n";
     if (object->has_data) {
         out += "data ";
         put_int(out, static_cast<long long>(object->data.size()));
         out += '\n' + object->data + '\n';
     }
     if (object->has_texture)
-        out += "texture \"" + object->texture + "\"\n";
+        out += "texture " + quoted(object->texture) + "\n";
     if (object->has_texrep) {
         out += "texrep ";
         put_floats(out, object->texrep, 2);
@@ -92,7 +104,7 @@ void put_object(std::string &out, ac_object *object)
         out += '\n';
     }
     if (object->has_url)
-        out += "url \"" + object->url + "\"\n";
+        out += "url " + quoted(object->url) + "\n";
 
     // A corner names its vertex by the vertex's place in the object's list.
     std::unordered_map<const ac_vertex *, int> index;
