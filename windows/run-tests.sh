@@ -3,8 +3,9 @@
 # builds qelmprims.p and ac3d.exe for 32-bit Windows and the Linux plug-in
 # with the native test host, then
 #   1. checks the DLL's exports and imports (check-binary.sh);
-#   2. runs ac3d.exe under Wine: it loads qelmprims.p, exports, extrudes,
-#      undoes, redoes and repeats, and must print its closing line;
+#   2. runs ac3d.exe under Wine: it loads qelmprims.p, exports (also over
+#      existing and read-only files), extrudes, undoes, redoes and repeats,
+#      and must print its closing line, having skipped no check;
 #   3. runs the same test host natively with the Linux plug-in;
 #   4. compares every file the two runs wrote, byte for byte.
 # Ends with "N passed, N failed"; exit status 1 if anything failed.
@@ -73,6 +74,12 @@ while IFS= read -r line; do
     case $line in PASS:*) passed=$((passed + 1)) ;; FAIL:*) failed=$((failed + 1)) ;; esac
 done < <("$here/check-binary.sh" "$win/qelmprims.p" 2>&1)
 
+# Root writes to a read-only file unless it lacks the capability to
+# override file permissions, under Wine as natively; the test host's runs
+# go without it, so that its read-only case is the one a user meets.
+as_user=()
+[ "$(id -u)" -eq 0 ] && as_user=(setpriv --bounding-set=-dac_override,-dac_read_search --)
+
 # --- 2. under Wine ------------------------------------------------------------
 runs="$build_root/runs"
 rm -rf "$runs"
@@ -82,25 +89,27 @@ prefix=$(mktemp -d)
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 (
     cd "$win" &&
-        env -u DISPLAY WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all \
+        ${as_user[@]+"${as_user[@]}"} env -u DISPLAY WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all \
             timeout 180 wine ac3d.exe "$(windows_path "$win/qelmprims.p")" "$(windows_path "$runs/windows")"
 ) > "$runs/windows.log" 2> "$runs/windows.stderr"
 wine_status=$?
 WINEPREFIX="$prefix" wineserver -k > /dev/null 2>&1
 rm -rf "$prefix"
 tr -d '\r' < "$runs/windows.log" > "$runs/windows.txt"
-grep '^FAIL' "$runs/windows.txt"
+grep '^FAIL\|^skip' "$runs/windows.txt"
 # Wine may exit 0 without having run a 32-bit program at all: only the
 # host's own closing line counts.
-[ "$wine_status" -eq 0 ] && grep -qx 'ac3d test host: all checks passed ([0-9]*)' "$runs/windows.txt"
+[ "$wine_status" -eq 0 ] && grep -qx 'ac3d test host: all checks passed ([0-9]*)' "$runs/windows.txt" &&
+    ! grep -q '^skip' "$runs/windows.txt"
 result $? "ac3d.exe under Wine runs qelmprims.p through every check ($(grep -c '^ok' "$runs/windows.txt") ok)"
 [ -s "$runs/windows.stderr" ] && [ "$wine_status" -ne 0 ] && tail -n 20 "$runs/windows.stderr"
 
 # --- 3. natively ----------------------------------------------------------------
-timeout 120 "$native/test-host/ac3d_test_host" "$native/qelmprims.p" "$runs/linux" > "$runs/linux.txt" 2>&1
+${as_user[@]+"${as_user[@]}"} timeout 120 "$native/test-host/ac3d_test_host" "$native/qelmprims.p" "$runs/linux" > "$runs/linux.txt" 2>&1
 linux_status=$?
-grep '^FAIL' "$runs/linux.txt"
-[ "$linux_status" -eq 0 ] && grep -qx 'ac3d test host: all checks passed ([0-9]*)' "$runs/linux.txt"
+grep '^FAIL\|^skip' "$runs/linux.txt"
+[ "$linux_status" -eq 0 ] && grep -qx 'ac3d test host: all checks passed ([0-9]*)' "$runs/linux.txt" &&
+    ! grep -q '^skip' "$runs/linux.txt"
 result $? "the native test host runs the Linux plug-in through every check"
 
 # --- 4. the same bytes ---------------------------------------------------------

@@ -1,7 +1,8 @@
 // The C library as the test host uses it, on both of its platforms: on
 // Windows from the runtime layer in ../crt (msvcrt.dll), on Linux from the
 // system.  Besides the common functions, the few platform services the
-// host needs: making a directory and loading a library.
+// host needs: making a directory, marking a file read-only and loading a
+// library.
 #pragma once
 
 #include <stdarg.h>
@@ -13,6 +14,10 @@
 
 // Creates the directory `path`; 0 on success or when it exists already.
 int host_make_directory(const char *path);
+// Takes away (1) or gives back (0) the right to write to the file `path`;
+// 0 on success.  The owner may still write to a read-only file where the
+// system lets a privileged user do so (root, on Linux).
+int host_set_read_only(const char *path, int read_only);
 
 // A loaded library, or null.
 void *host_load_library(const char *path);

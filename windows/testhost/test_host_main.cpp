@@ -1,13 +1,15 @@
 // The test host: loads the plug-in as the host program does, exports a
-// scene through its exporter, runs its extrude command, undoes, redoes and
-// repeats it, and destroys the entries.  It writes every sculpt map and a
+// scene through its exporter (also over existing and read-only files),
+// runs its extrude command, undoes, redoes and repeats it, and destroys the
+// entries.  It writes every sculpt map and a
 // text form of the scene after each step under OUTPUT_DIR, so that the
 // runs of two builds can be compared file by file.
 //
 //   ac3d PLUG-IN OUTPUT_DIR
 //
-// Prints one line per check and closes with "ac3d test host: all checks
-// passed" (exit status 0) or the number of failed checks (exit status 1).
+// Prints one line per check ("skip" for one this system cannot pose) and
+// closes with "ac3d test host: all checks passed" (exit status 0) or the
+// number of failed checks (exit status 1).
 #include "test_scene.h"
 
 extern int host_global_deletes;
@@ -138,6 +140,124 @@ static int same_stage_maps(const char *a, const char *b)
 
 static int same_text(const char *a, const char *b) { return a && b && strcmp(a, b) == 0; }
 
+// An old file under a map's name: `count` bytes running from `first`, so
+// it differs from any map at its first byte.  Side files a broken earlier
+// run may have left are cleared, and a read-only mark lifted, so that the
+// checks see only what this export does.
+static int plant_old_file(const char *path, unsigned char first, size_t count)
+{
+    char side[1400];
+    snprintf(side, sizeof side, "%s.part", path);
+    remove(side);
+    snprintf(side, sizeof side, "%s.old", path);
+    remove(side);
+    host_set_read_only(path, 0);
+    FILE *file = fopen(path, "wb");
+    if (!file)
+        return 0;
+    int ok = 1;
+    for (size_t k = 0; k < count; ++k)
+        ok = ok && fputc((unsigned char)(first + k), file) != EOF;
+    return fclose(file) == 0 && ok;
+}
+
+static int holds_old_file(const char *path, unsigned char first, size_t count)
+{
+    size_t size;
+    unsigned char *data = (unsigned char *)read_file(path, &size);
+    int same = data && size == count;
+    for (size_t k = 0; same && k < count; ++k)
+        same = data[k] == (unsigned char)(first + k);
+    free(data);
+    return same;
+}
+
+static int file_exists(const char *path)
+{
+    FILE *file = fopen(path, "rb");
+    if (file)
+        fclose(file);
+    return file != nullptr;
+}
+
+// Neither the new image's temporary file nor the old file moved aside while
+// the new one takes its place is left beside `path`.
+static int no_side_files(const char *path)
+{
+    char part[1400], old[1400];
+    snprintf(part, sizeof part, "%s.part", path);
+    snprintf(old, sizeof old, "%s.old", path);
+    return !file_exists(part) && !file_exists(old);
+}
+
+// Exports over maps that are there already, each longer than a map and
+// different from it: on Windows, where rename keeps an existing target,
+// the old file has to be moved aside and removed.  Every file must end as
+// the fresh map of the same scene, with nothing left beside it.
+static void export_over_existing_maps(ac_object *root, const char *fresh_stage)
+{
+    const char *stage = "replaced";
+    char directory[1200];
+    path_join(directory, sizeof directory, output_dir, stage);
+    host_make_directory(directory);
+    int planted = 1;
+    for (int k = 0; k < TEST_SCENE_FILES; ++k) {
+        char name[80], path[1300];
+        snprintf(name, sizeof name, "%s_prim.tga", test_scene_files[k]);
+        path_join(path, sizeof path, directory, name);
+        planted = planted && plant_old_file(path, (unsigned char)(0x80 + k), 20000);
+    }
+    check(planted, "replaced: a longer, different old file under every map's name");
+
+    export_stage(root, stage);
+    check(same_stage_maps(fresh_stage, stage), "replaced: every map equals the fresh export's");
+    int clean = 1;
+    for (int k = 0; k < TEST_SCENE_FILES; ++k) {
+        char name[80], path[1300];
+        snprintf(name, sizeof name, "%s_prim.tga", test_scene_files[k]);
+        path_join(path, sizeof path, directory, name);
+        clean = clean && no_side_files(path);
+    }
+    check(clean, "replaced: no .part or .old file is left beside a map");
+}
+
+// Exports over a read-only file under the first map's name: the user's
+// mark is respected, so the export fails with the two dialogs and the old
+// file keeps its bytes.  Where the mark does not stop this process (root on
+// Linux), there is nothing to check, and the host says so.
+static void export_over_read_only_map(ac_object *root)
+{
+    char directory[1200], chosen[1300], path[1300], name[80];
+    path_join(directory, sizeof directory, output_dir, "read-only");
+    host_make_directory(directory);
+    path_join(chosen, sizeof chosen, directory, "prim.tga");
+    snprintf(name, sizeof name, "%s_prim.tga", test_scene_files[0]);
+    path_join(path, sizeof path, directory, name);
+    const unsigned char first = 0x40;
+    const size_t count = 3000;
+    int planted = plant_old_file(path, first, count) && host_set_read_only(path, 1) == 0;
+    check(planted, "read-only: an old file under the first map's name, marked read-only");
+
+    FILE *probe = fopen(path, "r+b");
+    if (probe) {
+        fclose(probe);
+        printf("skip - read-only: this process may write to read-only files\n");
+    } else {
+        char expected_log[1400];
+        snprintf(expected_log, sizeof expected_log,
+                 "Could not write to file %s.\nError exporting model.\n", path);
+        counters.dialog_log[0] = '\0';
+        int result = registry.exporter ? registry.exporter(chosen, root) : -1;
+        check(result == 0 && strcmp(counters.dialog_log, expected_log) == 0,
+              "read-only: the export fails with the two dialogs, the file name formatted");
+        check(holds_old_file(path, first, count) && no_side_files(path),
+              "read-only: the old file keeps its bytes; no .part or .old file is left");
+    }
+    // The next run, and whoever cleans up after this one, must be able to
+    // replace or remove it.
+    host_set_read_only(path, 0);
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 3) {
@@ -212,6 +332,8 @@ int main(int argc, char **argv)
     int failed_export = registry.exporter ? registry.exporter(missing, scene.root) : -1;
     check(failed_export == 0 && strcmp(counters.dialog_log, expected_log) == 0,
           "an export into a missing directory fails with the two dialogs, the file name formatted");
+    export_over_existing_maps(scene.root, "initial");
+    export_over_read_only_map(scene.root);
 
     // --- extrude, undo, redo ------------------------------------------------
     static const int sphere_patch[4] = {14 * 32 + 8, 14 * 32 + 9, 15 * 32 + 8, 15 * 32 + 9};
