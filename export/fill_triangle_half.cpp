@@ -63,17 +63,24 @@ void walk_span(double xl, double xr, const double left[3], const double right[3]
         s2 = repeated_addition(s2, d2, skipped);
         x = reached;
     }
-    // The first sample is always taken, even when xl > xr.
+    // The first sample is always taken, even when xl > xr.  Those still
+    // left of column 0 (two at most, after the skip) write nothing.
+    while (x + 0.5 < 0) {
+        s0 += d0;
+        s1 += d1;
+        s2 += d2;
+        x += 1.0;
+        if (!(x <= xr))
+            return;
+    }
     for (;;) {
         const double column = x + 0.5;  // pixel column floor(x + 0.5)
         if (column >= width)
             return;
-        if (column >= 0) {
-            unsigned char *pixel = pixel_row + 3 * (int)column;
-            pixel[0] = channel_byte(s0);
-            pixel[1] = channel_byte(s1);
-            pixel[2] = channel_byte(s2);
-        }
+        unsigned char *pixel = pixel_row + 3 * (int)column;
+        pixel[0] = channel_byte(s0);
+        pixel[1] = channel_byte(s1);
+        pixel[2] = channel_byte(s2);
         s0 += d0;
         s1 += d1;
         s2 += d2;
