@@ -52,6 +52,26 @@ struct base_mesh {
     std::vector<texcoord> corner_uvs;   // per face corner; also its fvar index
 };
 
+// A sculpty closes a pole, or a cone's tip, by standing a whole row of its
+// texture grid on one vertex: each quad there visits the pole twice in a
+// row, at two texture coordinates.  Such a face is best given to the
+// refiner as it is.  Without the repeated corner it would be a triangle,
+// whose one pole corner holds only one of the two u, v: its refined faces
+// would cover half of the quad's texture cell and leave the rest of the map
+// undrawn, and no face made from a triangle can give a corner two u, v.
+// OpenSubdiv (3.x) takes the edge from the pole to itself as an edge of that
+// face alone, with the face on one side only, and the pole, where such edges
+// meet, as a non-manifold vertex, which it keeps in place like a sharp
+// corner; the points it makes on that edge fall on the pole too.  So each
+// refined face lies in its parent's cell, together they fill it, the
+// collapsed texture row still stands on the pole, and the pole is neither
+// rounded off nor pulled in (a cone keeps its tip), while the surface
+// around it is smoothed as everywhere else.  OpenSubdiv takes repeated
+// corners in any arrangement, not only in pairs; should it ever refuse a
+// mesh, the unrefined form still stands in for it.
+//
+// A face with fewer than three sides between different vertices has no
+// area to refine and is left out.
 void gather(ac_object *object, base_mesh &mesh) {
     std::unordered_map<ac_vertex *, int> index;
     std::vector<int> face;
@@ -69,18 +89,13 @@ void gather(ac_object *object, base_mesh &mesh) {
                 mesh.vertices.push_back(corner->vertex);
                 mesh.positions.push_back(position{corner->vertex->x, corner->vertex->y, corner->vertex->z});
             }
-            // A corner on the same vertex as the one before makes an edge
-            // from a vertex to itself, which no refinement can take.
-            if (!face.empty() && face.back() == found.first->second)
-                continue;
             face.push_back(found.first->second);
             uvs.push_back(texcoord{corner->u, corner->v});
         }
-        while (face.size() > 1 && face.back() == face.front()) {
-            face.pop_back();
-            uvs.pop_back();
-        }
-        if (face.size() < 3)
+        int sides = 0;
+        for (size_t k = 0; k < face.size(); ++k)
+            sides += face[k] != face[(k + 1) % face.size()];
+        if (sides < 3)
             continue;
         mesh.faces.push_back(surface);
         mesh.face_sizes.push_back(static_cast<int>(face.size()));

@@ -28,6 +28,9 @@ bool object_has_subdivision_surfaces(ac_object *object);
 //   takes the colour and the smooth and two-sided flags of the polygon it
 //   came from.  Lines and surfaces of fewer than three corners are left out,
 //   and so are vertices that no polygon uses.
+// - A polygon that stands on one vertex twice in a row, as a sculpty's pole
+//   quads do, is refined as it is: its refined faces fill its whole texture
+//   cell, and that vertex keeps its place.
 // - When the levels would make more than SUBDIVISION_FACE_BUDGET faces, the
 //   most levels that stay within it are made (at least one).
 // - Input the subdivision library refuses (topology it cannot refine) gives

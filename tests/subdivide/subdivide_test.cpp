@@ -65,6 +65,31 @@ void make_grid(mesh &m, int n) {
                    {{x * s, y * s}, {(x + 1) * s, y * s}, {(x + 1) * s, (y + 1) * s}, {x * s, (y + 1) * s}});
 }
 
+// A unit sphere laid out as a sculpty: `around` by `rows` quads, u going
+// around and v from the pole at y = -1 to the one at y = 1.  The seam's two
+// columns share their vertices, and each pole quad stands on its pole twice
+// in a row, at the two u of its cell.  Face k has colour k and the texture
+// cell (k % around, k / around).
+void make_sculpty_sphere(mesh &m, int around, int rows) {
+    const double pi = std::acos(-1.0);
+    m.vertex(0, -1, 0);
+    for (int r = 1; r < rows; ++r)
+        for (int s = 0; s < around; ++s) {
+            const double lat = pi * r / rows, lon = 2 * pi * s / around;
+            m.vertex(float(std::sin(lat) * std::cos(lon)), float(-std::cos(lat)), float(std::sin(lat) * std::sin(lon)));
+        }
+    m.vertex(0, 1, 0);
+    const int last = int(m.v.size()) - 1;
+    auto at = [&](int r, int s) { return r == 0 ? 0 : r == rows ? last : 1 + (r - 1) * around + s % around; };
+    for (int r = 0; r < rows; ++r)
+        for (int s = 0; s < around; ++s) {
+            const float u0 = float(s) / around, u1 = float(s + 1) / around;
+            const float v0 = float(r) / rows, v1 = float(r + 1) / rows;
+            m.face({at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)}, {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}})
+                ->col = r * around + s;
+        }
+}
+
 // Every corner of every surface stands on a vertex of the form's own list.
 void expect_well_formed(ac_object *form) {
     std::set<ac_vertex *> own;
@@ -167,6 +192,59 @@ TEST(subdivision, flat_grid_keeps_a_regular_texture_grid) {
                 EXPECT_NEAR(corner->v, p->y / 2, 1e-6);
             }
         }
+    }
+}
+
+// A sculpty's pole quads stand on their pole twice, at two texture
+// coordinates.  Subdivided, every refined face stays inside the texture cell
+// of the quad it came from, none is turned over, and together they fill the
+// cell; the pole rows of the texture still stand on the poles, which stay in
+// place; everything else is smoothed, inside the sphere.
+TEST(subdivision, sculpty_pole_quads_keep_their_whole_texture_cell) {
+    const int around = 8, rows = 6;
+    for (int levels : {1, 2}) {
+        mesh m;
+        make_sculpty_sphere(m, around, rows);
+        m.object->subdiv = levels;
+        ac_object *form = ac_object_get_subdivision(m.object);
+        expect_well_formed(form);
+        EXPECT_EQ(list_count(ac_object_get_surfacelist(form)), around * rows << 2 * levels);
+        std::vector<double> cell_area(around * rows, 0);
+        float smallest_radius = 1;
+        for (ac_list *n = ac_object_get_surfacelist(form); n; n = n->next) {
+            const ac_surface *s = static_cast<ac_surface *>(n->item);
+            ASSERT_GE(s->col, 0);
+            ASSERT_LT(s->col, around * rows);
+            const double u_lo = double(s->col % around) / around, v_lo = double(s->col / around) / rows;
+            std::vector<uv> corners;
+            for (ac_list *k = s->vertices; k; k = k->next) {
+                const ac_svertex *c = static_cast<ac_svertex *>(k->item);
+                const ac_vertex *p = c->vertex;
+                EXPECT_GE(c->u, u_lo - 1e-6);
+                EXPECT_LE(c->u, u_lo + 1.0 / around + 1e-6);
+                EXPECT_GE(c->v, v_lo - 1e-6);
+                EXPECT_LE(c->v, v_lo + 1.0 / rows + 1e-6);
+                if (c->v < 1e-6 || c->v > 1 - 1e-6) {
+                    EXPECT_NEAR(p->x, 0, 1e-6);
+                    EXPECT_NEAR(p->y, c->v < 0.5 ? -1 : 1, 1e-6);
+                    EXPECT_NEAR(p->z, 0, 1e-6);
+                }
+                const float radius = std::sqrt(p->x * p->x + p->y * p->y + p->z * p->z);
+                EXPECT_LE(radius, 1 + 1e-6);
+                smallest_radius = std::fmin(smallest_radius, radius);
+                corners.push_back({c->u, c->v});
+            }
+            double area = 0;  // the shoelace formula; the cells turn counter-clockwise
+            for (size_t k = 0; k < corners.size(); ++k) {
+                const uv &a = corners[k], &b = corners[(k + 1) % corners.size()];
+                area += (double(a.u) * b.v - double(b.u) * a.v) / 2;
+            }
+            EXPECT_GE(area, -1e-12);
+            cell_area[s->col] += area;
+        }
+        for (int cell = 0; cell < around * rows; ++cell)
+            EXPECT_NEAR(cell_area[cell], 1.0 / (around * rows), 1e-7) << "cell " << cell << ", " << levels << " levels";
+        EXPECT_LT(smallest_radius, 0.99);
     }
 }
 

@@ -1,0 +1,71 @@
+// The bundled sphere subdivided on its way to the map, through the tool and
+// the built plug-in.  It is a sculpty: its pole quads stand on the pole
+// twice, and their refined faces must still draw every pixel of their cells.
+#include "tests/export/run_tool.h"
+#include "tests/export/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string sphere = std::string(QELMPRIMS_EXAMPLES) + "/sphere.ac";
+
+// The words of the first object's row in the check table.
+std::vector<std::string> first_row(const std::string &out) {
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> row;
+        for (std::string word; words >> word;)
+            row.push_back(word);
+        if (!row.empty() && row[0] == "1")
+            return row;
+    }
+    return {};
+}
+
+class subdivided_sphere : public scratch_dir {};
+
+// A pixel stays black only where nothing was drawn: black is the corner of
+// the bounding box in all three axes at once, and no point of a sphere is.
+TEST_F(subdivided_sphere, draws_every_pixel_of_the_map) {
+    for (const char *levels : {"1", "2"}) {
+        const std::string map = path(std::string("sphere") + levels + ".tga");
+        const tool_result r = run_tool({"export", sphere, "--subdiv", levels, "-o", map, "--plugin",
+                                        QELMPRIMS_PLUGIN_PATH}, dir.string());
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::vector<unsigned char> bytes = read_bytes(map);
+        ASSERT_EQ(bytes.size(), 18u + 64 * 64 * 3);
+        int black = 0;
+        for (size_t i = 18; i < bytes.size(); i += 3)
+            black += bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 0;
+        EXPECT_EQ(black, 0) << levels << " levels";
+    }
+}
+
+// What is left of the deviation is the quantisation and faceting that bound
+// the unrefined sphere's to 1.96% of its longest side; 3% leaves room for
+// the smoothed surface, which no longer lies flat across a map block.
+// Undrawn pixels at the poles would pull the prim's pole far in.
+TEST_F(subdivided_sphere, prim_follows_the_smoothed_sphere) {
+    for (const char *levels : {"1", "2"}) {
+        const tool_result r = run_tool({"check", sphere, "--subdiv", levels, "--plugin", QELMPRIMS_PLUGIN_PATH},
+                                       dir.string());
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::vector<std::string> row = first_row(r.out);
+        ASSERT_GE(row.size(), 12u) << r.out;
+        EXPECT_EQ(row[1], "sphere");
+        EXPECT_LT(std::stod(row[2]), 3.0) << levels << " levels:\n" << r.out;
+        EXPECT_EQ(row[5], "accepted");
+        // The poles stay in place, so the prim keeps the sphere's size.
+        EXPECT_EQ((std::vector<std::string>(row.begin() + 6, row.begin() + 11)),
+                  (std::vector<std::string>{"2", "x", "2", "x", "2"}));
+        EXPECT_EQ(row[11], "0") << r.out;
+    }
+}
+
+}  // namespace
