@@ -38,26 +38,29 @@ public:
         size_t size = 16;
         while (size < 2 * edges)
             size *= 2;
-        slots_.assign(size, slot{nullptr, nullptr, 0, nullptr});
+        slots_.assign(size, slot{nullptr, nullptr, 0, 0});
     }
-    // Counts surface `s` for the edge p-q, once however often it has it.
-    void count(ac_vertex *p, ac_vertex *q, ac_surface *s)
+    // Counts the surface with ordinal `s` for the edge p-q, once however
+    // often it has it; returns the edge's slot.
+    size_t count(ac_vertex *p, ac_vertex *q, uint32_t s)
     {
-        slot &e = find(p, q);
-        if (e.last != s) {
+        const size_t at = find(p, q);
+        slot &e = slots_[at];
+        if (e.count == 0 || e.last != s) {
             ++e.count;
             e.last = s;
         }
+        return at;
     }
-    int users(ac_vertex *p, ac_vertex *q) { return find(p, q).count; }
+    int users(size_t at) const { return static_cast<int>(slots_[at].count); }
 
 private:
     struct slot {
         ac_vertex *a, *b;
-        int count;
-        ac_surface *last;  // the surface counted last
+        uint32_t count;
+        uint32_t last;  // ordinal of the surface counted last
     };
-    slot &find(ac_vertex *p, ac_vertex *q)
+    size_t find(ac_vertex *p, ac_vertex *q)
     {
         if (q < p)
             std::swap(p, q);
@@ -68,11 +71,11 @@ private:
         for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
             slot &e = slots_[i];
             if (e.a == p && e.b == q)
-                return e;
+                return i;
             if (!e.a) {
                 e.a = p;
                 e.b = q;
-                return e;
+                return i;
             }
         }
     }
@@ -196,21 +199,28 @@ ac_list *surfaces_of_vertex(ac_vertex *vertex)
 ac_list *ac_selection_get_edges_external(void)
 {
     // One pass counts, for every edge of the selection, how many selected
-    // surfaces have it; a second pass gives, in selection order, the edges
-    // only one surface has, in that surface's running order.
+    // surfaces have it, and notes each edge in selection order with its
+    // slot; the second gives, in that order, the edges only one surface
+    // has, in that surface's running order.
     std::vector<ac_surface *> selected = selection_surfaces();
     size_t corners = 0;
     for (ac_surface *s : selected)
         corners += s->num_vertices;
     edge_counts counts(corners);
-    for (ac_surface *s : selected)
-        for_each_edge(s, [&](ac_vertex *p, ac_vertex *q) { counts.count(p, q, s); });
-    ac_list *result = nullptr;
-    for (ac_surface *s : selected)
-        for_each_edge(s, [&](ac_vertex *p, ac_vertex *q) {
-            if (counts.users(p, q) == 1)
-                list_add_item(&result, new ac_edge{p, q});
+    struct noted_edge {
+        ac_vertex *p, *q;
+        size_t slot;
+    };
+    std::vector<noted_edge> edges;
+    edges.reserve(corners);
+    for (size_t i = 0; i < selected.size(); ++i)
+        for_each_edge(selected[i], [&](ac_vertex *p, ac_vertex *q) {
+            edges.push_back({p, q, counts.count(p, q, static_cast<uint32_t>(i))});
         });
+    ac_list *result = nullptr;
+    for (const noted_edge &e : edges)
+        if (counts.users(e.slot) == 1)
+            list_add_item(&result, new ac_edge{e.p, e.q});
     return result;
 }
 
