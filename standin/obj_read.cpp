@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -246,10 +247,25 @@ ac_object *read_obj_file(const std::string &path, std::string *error) {
         return nullptr;
     };
     obj_numbers numbers;
+    std::string text;
     {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        // Read errors are told apart from the end: a directory opens, then
+        // fails its first read, and must not pass for an empty model.
+        std::FILE *f = std::fopen(path.c_str(), "rb");
+        if (!f)
             return fail(path + ": cannot open the file: " + std::strerror(errno));
+        char buffer[1 << 16];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            text.append(buffer, n);
+        const bool read = !std::ferror(f);
+        const int reason = errno;
+        std::fclose(f);
+        if (!read)
+            return fail(path + ": cannot read the file: " + std::strerror(reason));
+    }
+    {
+        std::istringstream in(text);
         if (!obj_checker(path).check(in, &numbers, error))
             return nullptr;
     }
@@ -257,10 +273,11 @@ ac_object *read_obj_file(const std::string &path, std::string *error) {
     tinyobj::ObjReaderConfig config;
     config.triangulate = false;
     config.vertex_color = false;
-    const size_t slash = path.find_last_of('/');
-    config.mtl_search_path = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
     tinyobj::ObjReader reader;
-    if (!reader.ParseFromFile(path, config)) {
+    // Parsed from the text, so no material file is opened: materials play no
+    // part in the scene, and a "mtllib" line may name any file at all, such
+    // as a device that never ends (/dev/zero) and would hang the reader.
+    if (!reader.ParseFromString(text, std::string(), config)) {
         std::string why = reader.Error();
         while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
             why.pop_back();

@@ -37,6 +37,8 @@ const bad_input_case CASES[] = {
      {"junk.ac:1: not an AC3D file"}},
     {"export_of_a_missing_model", {"export", "@/nothing-here.ac", "-o", "@/earlier.tga"}, EXIT_USAGE,
      {"nothing-here.ac: cannot open the file"}},
+    {"export_of_a_directory_named_as_a_model", {"export", "@/folder.obj", "-o", "@/earlier.tga"}, EXIT_USAGE,
+     {"folder.obj: cannot read the file: Is a directory"}},
     {"extrude_of_a_model_that_is_not_one", {"extrude", "@/junk.ac", "--select", "#0:0", "-o", "@/earlier.ac"},
      EXIT_USAGE, {"junk.ac:1: not an AC3D file"}},
     {"selection_of_an_object_not_in_the_model",
@@ -102,11 +104,12 @@ TEST_P(bad_input, fails_with_one_message_and_leaves_every_file_as_it_was)
     const bad_input_case &c = GetParam();
     const std::string here = dir.string();
     // What a user had there before: a map and a model from earlier runs,
-    // and a file that is not a model.
+    // a file that is not a model and a directory that is not one either.
     write_bytes(path("earlier.tga"), black_sculpt_map());
     const std::string model_text = read_text(TWO);
     write_bytes(path("earlier.ac"), std::vector<unsigned char>(model_text.begin(), model_text.end()));
     write_bytes(path("junk.ac"), {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l', '\n'});
+    std::filesystem::create_directory(path("folder.obj"));
     tool_options options;
     options.file_size_limit = c.file_size_limit;
     if (c.read_only_directory) {
