@@ -75,7 +75,9 @@ void walk_span(double xl, double xr, const double left[3], const double right[3]
     }
     for (;;) {
         const double column = x + 0.5;  // pixel column floor(x + 0.5)
-        if (column >= width)
+        // Written so that not-a-number ends the span too: the split corner
+        // of a triangle whose height is subnormal can have x = 0 * infinity.
+        if (!(column < width))
             return;
         unsigned char *pixel = pixel_row + 3 * (int)column;
         pixel[0] = channel_byte(s0);
