@@ -31,13 +31,13 @@ if ! cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"; then
     exit 1
 fi
 
-# target, seed corpus folder, longest input
+# target, seed corpus folder, longest input, dictionary
 runs=(
-    "ac_read_fuzz ac 4096"
-    "obj_read_fuzz obj 4096"
-    "rasterizer_fuzz rasterizer 128"
-    "export_fuzz ac 4096"
-    "extrude_fuzz extrude 4096"
+    "ac_read_fuzz ac 4096 ac.dict"
+    "obj_read_fuzz obj 4096 obj.dict"
+    "rasterizer_fuzz rasterizer 128 -"
+    "export_fuzz ac 4096 ac.dict"
+    "extrude_fuzz extrude 4096 ac.dict"
 )
 
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:allocator_may_return_null=1
@@ -45,7 +45,9 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 pids=()
 for run in "${runs[@]}"; do
-    read -r target seeds max_len <<<"$run"
+    read -r target seeds max_len dict <<<"$run"
+    words=()
+    [ "$dict" != - ] && words=(-dict="$root/fuzz/$dict")
     # New finds go to a working corpus in the build directory; the seeds in
     # the repository stay as they are.
     work="$build/fuzz/corpus-$target"
@@ -54,7 +56,7 @@ for run in "${runs[@]}"; do
         cd "$build/fuzz" &&
         "./$target" "$work" "$root/fuzz/corpus/$seeds" \
             -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len="$max_len" \
-            -artifact_prefix="$build/fuzz/$target-" -print_final_stats=1 \
+            -artifact_prefix="$build/fuzz/$target-" -print_final_stats=1 "${words[@]}" \
             >"$build/fuzz/$target.log" 2>&1
     ) &
     pids+=("$!")
