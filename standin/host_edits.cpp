@@ -55,15 +55,13 @@ ac_vertex *object_find_vertex_point(ac_object *object, float x, float y, float z
     // Of several vertices at the point, the one first in the chain, as a
     // walk along the vertex list would find.
     ac_vertex *found = nullptr;
-    auto range = object->vertex_at.equal_range(key_of(x, y, z));
-    for (auto it = range.first; it != range.second; ++it) {
-        ac_vertex *v = it->second;
+    object->vertex_at.for_each_at(key_of(x, y, z), [&](ac_vertex *v) {
         // An entry goes stale when the plug-in moves a vertex after adding it.
         if (v->x != x || v->y != y || v->z != z)
-            continue;
+            return;
         if (!found || host_of(v)->rank < host_of(found)->rank)
             found = v;
-    }
+    });
     return found;
 }
 

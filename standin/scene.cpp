@@ -7,14 +7,6 @@
 #include <cstring>
 #include <vector>
 
-size_t position_key_hash::operator()(const position_key &k) const {
-    // Mix the three words; positions on a grid differ in few bits.
-    uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
-    h ^= (h >> 29) + k.y * 0xBF58476D1CE4E5B9ull;
-    h ^= (h >> 31) + k.z * 0x94D049BB133111EBull;
-    return static_cast<size_t>(h ^ (h >> 32));
-}
-
 position_key key_of(float x, float y, float z) {
     // Adding 0.0f turns -0.0 into 0.0 and leaves every other value alone.
     const float c[3] = {x + 0.0f, y + 0.0f, z + 0.0f};
@@ -30,31 +22,22 @@ namespace {
 ac_list *new_node(void *item) { return new ac_list{item, nullptr}; }
 
 void index_vertex_position(ac_object *object, ac_vertex *v) {
-    object->vertex_at.emplace(key_of(v->x, v->y, v->z), v);
+    object->vertex_at.insert(key_of(v->x, v->y, v->z), v);
 }
 
 void unindex_vertex_position(ac_object *object, ac_vertex *v) {
     // The vertex may have been moved since it was indexed (the plug-in
     // writes positions directly), so look under its key first and fall
     // back to a full search only for a moved vertex.
-    auto range = object->vertex_at.equal_range(key_of(v->x, v->y, v->z));
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second == v) {
-            object->vertex_at.erase(it);
-            return;
-        }
-    for (auto it = object->vertex_at.begin(); it != object->vertex_at.end(); ++it)
-        if (it->second == v) {
-            object->vertex_at.erase(it);
-            return;
-        }
+    if (!object->vertex_at.erase(key_of(v->x, v->y, v->z), v))
+        object->vertex_at.erase_anywhere(v);
 }
 
 // Records that `s` uses `v`, once.  While a surface is being indexed its
 // own entries are the last of each vertex's users, so the check looks at
 // the last entry only: a vertex used by a great many surfaces costs no more.
-void note_use(ac_object *object, ac_vertex *v, ac_surface *s) {
-    std::vector<ac_surface *> &users = object->surfaces_using[v];
+void note_use(ac_object *, ac_vertex *v, ac_surface *s) {
+    std::vector<ac_surface *> &users = host_of(v)->users;
     if (users.empty() || users.back() != s)
         users.push_back(s);
 }
@@ -66,36 +49,29 @@ void index_surface_uses(ac_object *object, ac_surface *s) {
 
 // A corner added to a surface already in an object: the surface uses the
 // vertex already if another of its corners stands on it.
-void note_new_corner(ac_object *object, ac_surface *s, ac_list *added) {
+void note_new_corner(ac_object *, ac_surface *s, ac_list *added) {
     ac_vertex *v = static_cast<ac_svertex *>(added->item)->vertex;
     for (ac_list *n = s->vertices; n; n = n->next)
         if (n != added && static_cast<ac_svertex *>(n->item)->vertex == v)
             return;
-    object->surfaces_using[v].push_back(s);
+    host_of(v)->users.push_back(s);
 }
 
-void unindex_surface_uses(ac_object *object, ac_surface *s) {
+void unindex_surface_uses(ac_object *, ac_surface *s) {
     for (ac_list *n = s->vertices; n; n = n->next) {
-        ac_vertex *v = static_cast<ac_svertex *>(n->item)->vertex;
-        auto it = object->surfaces_using.find(v);
-        if (it == object->surfaces_using.end())
-            continue;
-        std::vector<ac_surface *> &users = it->second;
+        std::vector<ac_surface *> &users = host_of(static_cast<ac_svertex *>(n->item)->vertex)->users;
         for (size_t i = 0; i < users.size(); ++i)
             if (users[i] == s) {
                 users.erase(users.begin() + static_cast<std::ptrdiff_t>(i));
                 break;
             }
-        if (users.empty())
-            object->surfaces_using.erase(it);
     }
 }
 
 // Links `node` in after `before` (null: at the head) of a chain whose
-// nodes' predecessors are kept in `before_of`, keyed by item.
+// records (vertices or surfaces) keep their own node and predecessor.
 template <typename T>
-void link_after(ac_list *&head, ac_list *&tail, std::unordered_map<T *, ac_list *> &before_of,
-                ac_list *node, ac_list *before) {
+void link_after(ac_list *&head, ac_list *&tail, ac_list *node, ac_list *before) {
     ac_list *next = before ? before->next : head;
     node->next = next;
     if (before)
@@ -103,35 +79,36 @@ void link_after(ac_list *&head, ac_list *&tail, std::unordered_map<T *, ac_list 
     else
         head = node;
     if (next)
-        before_of[static_cast<T *>(next->item)] = node;
+        host_of(static_cast<T *>(next->item))->before = node;
     else
         tail = node;
-    before_of[static_cast<T *>(node->item)] = before;
+    auto *record = host_of(static_cast<T *>(node->item));
+    record->node = node;
+    record->before = before;
 }
 
 template <typename T>
-void unlink(ac_list *&head, ac_list *&tail, std::unordered_map<T *, ac_list *> &before_of,
-            ac_list *node) {
-    auto it = before_of.find(static_cast<T *>(node->item));
-    assert(it != before_of.end());
-    ac_list *before = it->second;
-    before_of.erase(it);
+void unlink(ac_list *&head, ac_list *&tail, ac_list *node) {
+    auto *record = host_of(static_cast<T *>(node->item));
+    assert(record->node == node);
+    ac_list *before = record->before;
     if (before)
         before->next = node->next;
     else
         head = node->next;
     if (node->next)
-        before_of[static_cast<T *>(node->next->item)] = before;
+        host_of(static_cast<T *>(node->next->item))->before = before;
     else
         tail = before;
+    record->node = nullptr;
+    record->before = nullptr;
 }
 
 void attach_surface(ac_object *object, ac_surface *surface, ac_list *before) {
     host_surface *hs = host_of(surface);
     assert(!hs->owner);
     ac_list *node = new_node(surface);
-    link_after(object->surfaces, object->last_surface, object->surface_before, node, before);
-    object->surface_node[surface] = node;
+    link_after<ac_surface>(object->surfaces, object->last_surface, node, before);
     hs->owner = object;
     ++object->num_surfaces;
     index_surface_uses(object, surface);
@@ -142,9 +119,8 @@ void attach_vertex(ac_object *object, ac_vertex *vertex, bool at_head) {
     host_vertex *hv = host_of(vertex);
     assert(!hv->owner);
     ac_list *node = new_node(vertex);
-    link_after(object->vertices, object->last_vertex, object->vertex_before, node,
+    link_after<ac_vertex>(object->vertices, object->last_vertex, node,
                at_head ? nullptr : object->last_vertex);
-    object->vertex_node[vertex] = node;
     hv->owner = object;
     hv->rank = at_head ? --object->lowest_rank : ++object->highest_rank;
     ++object->num_vertices;
@@ -253,27 +229,23 @@ void scene_prepend_surface(ac_object *object, ac_surface *surface) {
 void scene_insert_surface_after(ac_object *object, ac_surface *surface, ac_surface *before) {
     ac_list *before_node = nullptr;
     if (before) {
-        auto it = object->surface_node.find(before);
-        assert(it != object->surface_node.end());
-        before_node = it->second;
+        assert(host_of(before)->owner == object);
+        before_node = host_of(before)->node;
     }
     attach_surface(object, surface, before_node);
 }
 
 ac_surface *scene_surface_before(ac_object *object, ac_surface *surface) {
-    auto it = object->surface_before.find(surface);
-    if (it == object->surface_before.end() || !it->second)
+    if (!surface || host_of(surface)->owner != object || !host_of(surface)->before)
         return nullptr;
-    return static_cast<ac_surface *>(it->second->item);
+    return static_cast<ac_surface *>(host_of(surface)->before->item);
 }
 
 void scene_remove_surface(ac_object *object, ac_surface *surface) {
-    auto it = object->surface_node.find(surface);
-    if (it == object->surface_node.end())
+    if (!object || !surface || host_of(surface)->owner != object)
         return;
-    ac_list *node = it->second;
-    object->surface_node.erase(it);
-    unlink(object->surfaces, object->last_surface, object->surface_before, node);
+    ac_list *node = host_of(surface)->node;
+    unlink<ac_surface>(object->surfaces, object->last_surface, node);
     delete node;
     --object->num_surfaces;
     unindex_surface_uses(object, surface);
@@ -282,12 +254,10 @@ void scene_remove_surface(ac_object *object, ac_surface *surface) {
 }
 
 void scene_remove_vertex(ac_object *object, ac_vertex *vertex) {
-    auto it = object->vertex_node.find(vertex);
-    if (it == object->vertex_node.end())
+    if (!object || !vertex || host_of(vertex)->owner != object)
         return;
-    ac_list *node = it->second;
-    object->vertex_node.erase(it);
-    unlink(object->vertices, object->last_vertex, object->vertex_before, node);
+    ac_list *node = host_of(vertex)->node;
+    unlink<ac_vertex>(object->vertices, object->last_vertex, node);
     delete node;
     --object->num_vertices;
     unindex_vertex_position(object, vertex);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "../host/ac_host.h"
+#include "position_index.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,14 @@ struct host_vertex {
     // Rank in the owner's chain: head insertions take ranks below every
     // other, appends above, so the smallest rank stands first in the chain.
     long long rank = 0;
+    // Where it stands in the owner's chain: its node and the node before it
+    // (null at the head).  Kept in the record, so finding them costs no
+    // lookup in a table as large as the object.
+    ac_list *node = nullptr;
+    ac_list *before = nullptr;
+    // The owner's surfaces that use it, each once, in the order they came
+    // to use it.
+    std::vector<ac_surface *> users;
 };
 
 // SURF flags as the .ac format stores them.
@@ -41,6 +50,9 @@ struct host_surface {
     unsigned flags = 0;          // SURF flags: type, smooth, two-sided
     ac_object *owner = nullptr;  // null while not in an object
     ac_list *last_corner = nullptr;  // tail of pub.vertices, for appending
+    // Where it stands in the owner's chain, as for a vertex.
+    ac_list *node = nullptr;
+    ac_list *before = nullptr;
 };
 
 // A MATERIAL line of a .ac file, kept on the scene's root so that a model
@@ -55,17 +67,6 @@ struct host_material {
     float trans = 0;
 };
 
-// The exact bits of a position, as a key.  key_of folds -0.0 into 0.0, so
-// two positions have the same key exactly when their floats compare equal
-// (a position with a NaN equals nothing and is never looked up).
-struct position_key {
-    uint32_t x, y, z;
-    bool operator==(const position_key &o) const { return x == o.x && y == o.y && z == o.z; }
-};
-struct position_key_hash {
-    size_t operator()(const position_key &k) const;
-};
-position_key key_of(float x, float y, float z);
 
 struct ac_object {
     int type = AC_OBJECT_MESH;
@@ -104,14 +105,7 @@ struct ac_object {
     ac_list *last_surface = nullptr;
 
     // Indexes beside the chains.
-    std::unordered_map<ac_surface *, ac_list *> surface_node;    // node holding it
-    std::unordered_map<ac_surface *, ac_list *> surface_before;  // previous node, null at head
-    std::unordered_multimap<position_key, ac_vertex *, position_key_hash> vertex_at;
-    // Each surface once per vertex it uses, in the order the surfaces
-    // joined the object.
-    std::unordered_map<ac_vertex *, std::vector<ac_surface *>> surfaces_using;
-    std::unordered_map<ac_vertex *, ac_list *> vertex_node;    // node holding it
-    std::unordered_map<ac_vertex *, ac_list *> vertex_before;  // previous node, null at head
+    position_index vertex_at;  // the vertices by exact position
     long long lowest_rank = 0, highest_rank = 0;
 
     // The root of a scene read from a .ac file keeps its materials here;

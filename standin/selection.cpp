@@ -185,13 +185,11 @@ ac_list *surfaces_of_vertex(ac_vertex *vertex)
     ac_object *object = host_of(vertex)->owner;
     if (!object)
         return nullptr;
-    auto it = object->surfaces_using.find(vertex);
-    if (it == object->surfaces_using.end())
-        return nullptr;
+    const std::vector<ac_surface *> &users = host_of(vertex)->users;
     // Linked directly, outside the list cache: the list is a handful of
     // surfaces, asked for twice per outline edge, and only walked.
     ac_list *result = nullptr;
-    for (auto s = it->second.rbegin(); s != it->second.rend(); ++s)
+    for (auto s = users.rbegin(); s != users.rend(); ++s)
         result = new ac_list{*s, result};
     return result;
 }

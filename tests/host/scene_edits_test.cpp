@@ -61,8 +61,8 @@ TEST_F(grid, RemovedSurfacesStayValidAndGoBackInTheirPlace) {
     EXPECT_EQ(object->num_surfaces, 2);
     EXPECT_EQ(object_of_surface(right), nullptr);
     EXPECT_EQ(surface_get_svertex_at(right, 0)->vertex, v[1]);  // still whole
-    EXPECT_EQ(object->surfaces_using[v[5]].size(), 0u);
-    EXPECT_EQ(object->surfaces_using[v[1]], (std::vector<ac_surface *>{left, third}));
+    EXPECT_EQ(host_of(v[5])->users.size(), 0u);
+    EXPECT_EQ(host_of(v[1])->users, (std::vector<ac_surface *>{left, third}));
 
     scene_insert_surface_after(object, right, left);
     EXPECT_EQ(surfaces(), (std::vector<ac_surface *>{left, right, third}));
@@ -77,7 +77,7 @@ TEST_F(grid, RemovedSurfacesStayValidAndGoBackInTheirPlace) {
     surface_add_vertex(wall, v[0], 0, 0);  // a corner added while in the object
     object_add_surface_head(object, left);
     EXPECT_EQ(surfaces(), (std::vector<ac_surface *>{left, wall, right}));
-    EXPECT_EQ(object->surfaces_using[v[0]], (std::vector<ac_surface *>{wall, left}));
+    EXPECT_EQ(host_of(v[0])->users, (std::vector<ac_surface *>{wall, left}));
     scene_delete_surface(third);
 }
 
