@@ -1,6 +1,7 @@
 #include "scene.h"
 
 #include "lists.h"
+#include "selection.h"
 
 #include <cassert>
 #include <cmath>
@@ -210,6 +211,7 @@ void scene_delete_vertex(ac_vertex *vertex) {
 void scene_delete_surface(ac_surface *surface) {
     if (!surface)
         return;
+    selection_remove(surface);  // the selection never holds a freed surface
     if (ac_object *owner = host_of(surface)->owner)
         scene_remove_surface(owner, surface);
     delete_corners(surface);

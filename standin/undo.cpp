@@ -118,12 +118,6 @@ void note_object(std::vector<ac_object *> &objects, std::unordered_set<ac_object
         objects.push_back(o);
 }
 
-void delete_surface(ac_surface *surface)
-{
-    selection_remove(surface);
-    scene_delete_surface(surface);
-}
-
 }  // namespace
 
 // --- Undoable -------------------------------------------------------------
@@ -157,12 +151,12 @@ UndoableModifyGeometry::~UndoableModifyGeometry()
     // The entry owns whatever its state has taken out of the scene.
     if (geometry_record_->undone) {
         for (ac_list *n = added_surfaces; n; n = n->next)
-            delete_surface(static_cast<ac_surface *>(n->item));
+            scene_delete_surface(static_cast<ac_surface *>(n->item));
         for (ac_list *n = added_vertices; n; n = n->next)
             scene_delete_vertex(static_cast<ac_vertex *>(n->item));
     } else {
         for (ac_list *n = removed_surfaces; n; n = n->next)
-            delete_surface(static_cast<ac_surface *>(n->item));
+            scene_delete_surface(static_cast<ac_surface *>(n->item));
     }
     list_free(&added_vertices);
     list_free(&added_surfaces);
