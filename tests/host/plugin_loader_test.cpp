@@ -104,3 +104,32 @@ TEST(Messages, ProgressAndRedrawsAreCounted) {
     host_reset_redraw_count();
     EXPECT_EQ(host_redraw_count(), 0);
 }
+
+TEST(Scene, ResetHooksRunBeforeTheSceneIsReplacedOrAPlugInUnloaded) {
+    // Hooks stay for the process, so this one records into storage that
+    // outlives the test, and only while the test runs.
+    static std::vector<ac_object *> roots_seen;
+    static bool recording = true;
+    host_add_reset_hook([] {
+        if (recording)
+            roots_seen.push_back(host_scene_root());
+    });
+    ac_object *first = host_scene_root();
+    EXPECT_EQ(first->type, AC_OBJECT_WORLD);
+    ac_object *second = scene_new_object(AC_OBJECT_WORLD);
+    host_scene_set(second);  // the hook still sees the scene it is about to lose
+    EXPECT_EQ(host_scene_root(), second);
+
+    std::string error;
+    host_plugin *plugin = host_load_plugin(FAKE_PLUGIN, &error);
+    ASSERT_NE(plugin, nullptr) << error;
+    EXPECT_EQ(host_loaded_plugins(), std::vector<host_plugin *>{plugin});
+    {
+        message_log quiet;
+        host_unload_plugin(plugin);
+    }
+    EXPECT_TRUE(host_loaded_plugins().empty());
+    host_scene_set(nullptr);
+    recording = false;
+    EXPECT_EQ(roots_seen, (std::vector<ac_object *>{first, second, second}));
+}
