@@ -3,6 +3,7 @@
 
     sphere.ac  a sculpted-prim sphere: 32 x 32 quads whose texture
                coordinates tile the unit square in a regular grid
+    sphere.obj the same sphere as a Wavefront file
     scene.ac   several mesh objects under a group, placed with loc
 
 A sculpt map reads the shape from a regular texture grid, so every row of
@@ -117,6 +118,23 @@ def poly_object(name, mesh, loc=None, indent=""):
     return out
 
 
+def obj_file(name, mesh):
+    """The mesh as .obj text, with one texture coordinate per distinct u, v."""
+    vertices, quads = mesh
+    out = ["# written by make_examples.py", "o " + name]
+    out += ["v " + " ".join(fmt(c) for c in p) for p in vertices]
+    uv_index = {}
+    for q in quads:
+        for _, u, v in q:
+            key = (fmt(u), fmt(v))
+            if key not in uv_index:
+                uv_index[key] = len(uv_index) + 1
+                out.append("vt %s %s" % key)
+    for q in quads:
+        out.append("f " + " ".join("%d/%d" % (i + 1, uv_index[(fmt(u), fmt(v))]) for i, u, v in q))
+    return out
+
+
 HEADER = ["AC3Db", 'MATERIAL "white" rgb 1 1 1  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.5 0.5 0.5  shi 10  trans 0']
 
 
@@ -127,6 +145,7 @@ def write(name, lines):
 
 def main():
     write("sphere.ac", HEADER + ["OBJECT world", "kids 1"] + poly_object("sphere", uv_sphere(32, 32, 1.0)))
+    write("sphere.obj", obj_file("sphere", uv_sphere(32, 32, 1.0)))
     kids = (poly_object("ball", uv_sphere(16, 16, 0.5), loc=(-1.5, 0, 0))
             + poly_object("box", box(1.0))
             + poly_object("tube", tube(16, 4, 0.4, 1.2), loc=(1.5, 0, 0)))

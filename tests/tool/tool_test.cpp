@@ -190,3 +190,14 @@ TEST_F(tool_run, ExportSubdividesOnRequest) {
         EXPECT_EQ(stat((dir + "/" + name).c_str(), &st), 0) << name;
     }
 }
+
+TEST_F(tool_run, TheSphereReadsTheSameFromItsObjFileAsFromItsAcFile) {
+    // Same positions, texture coordinates and surface order: the same map.
+    run({"export", EXAMPLES_DIR "/sphere.ac", "-o", "from_ac.tga"});
+    ASSERT_EQ(status, 0) << err;
+    run({"export", EXAMPLES_DIR "/sphere.obj", "-o", "from_obj.tga"});
+    ASSERT_EQ(status, 0) << err;
+    const std::string a = slurp(dir + "/from_ac.tga"), b = slurp(dir + "/from_obj.tga");
+    EXPECT_EQ(a.size(), 12306u);
+    EXPECT_TRUE(a == b);
+}
