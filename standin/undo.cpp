@@ -6,7 +6,7 @@
 #include "standin.h"
 
 #include <cassert>
-#include <unordered_map>
+#include <cstdint>
 #include <unordered_set>
 #include <vector>
 
@@ -29,12 +29,14 @@ struct ac_geometry_record {
 
     // What the change looked like once made, taken at the first undo:
     // the history is linear, so the scene then is the scene the change left.
+    // Both lists of places are in an order in which a surface's `before`,
+    // when it is one of them, comes first, so they go back in that order.
     bool captured = false;
     std::vector<ac_surface *> selection_after;
     std::vector<surface_place> added_places;
     std::vector<surface_place> removed_places;
-    std::vector<ac_object *> vertex_objects;  // of each added vertex
-    std::vector<ac_object *> touched;         // objects whose normals change
+    std::vector<std::pair<ac_vertex *, ac_object *>> added_vertices;  // in the order made
+    std::vector<ac_object *> touched;  // objects whose normals change
 
     bool undone = false;
 };
@@ -62,41 +64,81 @@ history_state &state()
     return *s;
 }
 
-std::vector<void *> items_of(ac_list *list)
-{
-    std::vector<void *> items;
-    for (; list; list = list->next)
-        items.push_back(list->item);
-    return items;
-}
+// Surfaces to their index in a list, by open addressing in one flat array:
+// the lists run to hundreds of thousands, and a node per entry would cost an
+// allocation and a cache miss each.
+class surface_index {
+public:
+    explicit surface_index(size_t count)
+    {
+        size_t size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        slots_.assign(size, slot{nullptr, 0});
+    }
+    void add(ac_surface *s, size_t index)
+    {
+        slot &e = slots_[find(s)];
+        e.surface = s;
+        e.index = index;
+    }
+    // The index of `s`, or -1 when it is not there.
+    long long at(ac_surface *s) const
+    {
+        const slot &e = slots_[find(s)];
+        return e.surface ? static_cast<long long>(e.index) : -1;
+    }
 
-// Puts each surface after its `before`, placing first any `before` that is
-// itself among the surfaces, so every insertion finds its neighbour there.
-void put_in_places(const std::vector<surface_place> &places)
+private:
+    struct slot {
+        ac_surface *surface;
+        size_t index;
+    };
+    size_t find(ac_surface *s) const
+    {
+        uint64_t h = reinterpret_cast<uintptr_t>(s) * 0x9E3779B97F4A7C15ull;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = static_cast<size_t>(h ^ (h >> 29)) & mask;; i = (i + 1) & mask)
+            if (slots_[i].surface == s || !slots_[i].surface)
+                return i;
+    }
+    std::vector<slot> slots_;
+};
+
+// The places reordered so that any `before` that is itself among them
+// comes earlier: inserting them in that order, each finds its neighbour.
+// Worked out once per entry, so undo and redo need no lookups.
+std::vector<surface_place> in_insertion_order(const std::vector<surface_place> &places)
 {
-    std::unordered_map<ac_surface *, size_t> index;
-    index.reserve(places.size());
+    surface_index index(places.size());
     for (size_t i = 0; i < places.size(); ++i)
-        index.emplace(places[i].surface, i);
-    std::vector<bool> placed(places.size(), false);
+        index.add(places[i].surface, i);
+    std::vector<bool> taken(places.size(), false);
     std::vector<size_t> chain;
+    std::vector<surface_place> ordered;
+    ordered.reserve(places.size());
     for (size_t i = 0; i < places.size(); ++i) {
-        // Walk back through waiting neighbours; the walk is a chain and
-        // every surface joins one chain, so all of it is linear.
-        for (size_t at = i; !placed[at];) {
+        // Walk back through waiting neighbours; each place joins one chain,
+        // so all of it is linear.
+        for (size_t at = i; !taken[at];) {
             chain.push_back(at);
-            placed[at] = true;
-            auto it = index.find(places[at].before);
-            if (!places[at].before || it == index.end())
+            taken[at] = true;
+            const long long before = places[at].before ? index.at(places[at].before) : -1;
+            if (before < 0)
                 break;
-            at = it->second;
+            at = static_cast<size_t>(before);
         }
-        for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
-            const surface_place &p = places[*c];
-            scene_insert_surface_after(p.object, p.surface, p.before);
-        }
+        for (auto c = chain.rbegin(); c != chain.rend(); ++c)
+            ordered.push_back(places[*c]);
         chain.clear();
     }
+    return ordered;
+}
+
+void put_in_places(const std::vector<surface_place> &places)
+{
+    for (const surface_place &p : places)
+        scene_insert_surface_after(p.object, p.surface, p.before);
 }
 
 void calc_normals(const std::vector<ac_object *> &objects)
@@ -192,26 +234,36 @@ void UndoableModifyGeometry::undo()
         r.captured = true;
         std::unordered_set<ac_object *> seen;
         r.selection_after = selection_surfaces();
-        for (void *item : items_of(added_surfaces)) {
-            ac_surface *s = static_cast<ac_surface *>(item);
+        std::vector<surface_place> added;
+        added.reserve(static_cast<size_t>(list_count(added_surfaces)));
+        for (ac_list *n = added_surfaces; n; n = n->next) {
+            ac_surface *s = static_cast<ac_surface *>(n->item);
             ac_object *o = host_of(s)->owner;
-            r.added_places.push_back({s, o, scene_surface_before(o, s)});
+            added.push_back({s, o, scene_surface_before(o, s)});
             note_object(r.touched, seen, o);
         }
-        for (void *item : items_of(added_vertices))
-            r.vertex_objects.push_back(host_of(static_cast<ac_vertex *>(item))->owner);
-        std::unordered_map<ac_surface *, const surface_place *> was;
-        was.reserve(r.selected_places.size());
-        for (const surface_place &p : r.selected_places)
-            was.emplace(p.surface, &p);
-        for (void *item : items_of(removed_surfaces)) {
-            auto it = was.find(static_cast<ac_surface *>(item));
-            assert(it != was.end() && "a removed surface must have been selected when recorded");
-            if (it == was.end())
-                continue;
-            r.removed_places.push_back(*it->second);
-            note_object(r.touched, seen, it->second->object);
+        r.added_places = in_insertion_order(added);
+        r.added_vertices.reserve(static_cast<size_t>(list_count(added_vertices)));
+        for (ac_list *n = added_vertices; n; n = n->next) {
+            ac_vertex *v = static_cast<ac_vertex *>(n->item);
+            r.added_vertices.push_back({v, host_of(v)->owner});
         }
+        surface_index was(r.selected_places.size());
+        for (size_t i = 0; i < r.selected_places.size(); ++i)
+            was.add(r.selected_places[i].surface, i);
+        std::vector<surface_place> removed;
+        removed.reserve(static_cast<size_t>(list_count(removed_surfaces)));
+        for (ac_list *n = removed_surfaces; n; n = n->next) {
+            const long long at = was.at(static_cast<ac_surface *>(n->item));
+            assert(at >= 0 && "a removed surface must have been selected when recorded");
+            if (at < 0)
+                continue;
+            removed.push_back(r.selected_places[static_cast<size_t>(at)]);
+            note_object(r.touched, seen, removed.back().object);
+        }
+        r.removed_places = in_insertion_order(removed);
+        // The records themselves are no longer needed.
+        r.selected_places = std::vector<surface_place>();
     }
 
     // The reverse of the change: what was removed goes back first, then
@@ -219,10 +271,8 @@ void UndoableModifyGeometry::undo()
     put_in_places(r.removed_places);
     for (auto p = r.added_places.rbegin(); p != r.added_places.rend(); ++p)
         object_remove_surface(p->object, p->surface);
-    std::vector<void *> vertices = items_of(added_vertices);
-    for (size_t i = vertices.size(); i-- > 0;)
-        if (r.vertex_objects[i])
-            scene_remove_vertex(r.vertex_objects[i], static_cast<ac_vertex *>(vertices[i]));
+    for (auto v = r.added_vertices.rbegin(); v != r.added_vertices.rend(); ++v)
+        scene_remove_vertex(v->second, v->first);
     calc_normals(r.touched);
     if (r.recorded)
         select_only(r.selection_before);
@@ -240,10 +290,8 @@ void UndoableModifyGeometry::redo()
 
     // Vertices went to the heads of their objects one by one, the last
     // first; putting them back in the order made gives the same chains.
-    std::vector<void *> vertices = items_of(added_vertices);
-    for (size_t i = 0; i < vertices.size(); ++i)
-        if (r.vertex_objects[i])
-            object_add_vertex_head(r.vertex_objects[i], static_cast<ac_vertex *>(vertices[i]));
+    for (const auto &v : r.added_vertices)
+        object_add_vertex_head(v.second, v.first);
     put_in_places(r.added_places);
     for (const surface_place &p : r.removed_places)
         object_remove_surface(p.object, p.surface);

@@ -1,6 +1,6 @@
-// Time per selected surface of one extrusion, for selections of 1,000 to
-// 64,000 quads: a k x k patch, and a checkerboard of the same count spread
-// over twice the area.  The grid is 2k x 2k in both, so the work that a run
+// Time per selected surface of one extrusion (and of undoing and redoing
+// it), for selections of 1,000 to 64,000 quads: a k x k patch, and a
+// checkerboard of the same count spread over twice the area.  The grid is 2k x 2k in both, so the work that a run
 // does per object (the normals) grows with the selection too.  Flat times
 // per surface across the sizes mean the run is linear in the selection.
 #include "standin/selection.h"
@@ -109,6 +109,36 @@ void extrude(benchmark::State &state)
                                                            benchmark::Counter::kInvert);
 }
 
+// Undoing and redoing one checkerboard extrusion.
+void undo_redo(benchmark::State &state)
+{
+    plugin();
+    const int k = static_cast<int>(state.range(0));
+    const int side = 2 * k;
+    for (auto _ : state) {
+        state.PauseTiming();
+        host_scene_set(nullptr);
+        std::vector<ac_surface *> grid = make_grid(side);
+        select_checkerboard(grid, side, k);
+        int result = 0;
+        std::string error;
+        host_run_command_line("ac3d qelmprims_extrudesurface", &result, &error);
+        state.ResumeTiming();
+
+        history_undo();
+        history_redo();
+
+        state.PauseTiming();
+        if (history_done() != 1 || selection_surfaces().size() != static_cast<size_t>(k) * k)
+            state.SkipWithError("the extrusion did not come back");
+        host_scene_set(nullptr);
+        state.ResumeTiming();
+    }
+    state.counters["per_surface"] = benchmark::Counter(static_cast<double>(k) * k,
+                                                       benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+}
+
 // k from 32 (1,024 quads) to 253 (64,009), by about the square root of 2.
 void sizes(benchmark::internal::Benchmark *b)
 {
@@ -119,6 +149,7 @@ void sizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(extrude<false>)->Name("extrude_patch")->Apply(sizes);
 BENCHMARK(extrude<true>)->Name("extrude_checkerboard")->Apply(sizes);
+BENCHMARK(undo_redo)->Name("undo_redo_checkerboard")->Apply(sizes);
 
 }  // namespace
 
