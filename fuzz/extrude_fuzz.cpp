@@ -1,7 +1,8 @@
 // The extrude command on any model the .ac reader accepts and any
 // selection of its surfaces, then repeat, undo and redo through the host's
 // history: every undo brings back exactly the saved text of the scene as
-// it was before the step, and every redo exactly the text after it.
+// it was before the step, and every redo exactly the text after it; the
+// changed scene, saved, reads back.
 //
 // The input's first line picks the selection: its k-th character '1'
 // selects surface k, counting every mesh object's surfaces in turn, depth
@@ -77,6 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string extruded = saved();
     step(history_repeat(), "repeat");
     const std::string repeated = saved();
+    // What the tool saves after the command must open again.
+    const std::string saved_path =
+        fuzz::write_input("extruded.ac", reinterpret_cast<const uint8_t *>(repeated.data()), repeated.size());
+    ac_object *reopened = read_ac_file(saved_path, &error);
+    fuzz::check(reopened != nullptr, "the extruded scene, saved, does not read back: " + error);
+    scene_delete_object(reopened);
 
     step(history_undo(), "undo the repeat");
     fuzz::check(saved() == extruded, "undoing the repeat does not restore the scene");
