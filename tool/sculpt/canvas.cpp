@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 canvas::canvas(int w, int h, rgb background) : width(w), height(h), pixels(size_t(w) * h * 3)
 {
@@ -54,10 +56,36 @@ int draw_text(canvas &c, int x, int y, const std::string &text, rgb colour, int 
     return stb_easy_font_width(&copy[0]) * scale;
 }
 
+namespace {
+
+void append_bytes(void *context, void *data, int size)
+{
+    static_cast<std::string *>(context)->append(static_cast<const char *>(data), size_t(size));
+}
+
+}  // namespace
+
 bool write_png(const canvas &c, const std::string &path, std::string *error)
 {
-    if (!stbi_write_png(path.c_str(), c.width, c.height, 3, c.pixels.data(), c.width * 3)) {
+    // Encoded in memory, then written through a file beside the target that
+    // takes its place only when complete: stbi_write_png does not look at
+    // its writes, so a full disk would cut the picture short, lose the one
+    // there before, and still count as success.
+    std::string bytes;
+    if (!stbi_write_png_to_func(append_bytes, &bytes, c.width, c.height, 3, c.pixels.data(), c.width * 3)) {
+        *error = "cannot encode the picture '" + path + "'";
+        return false;
+    }
+    const std::string temp = path + ".part";
+    FILE *file = std::fopen(temp.c_str(), "wb");
+    if (!file) {
         *error = "cannot write the picture '" + path + "' (check the folder exists and is writable)";
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        *error = "could not finish writing the picture '" + path + "' (is the disk full?)";
         return false;
     }
     return true;

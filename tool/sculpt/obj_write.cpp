@@ -7,7 +7,10 @@
 bool write_sculpt_obj(const sculpt_mesh &mesh, sculpt_vec3 size, const std::string &path,
                       std::string *error)
 {
-    FILE *file = std::fopen(path.c_str(), "w");
+    // Through a file beside the target that takes its place only when
+    // complete, so a full disk leaves no cut mesh and keeps the one there.
+    const std::string temp = path + ".part";
+    FILE *file = std::fopen(temp.c_str(), "w");
     if (!file) {
         *error = "cannot create '" + path + "': " + std::strerror(errno);
         return false;
@@ -23,7 +26,8 @@ bool write_sculpt_obj(const sculpt_mesh &mesh, sculpt_vec3 size, const std::stri
         std::fprintf(file, "f %d/%d %d/%d %d/%d\n", a, a, b, b, c, c);
     }
     const bool written = !std::ferror(file);
-    if (std::fclose(file) != 0 || !written) {
+    if (std::fclose(file) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
         *error = "could not finish writing '" + path + "' (is the disk full?)";
         return false;
     }
