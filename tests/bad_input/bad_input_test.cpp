@@ -27,6 +27,7 @@ struct bad_input_case {
     std::vector<std::string> says;  // in this order, one per line of standard error
     rlim_t file_size_limit = RLIM_INFINITY;
     bool read_only_directory = false;  // "@/locked" may not be written to
+    bool needs_map = false;            // "@/sphere.tga", a sculpt map to preview
 };
 
 const char *const SPHERE = QELMPRIMS_EXAMPLES "/sphere.ac";
@@ -60,6 +61,14 @@ const bad_input_case CASES[] = {
      {"Could not write to file @/locked/prim.tga.", "Error exporting model."}, RLIM_INFINITY, true},
     {"extrude_saved_into_a_read_only_directory", {"extrude", TWO, "--select", "#0:0", "-o", "@/locked/out.ac"},
      EXIT_FAILED, {"@/locked/out.ac: cannot create the file: Permission denied"}, RLIM_INFINITY, true},
+    {"export_onto_a_directory", {"export", SPHERE, "-o", "@/folder.obj"}, EXIT_FAILED,
+     {"Could not write to file @/folder.obj.", "Error exporting model."}},
+    {"extrude_saved_onto_a_directory", {"extrude", TWO, "--select", "#0:0", "-o", "@/folder.obj"}, EXIT_FAILED,
+     {"@/folder.obj: cannot write the file: Is a directory"}},
+    {"preview_picture_onto_a_full_disk", {"preview", "@/sphere.tga", "-o", "@/earlier.png"}, EXIT_FAILED,
+     {"could not finish writing the picture '@/earlier.png' (is the disk full?)"}, 4096, false, true},
+    {"preview_mesh_onto_a_full_disk", {"preview", "@/sphere.tga", "-o", "@/earlier.obj"}, EXIT_FAILED,
+     {"could not finish writing '@/earlier.obj' (is the disk full?)"}, 4096, false, true},
     {"export_onto_a_full_disk", {"export", SPHERE, "-o", "@/earlier.tga"}, EXIT_FAILED,
      {"Could not write to file @/earlier.tga.", "Error exporting model."}, 4096},
     {"extrude_saved_onto_a_full_disk", {"extrude", SPHERE, "--select", "#0:0-9", "-o", "@/earlier.ac"},
@@ -103,13 +112,23 @@ TEST_P(bad_input, fails_with_one_message_and_leaves_every_file_as_it_was)
 {
     const bad_input_case &c = GetParam();
     const std::string here = dir.string();
-    // What a user had there before: a map and a model from earlier runs,
-    // a file that is not a model and a directory that is not one either.
+    // What a user had there before: a map, a model, a picture and a mesh
+    // from earlier runs, a file that is not a model and a directory that is
+    // not one either.
     write_bytes(path("earlier.tga"), black_sculpt_map());
     const std::string model_text = read_text(TWO);
     write_bytes(path("earlier.ac"), std::vector<unsigned char>(model_text.begin(), model_text.end()));
     write_bytes(path("junk.ac"), {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l', '\n'});
     std::filesystem::create_directory(path("folder.obj"));
+    write_bytes(path("earlier.png"), {'a', 'n', ' ', 'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
+    write_bytes(path("earlier.obj"), {'v', ' ', '0', ' ', '0', ' ', '0', '\n'});
+    const std::string logs =
+        (std::filesystem::temp_directory_path() / ("qelmprims-bad-input-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directory(logs);
+    if (c.needs_map) {
+        const tool_result exported = run_tool({"export", SPHERE, "-o", path("sphere.tga")}, logs);
+        ASSERT_EQ(exported.status, 0) << exported.err;
+    }
     tool_options options;
     options.file_size_limit = c.file_size_limit;
     if (c.read_only_directory) {
@@ -127,8 +146,6 @@ TEST_P(bad_input, fails_with_one_message_and_leaves_every_file_as_it_was)
     std::vector<std::string> args;
     for (const std::string &arg : c.args)
         args.push_back(with_dir(arg, here));
-    const std::string logs = (std::filesystem::temp_directory_path() / ("qelmprims-bad-input-" + std::to_string(getpid()))).string();
-    std::filesystem::create_directory(logs);
     const tool_result result = run_tool(args, logs, options, {TWO, SPHERE});
     std::filesystem::remove_all(logs);
     if (options.as_nobody && result.status == TOOL_CANNOT_DROP)
