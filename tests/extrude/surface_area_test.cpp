@@ -16,6 +16,7 @@ struct area_case {
     std::vector<float> points;  // x y z per corner
     float area;
 };
+void PrintTo(const area_case &c, std::ostream *os) { *os << c.name; }
 
 class surface_area_cases : public ::testing::TestWithParam<area_case> {};
 
