@@ -7,6 +7,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct ac_geometry_record {
     // Both lists of places are in an order in which a surface's `before`,
     // when it is one of them, comes first, so they go back in that order.
     bool captured = false;
+    bool selection_after_taken = false;  // by add_undoable, once execute ran
     std::vector<ac_surface *> selection_after;
     std::vector<surface_place> added_places;
     std::vector<surface_place> removed_places;
@@ -52,6 +54,9 @@ struct history_state {
     std::vector<history_entry> entries;
     size_t done = 0;
     std::string running_command;
+    // The geometry records of the entries alive, so that add_undoable can
+    // note the selection the entry's execute left, which redo restores.
+    std::unordered_map<const Undoable *, ac_geometry_record *> geometry;
 };
 
 history_state &state()
@@ -186,6 +191,7 @@ UndoableModifyGeometry::UndoableModifyGeometry()
     : added_vertices(nullptr), added_surfaces(nullptr), removed_surfaces(nullptr),
       geometry_record_(new ac_geometry_record)
 {
+    state().geometry.emplace(this, geometry_record_);
 }
 
 UndoableModifyGeometry::~UndoableModifyGeometry()
@@ -203,6 +209,7 @@ UndoableModifyGeometry::~UndoableModifyGeometry()
     list_free(&added_vertices);
     list_free(&added_surfaces);
     list_free(&removed_surfaces);
+    state().geometry.erase(this);
     delete geometry_record_;
 }
 
@@ -233,7 +240,8 @@ void UndoableModifyGeometry::undo()
     if (!r.captured) {
         r.captured = true;
         std::unordered_set<ac_object *> seen;
-        r.selection_after = selection_surfaces();
+        if (!r.selection_after_taken)
+            r.selection_after = selection_surfaces();
         std::vector<surface_place> added;
         added.reserve(static_cast<size_t>(list_count(added_surfaces)));
         for (ac_list *n = added_surfaces; n; n = n->next) {
@@ -368,6 +376,11 @@ extern "C" int add_undoable(const char *label, Undoable *entry)
     history_state &h = state();
     drop_from(h.done);  // the undone entries can no longer be redone
     entry->execute();
+    auto geometry = h.geometry.find(entry);
+    if (geometry != h.geometry.end()) {
+        geometry->second->selection_after = selection_surfaces();
+        geometry->second->selection_after_taken = true;
+    }
     h.entries.push_back({label ? label : "", entry});
     h.done = h.entries.size();
     return 1;

@@ -45,6 +45,23 @@ TEST_F(extrude_undo, cycles_end_in_the_same_saved_model)
     }
 }
 
+TEST_F(extrude_undo, undo_and_redo_bring_back_the_selection_of_their_moment)
+{
+    ac_object *grid = add_grid(3, 3, 2);
+    ac_surface *square = surfaces(grid)[4];
+    selection_add(square);
+    run_extrude();
+    ac_surface *cap = surfaces(grid)[0];
+    // Selecting is no step of the history.
+    clear_selection();
+    selection_add(surfaces(grid).back());
+
+    ASSERT_TRUE(history_undo());
+    EXPECT_EQ(selection_surfaces(), std::vector<ac_surface *>{square});
+    ASSERT_TRUE(history_redo());
+    EXPECT_EQ(selection_surfaces(), std::vector<ac_surface *>{cap});
+}
+
 TEST_F(extrude_undo, repeat_runs_the_command_again_on_the_selection)
 {
     ac_object *grid = add_grid(3, 3, 2);
