@@ -1,8 +1,13 @@
 // Time per selected surface of one extrusion (and of undoing and redoing
 // it), for selections of 1,000 to 64,000 quads: a k x k patch, and a
-// checkerboard of the same count spread over twice the area.  The grid is 2k x 2k in both, so the work that a run
-// does per object (the normals) grows with the selection too.  Flat times
-// per surface across the sizes mean the run is linear in the selection.
+// checkerboard of the same count spread over twice the area.
+//
+// In the first families the grid is 2k x 2k, so the object grows with the
+// selection, and with it the work a run does once per object (the normals)
+// and the share of the scene's tables that no cache holds.  In the last the
+// grid is 512 x 512 whatever the selection: the per-object work is then a
+// constant that dominates small selections, and what remains per surface
+// shows whether a run costs more per surface as the selection grows.
 #include "standin/selection.h"
 #include "standin/standin.h"
 #include "standin/undo.h"
@@ -77,12 +82,14 @@ void select_checkerboard(const std::vector<ac_surface *> &grid, int side, int k)
             selection_add(grid[static_cast<size_t>(j * side + i + (j & 1))]);
 }
 
-template <bool scattered>
+enum { FIXED_SIDE = 512 };
+
+template <bool scattered, bool fixed_grid>
 void extrude(benchmark::State &state)
 {
     plugin();
     const int k = static_cast<int>(state.range(0));
-    const int side = 2 * k;
+    const int side = fixed_grid ? FIXED_SIDE : 2 * k;
     for (auto _ : state) {
         state.PauseTiming();
         host_scene_set(nullptr);
@@ -147,9 +154,11 @@ void sizes(benchmark::internal::Benchmark *b)
     b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(extrude<false>)->Name("extrude_patch")->Apply(sizes);
-BENCHMARK(extrude<true>)->Name("extrude_checkerboard")->Apply(sizes);
+BENCHMARK(extrude<false, false>)->Name("extrude_patch")->Apply(sizes);
+BENCHMARK(extrude<true, false>)->Name("extrude_checkerboard")->Apply(sizes);
 BENCHMARK(undo_redo)->Name("undo_redo_checkerboard")->Apply(sizes);
+BENCHMARK(extrude<false, true>)->Name("extrude_patch_in_512_grid")->Apply(sizes);
+BENCHMARK(extrude<true, true>)->Name("extrude_checkerboard_in_512_grid")->Apply(sizes);
 
 }  // namespace
 
