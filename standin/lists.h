@@ -9,8 +9,10 @@
 // hand, and whoever frees its nodes other than through list_free must call
 // list_cache_forget first (or use list_free_nodes).
 //
-// The chains an object keeps (children, vertices, surfaces) are never
-// cached: the scene relinks them, and they are walked by their links.
+// Of the chains an object keeps, only the children are cached (scene.cpp
+// appends them with list_add_item), because the plug-in walks the tree by
+// index; the vertices and surfaces are relinked by the scene, and walked
+// by their links.
 #pragma once
 
 #include "../host/ac_records.h"

@@ -155,6 +155,7 @@ void scene_delete_object(ac_object *object) {
         return;
     // One level of recursion per level of nesting; a model file may nest
     // at most a thousand levels, which the stack takes easily.
+    list_cache_forget(object->children);
     for (ac_list *n = object->children; n;) {
         ac_list *next = n->next;
         scene_delete_object(static_cast<ac_object *>(n->item));
@@ -182,12 +183,12 @@ void scene_delete_object(ac_object *object) {
 
 void scene_add_child(ac_object *parent, ac_object *child) {
     assert(!child->parent);
-    ac_list *node = new_node(child);
-    if (parent->last_child)
-        parent->last_child->next = node;
-    else
-        parent->children = node;
-    parent->last_child = node;
+    // Through the list cache, unlike the other chains: the plug-in walks the
+    // tree by index (list_get_item), and the cache's cursor makes each step
+    // constant time instead of a walk from the head.  Children are only
+    // ever appended, and the cache entry goes when the object does.
+    list_add_item(&parent->children, child);
+    parent->last_child = parent->last_child ? parent->last_child->next : parent->children;
     ++parent->num_children;
     child->parent = parent;
 }
