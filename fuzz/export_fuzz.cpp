@@ -1,5 +1,5 @@
-// A whole export of any model the .ac reader accepts, through the plug-in
-// as the host loads it, into an empty directory.  It must end in one of two
+// A whole export of any model the .ac or .obj reader accepts, through the
+// plug-in as the host loads it, into an empty directory.  It must end in one of two
 // ways: "Done." with one complete sculpt map under each mesh object's name,
 // or "Error exporting model." with nothing but complete maps left behind.
 // Either way nothing is written anywhere else.
@@ -8,6 +8,7 @@
 #include "export/output_name.h"
 #include "standin/scene.h"
 
+#include <cstring>
 #include <set>
 
 namespace {
@@ -58,9 +59,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const std::string path = fuzz::write_input("input.ac", data, size);
+    // A .ac model if it starts like one, else a .obj model.
+    const bool ac = size >= 4 && std::memcmp(data, "AC3D", 4) == 0;
+    const std::string path = fuzz::write_input(ac ? "input.ac" : "input.obj", data, size);
     std::string error;
-    ac_object *root = read_ac_file(path, &error);
+    ac_object *root = ac ? read_ac_file(path, &error) : read_obj_file(path, &error);
     if (!root)
         return 0;
     host_scene_set(root);
@@ -87,9 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check_complete_map(entry.path());
         written.insert(name);
     }
-    for (const auto &entry : std::filesystem::directory_iterator(fuzz::scratch()))
-        fuzz::check(entry.path() == out || entry.path() == path,
+    for (const auto &entry : std::filesystem::directory_iterator(fuzz::scratch())) {
+        const std::string name = entry.path().filename().string();
+        fuzz::check(name == "out" || name == "input.ac" || name == "input.obj",
                     "the export wrote " + entry.path().string() + " outside its directory");
+    }
     if (result == 1) {
         fuzz::check(all_formed && written == expected, "\"Done.\" without a map for every mesh object");
         fuzz::check(!shown.empty() && shown.back() == "Done.", "a successful export does not end with \"Done.\"");

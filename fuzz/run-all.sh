@@ -31,12 +31,12 @@ if ! cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"; then
     exit 1
 fi
 
-# target, seed corpus folder, longest input, dictionary
+# target, seed corpus folders (comma-separated), longest input, dictionary
 runs=(
     "ac_read_fuzz ac 4096 ac.dict"
     "obj_read_fuzz obj 4096 obj.dict"
     "rasterizer_fuzz rasterizer 128 -"
-    "export_fuzz ac 4096 ac.dict"
+    "export_fuzz ac,obj 4096 ac.dict"
     "extrude_fuzz extrude 4096 ac.dict"
 )
 
@@ -46,6 +46,10 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 pids=()
 for run in "${runs[@]}"; do
     read -r target seeds max_len dict <<<"$run"
+    seed_dirs=()
+    for seed in ${seeds//,/ }; do
+        seed_dirs+=("$root/fuzz/corpus/$seed")
+    done
     words=()
     [ "$dict" != - ] && words=(-dict="$root/fuzz/$dict")
     # New finds go to a working corpus in the build directory; the seeds in
@@ -54,7 +58,7 @@ for run in "${runs[@]}"; do
     mkdir -p "$work"
     (
         cd "$build/fuzz" &&
-        "./$target" "$work" "$root/fuzz/corpus/$seeds" \
+        "./$target" "$work" "${seed_dirs[@]}" \
             -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len="$max_len" \
             -artifact_prefix="$build/fuzz/$target-" -print_final_stats=1 "${words[@]}" \
             >"$build/fuzz/$target.log" 2>&1
