@@ -34,12 +34,15 @@ inline const std::filesystem::path &scratch()
         std::string pattern = (std::filesystem::temp_directory_path() / "qelmprims-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             fail("cannot make a scratch directory");
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(scratch(), ignored);
-        });
         return std::filesystem::path(pattern);
     }();
+    // Registered once the path exists, so it runs before the path's own
+    // destructor does.
+    static const bool removed_at_exit = std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch(), ignored);
+    }) == 0;
+    (void)removed_at_exit;
     return dir;
 }
 
