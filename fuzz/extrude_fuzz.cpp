@@ -6,7 +6,8 @@
 //
 // The input's first line picks the selection: its k-th character '1'
 // selects surface k, counting every mesh object's surfaces in turn, depth
-// first.  The rest of the input is the model.
+// first.  The rest of the input is the model: .ac if it starts like one,
+// else .obj.
 #include "fuzz_support.h"
 
 #include "standin/ac_write.h"
@@ -61,9 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t mask_size = newline ? static_cast<size_t>(newline - data) : size;
     const std::string mask(reinterpret_cast<const char *>(data), mask_size);
     const size_t model_start = newline ? mask_size + 1 : size;
-    const std::string path = fuzz::write_input("input.ac", data + model_start, size - model_start);
+    const uint8_t *model = data + model_start;
+    const size_t model_size = size - model_start;
+    const bool ac = model_size >= 4 && std::memcmp(model, "AC3D", 4) == 0;
+    const std::string path = fuzz::write_input(ac ? "input.ac" : "input.obj", model, model_size);
     std::string error;
-    ac_object *root = read_ac_file(path, &error);
+    ac_object *root = ac ? read_ac_file(path, &error) : read_obj_file(path, &error);
     if (!root)
         return 0;
     host_scene_set(root);
