@@ -102,9 +102,11 @@ void fill_triangle_half(corner_record p0, corner_record p1, corner_record p2, un
     fill_triangle_half_at(p0, p1, p2, map, width, height);
 }
 
-// draw_triangle has checked its corners; the split corner it adds lies on an
-// edge between two of them, at most a rounding beyond the bound, which the
-// walk below still handles exactly.
+// draw_triangle has checked its corners.  The split corner it adds lies on
+// an edge between two of them, at most a rounding beyond the bound, except
+// when the triangle's height is so small that 1 / (A.y - C.y) overflows:
+// then its x can be 0 times infinity, not a number.  The walk below handles
+// both: it is exact for the first and writes nothing for the second.
 void fill_triangle_half_at(const corner_record &p0, const corner_record &p1,
                            const corner_record &p2, unsigned char *map, int width, int height) {
     const bool apex_first = p1.y == p2.y && p0.y != p1.y;
