@@ -20,7 +20,20 @@ position_key key_of(float x, float y, float z) {
 
 namespace {
 
-ac_list *new_node(void *item) { return new ac_list{item, nullptr}; }
+// The record's own chain node, cleared for linking.
+template <typename T>
+ac_list *own_node(T *item) {
+    ac_list *node = &host_of(item)->link;
+    node->item = item;
+    node->next = nullptr;
+    return node;
+}
+
+ac_list *new_corner(ac_vertex *vertex, float u, float v) {
+    host_corner *c = new host_corner{{nullptr, nullptr}, {vertex, u, v}};
+    c->node.item = &c->corner;
+    return &c->node;
+}
 
 void index_vertex_position(ac_object *object, ac_vertex *v) {
     object->vertex_at.insert(key_of(v->x, v->y, v->z), v);
@@ -108,7 +121,7 @@ void unlink(ac_list *&head, ac_list *&tail, ac_list *node) {
 void attach_surface(ac_object *object, ac_surface *surface, ac_list *before) {
     host_surface *hs = host_of(surface);
     assert(!hs->owner);
-    ac_list *node = new_node(surface);
+    ac_list *node = own_node(surface);
     link_after<ac_surface>(object->surfaces, object->last_surface, node, before);
     hs->owner = object;
     ++object->num_surfaces;
@@ -119,7 +132,7 @@ void attach_surface(ac_object *object, ac_surface *surface, ac_list *before) {
 void attach_vertex(ac_object *object, ac_vertex *vertex, bool at_head) {
     host_vertex *hv = host_of(vertex);
     assert(!hv->owner);
-    ac_list *node = new_node(vertex);
+    ac_list *node = own_node(vertex);
     link_after<ac_vertex>(object->vertices, object->last_vertex, node,
                at_head ? nullptr : object->last_vertex);
     hv->owner = object;
@@ -133,8 +146,7 @@ void delete_corners(ac_surface *surface) {
     ac_list *n = surface->vertices;
     while (n) {
         ac_list *next = n->next;
-        delete static_cast<ac_svertex *>(n->item);
-        delete n;
+        delete reinterpret_cast<host_corner *>(n);
         n = next;
     }
     surface->vertices = nullptr;
@@ -167,14 +179,12 @@ void scene_delete_object(ac_object *object) {
         ac_surface *s = static_cast<ac_surface *>(n->item);
         host_of(s)->owner = nullptr;
         delete_corners(s);
-        delete host_of(s);
-        delete n;
+        delete host_of(s);  // and with it the chain node n
         n = next;
     }
     for (ac_list *n = object->vertices; n;) {
         ac_list *next = n->next;
-        delete host_of(static_cast<ac_vertex *>(n->item));
-        delete n;
+        delete host_of(static_cast<ac_vertex *>(n->item));  // and n
         n = next;
     }
     scene_delete_object(object->subdivision);
@@ -249,7 +259,6 @@ void scene_remove_surface(ac_object *object, ac_surface *surface) {
         return;
     ac_list *node = host_of(surface)->node;
     unlink<ac_surface>(object->surfaces, object->last_surface, node);
-    delete node;
     --object->num_surfaces;
     unindex_surface_uses(object, surface);
     host_of(surface)->owner = nullptr;
@@ -261,7 +270,6 @@ void scene_remove_vertex(ac_object *object, ac_vertex *vertex) {
         return;
     ac_list *node = host_of(vertex)->node;
     unlink<ac_vertex>(object->vertices, object->last_vertex, node);
-    delete node;
     --object->num_vertices;
     unindex_vertex_position(object, vertex);
     host_of(vertex)->owner = nullptr;
@@ -313,7 +321,7 @@ void scene_object_changed(ac_object *object) {
 
 void scene_append_corner(ac_surface *surface, ac_vertex *vertex, float u, float v) {
     host_surface *hs = host_of(surface);
-    ac_list *node = new_node(new ac_svertex{vertex, u, v});
+    ac_list *node = new_corner(vertex, u, v);
     if (hs->last_corner)
         hs->last_corner->next = node;
     else
@@ -328,7 +336,7 @@ void scene_append_corner(ac_surface *surface, ac_vertex *vertex, float u, float 
 
 void scene_prepend_corner(ac_surface *surface, ac_vertex *vertex, float u, float v) {
     host_surface *hs = host_of(surface);
-    ac_list *node = new_node(new ac_svertex{vertex, u, v});
+    ac_list *node = new_corner(vertex, u, v);
     node->next = surface->vertices;
     surface->vertices = node;
     if (!hs->last_corner)

@@ -30,8 +30,12 @@ struct host_vertex {
     long long rank = 0;
     // Where it stands in the owner's chain: its node and the node before it
     // (null at the head).  Kept in the record, so finding them costs no
-    // lookup in a table as large as the object.
-    ac_list *node = nullptr;
+    // lookup in a table as large as the object.  The node is the record's
+    // own `link`: a record stands in one chain at most, and a chain walked
+    // through nodes inside its records reads one cache line per record
+    // instead of two far apart, and costs no allocation to relink.
+    ac_list link = {nullptr, nullptr};
+    ac_list *node = nullptr;  // &link while in a chain
     ac_list *before = nullptr;
     // The owner's surfaces that use it, each once, in the order they came
     // to use it.
@@ -51,8 +55,17 @@ struct host_surface {
     ac_object *owner = nullptr;  // null while not in an object
     ac_list *last_corner = nullptr;  // tail of pub.vertices, for appending
     // Where it stands in the owner's chain, as for a vertex.
+    ac_list link = {nullptr, nullptr};
     ac_list *node = nullptr;
     ac_list *before = nullptr;
+};
+
+// A corner of a surface: its node in the surface's chain and the corner it
+// carries, made and freed together, so a walk round a surface reads each
+// corner where its node is.
+struct host_corner {
+    ac_list node;
+    ac_svertex corner;
 };
 
 // A MATERIAL line of a .ac file, kept on the scene's root so that a model
