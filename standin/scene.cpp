@@ -177,6 +177,7 @@ void scene_delete_object(ac_object *object) {
     for (ac_list *n = object->surfaces; n;) {
         ac_list *next = n->next;
         ac_surface *s = static_cast<ac_surface *>(n->item);
+        selection_remove(s);
         host_of(s)->owner = nullptr;
         delete_corners(s);
         delete host_of(s);  // and with it the chain node n

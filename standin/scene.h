@@ -58,6 +58,9 @@ struct host_surface {
     ac_list link = {nullptr, nullptr};
     ac_list *node = nullptr;
     ac_list *before = nullptr;
+    // 1 + its place in the selection's order, 0 while it is not selected
+    // (selection.cpp): selecting, deselecting and asking take no lookup.
+    size_t selected_at = 0;
 };
 
 // A corner of a surface: its node in the surface's chain and the corner it

@@ -1,17 +1,22 @@
 #include "selection.h"
 
+#include "flat_array.h"
 #include "standin.h"
 
 #include <cstdint>
-#include <list>
-#include <unordered_map>
+#include <vector>
 #include <utility>
 
 namespace {
 
+// The selected surfaces in selection order, with a null where one was
+// taken out; each selected surface holds its place in `order` (plus one).
+// The holes are squeezed out once they outnumber the surfaces, so the
+// vector stays within twice the selection and the squeezing costs
+// constant time per removal.
 struct selection_state {
-    std::list<ac_surface *> order;
-    std::unordered_map<ac_surface *, std::list<ac_surface *>::iterator> where;
+    std::vector<ac_surface *> order;
+    size_t holes = 0;
 };
 
 selection_state &state()
@@ -23,6 +28,18 @@ selection_state &state()
         return made;
     }();
     return *s;
+}
+
+void squeeze(selection_state &s)
+{
+    size_t kept = 0;
+    for (ac_surface *surface : s.order)
+        if (surface) {
+            host_of(surface)->selected_at = kept + 1;
+            s.order[kept++] = surface;
+        }
+    s.order.resize(kept);
+    s.holes = 0;
 }
 
 bool in_an_object(ac_surface *surface) { return surface && host_of(surface)->owner; }
@@ -38,7 +55,7 @@ public:
         size_t size = 16;
         while (size < 2 * edges)
             size *= 2;
-        slots_.assign(size, slot{nullptr, nullptr, 0, 0});
+        slots_ = flat_array<slot>(size, slot{nullptr, nullptr, 0, 0});
     }
     // Counts the surface with ordinal `s` for the edge p-q, once however
     // often it has it; returns the edge's slot.
@@ -79,7 +96,7 @@ private:
             }
         }
     }
-    std::vector<slot> slots_;
+    flat_array<slot> slots_;
 };
 
 // Calls visit(corner i, corner i + 1) for each edge of the surface, the
@@ -111,27 +128,29 @@ void select_subtree(ac_object *object, int material, int *count)
 void selection_add(ac_surface *surface)
 {
     selection_state &s = state();
-    if (!in_an_object(surface) || s.where.count(surface))
+    if (!in_an_object(surface) || host_of(surface)->selected_at)
         return;
-    s.where.emplace(surface, s.order.insert(s.order.end(), surface));
+    s.order.push_back(surface);
+    host_of(surface)->selected_at = s.order.size();
 }
 
 void selection_remove(ac_surface *surface)
 {
-    selection_state &s = state();
-    auto it = s.where.find(surface);
-    if (it == s.where.end())
+    if (!surface || !host_of(surface)->selected_at)
         return;
-    s.order.erase(it->second);
-    s.where.erase(it);
+    selection_state &s = state();
+    s.order[host_of(surface)->selected_at - 1] = nullptr;
+    host_of(surface)->selected_at = 0;
+    if (++s.holes > 16 && s.holes > s.order.size() - s.holes)
+        squeeze(s);
 }
 
-bool selection_has(ac_surface *surface) { return state().where.count(surface) != 0; }
+bool selection_has(ac_surface *surface) { return surface && host_of(surface)->selected_at; }
 
 std::vector<ac_surface *> selection_surfaces()
 {
     std::vector<ac_surface *> result;
-    result.reserve(state().order.size());
+    result.reserve(state().order.size() - state().holes);
     for (ac_surface *s : state().order)
         if (in_an_object(s))
             result.push_back(s);
@@ -234,8 +253,11 @@ void ac_edgelist_free(ac_list **list)
 void clear_selection(void)
 {
     selection_state &s = state();
+    for (ac_surface *surface : s.order)
+        if (surface)
+            host_of(surface)->selected_at = 0;
     s.order.clear();
-    s.where.clear();
+    s.holes = 0;
 }
 
 void ac_selection_select_surfacelist(ac_list *surfaces)

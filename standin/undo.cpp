@@ -3,6 +3,7 @@
 #include "lists.h"
 #include "scene.h"
 #include "selection.h"
+#include "flat_array.h"
 #include "standin.h"
 
 #include <cassert>
@@ -79,7 +80,7 @@ public:
         size_t size = 16;
         while (size < 2 * count)
             size *= 2;
-        slots_.assign(size, slot{nullptr, 0});
+        slots_ = flat_array<slot>(size, slot{nullptr, 0});
     }
     void add(ac_surface *s, size_t index)
     {
@@ -107,7 +108,7 @@ private:
             if (slots_[i].surface == s || !slots_[i].surface)
                 return i;
     }
-    std::vector<slot> slots_;
+    flat_array<slot> slots_;
 };
 
 // The places reordered so that any `before` that is itself among them
