@@ -6,8 +6,8 @@
 // edit cost several times more per record than a small one.  An array of
 // 2 MiB or more is therefore asked for on huge pages (Linux's transparent
 // huge pages, granted when the system allows them), which leaves a table of
-// 64 MiB with 32 pages, few enough for the TLB to hold them all.  A smaller
-// array comes from malloc as usual.
+// 64 MiB with 32 pages, few enough for the TLB to hold them all.  Such an
+// array is mapped on its own; a smaller one comes from malloc as usual.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +34,7 @@ public:
         for (size_t i = 0; i < size; ++i)
             data_[i] = fill;
     }
-    ~flat_array() { std::free(data_); }
+    ~flat_array() { release(data_, size_); }
     flat_array(flat_array &&other) noexcept : data_(other.data_), size_(other.size_)
     {
         other.data_ = nullptr;
@@ -55,30 +55,49 @@ public:
     bool empty() const { return size_ == 0; }
 
 private:
+    static constexpr size_t HUGE_PAGE = size_t(1) << 21;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A large array is mapped afresh rather than taken from malloc, which
+    // would hand back heap pages already mapped small.
+    static bool mapped(size_t size) { return size * sizeof(T) >= HUGE_PAGE; }
+    static size_t mapped_bytes(size_t size) { return (size * sizeof(T) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1); }
+#else
+    static bool mapped(size_t) { return false; }
+#endif
+
     static T *allocate(size_t size)
     {
         if (size == 0)
             return nullptr;
-        if (size > static_cast<size_t>(-1) / sizeof(T))
+        if (size > static_cast<size_t>(-1) / sizeof(T) - HUGE_PAGE)
             throw std::bad_alloc();
-        size_t bytes = size * sizeof(T);
         void *p = nullptr;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-        const size_t huge = size_t(1) << 21;
-        if (bytes >= huge) {
-            // aligned_alloc wants a multiple of the alignment; the huge
-            // page advice covers whole pages only.
-            bytes = (bytes + huge - 1) & ~(huge - 1);
-            p = std::aligned_alloc(huge, bytes);
-            if (p)
-                madvise(p, bytes, MADV_HUGEPAGE);  // advice only: failing is harmless
+        if (mapped(size)) {
+            p = mmap(nullptr, mapped_bytes(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            madvise(p, mapped_bytes(size), MADV_HUGEPAGE);  // advice only: failing is harmless
+            return static_cast<T *>(p);
         }
 #endif
-        if (!p)
-            p = std::malloc(bytes);
+        p = std::malloc(size * sizeof(T));
         if (!p)
             throw std::bad_alloc();
         return static_cast<T *>(p);
+    }
+
+    static void release(T *data, size_t size)
+    {
+        if (!data)
+            return;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (mapped(size)) {
+            munmap(data, mapped_bytes(size));
+            return;
+        }
+#endif
+        std::free(data);
     }
 
     T *data_ = nullptr;
