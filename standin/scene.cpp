@@ -1,6 +1,7 @@
 #include "scene.h"
 
 #include "lists.h"
+#include "record_pool.h"
 #include "selection.h"
 
 #include <cassert>
@@ -17,6 +18,13 @@ position_key key_of(float x, float y, float z) {
     std::memcpy(&k.z, &c[2], 4);
     return k;
 }
+
+void *host_vertex::operator new(size_t) { return pool_of<host_vertex>().allocate(); }
+void host_vertex::operator delete(void *record) { pool_of<host_vertex>().release(record); }
+void *host_surface::operator new(size_t) { return pool_of<host_surface>().allocate(); }
+void host_surface::operator delete(void *record) { pool_of<host_surface>().release(record); }
+void *host_corner::operator new(size_t) { return pool_of<host_corner>().allocate(); }
+void host_corner::operator delete(void *record) { pool_of<host_corner>().release(record); }
 
 namespace {
 

@@ -40,6 +40,10 @@ struct host_vertex {
     // The owner's surfaces that use it, each once, in the order they came
     // to use it.
     std::vector<ac_surface *> users;
+
+    // From the host's record pool (record_pool.h).
+    static void *operator new(size_t size);
+    static void operator delete(void *record);
 };
 
 // SURF flags as the .ac format stores them.
@@ -61,6 +65,9 @@ struct host_surface {
     // 1 + its place in the selection's order, 0 while it is not selected
     // (selection.cpp): selecting, deselecting and asking take no lookup.
     size_t selected_at = 0;
+
+    static void *operator new(size_t size);
+    static void operator delete(void *record);
 };
 
 // A corner of a surface: its node in the surface's chain and the corner it
@@ -69,6 +76,9 @@ struct host_surface {
 struct host_corner {
     ac_list node;
     ac_svertex corner;
+
+    static void *operator new(size_t size);
+    static void operator delete(void *record);
 };
 
 // A MATERIAL line of a .ac file, kept on the scene's root so that a model

@@ -1,0 +1,103 @@
+// Storage for the host's many small records of one type.
+//
+// Records made one after another (a grid read from a file, the walls and
+// caps of an extrusion) sit one after another in large chunks, so a walk
+// through an object's chains reads memory in order, as the cache and the
+// prefetcher like.  From malloc they would come back, once a scene had
+// been freed, in the reverse order of freeing and interleaved with every
+// other size, and a walk through a large object would miss the cache on
+// nearly every record.
+//
+// A freed record's slot is reused first; once every record of the type is
+// freed (a scene replaced, the last model closed) all chunks go back, so
+// the next scene is laid out afresh and nothing is held at exit.
+//
+// Under AddressSanitizer each record is a separate allocation, so the leak
+// checker still sees any single record nobody freed.
+//
+// Host thread only, like every host function.
+#pragma once
+
+#include "flat_array.h"
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QELMPRIMS_RECORDS_SEPARATE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QELMPRIMS_RECORDS_SEPARATE 1
+#endif
+#endif
+
+template <size_t Size, size_t Align>
+class record_pool {
+public:
+    void *allocate()
+    {
+#if defined(QELMPRIMS_RECORDS_SEPARATE)
+        return ::operator new(Size);
+#else
+        slot *s = free_;
+        if (s) {
+            free_ = s->next_free;
+        } else {
+            if (chunks_.empty() || used_ == chunks_.back().size())
+                add_chunk();
+            s = &chunks_.back()[used_++];
+        }
+        ++live_;
+        return s->storage;
+#endif
+    }
+
+    void release(void *record)
+    {
+#if defined(QELMPRIMS_RECORDS_SEPARATE)
+        ::operator delete(record);
+#else
+        if (!record)
+            return;
+        slot *s = reinterpret_cast<slot *>(record);
+        s->next_free = free_;
+        free_ = s;
+        if (--live_ == 0) {
+            chunks_.clear();
+            free_ = nullptr;
+            used_ = 0;
+        }
+#endif
+    }
+
+private:
+    union slot {
+        slot *next_free;
+        alignas(Align) unsigned char storage[Size];
+    };
+    void add_chunk()
+    {
+        // From a page's worth up, doubling, to 4 MiB: small scenes stay
+        // small, and large ones get chunks of whole huge pages.
+        const size_t most = (size_t(4) << 20) / sizeof(slot);
+        size_t count = chunks_.empty() ? 4096 / sizeof(slot) + 1 : 2 * chunks_.back().size();
+        if (count > most)
+            count = most;
+        chunks_.emplace_back(count, slot{nullptr});
+        used_ = 0;
+    }
+    std::vector<flat_array<slot>> chunks_;
+    slot *free_ = nullptr;
+    size_t used_ = 0;  // slots handed out from the newest chunk
+    size_t live_ = 0;
+};
+
+// The pool of records of type T, made on first use and never destroyed:
+// records may still be freed while other objects are destroyed at exit.
+template <typename T>
+record_pool<sizeof(T), alignof(T)> &pool_of()
+{
+    static auto *pool = new record_pool<sizeof(T), alignof(T)>;
+    return *pool;
+}
