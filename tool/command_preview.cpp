@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "tool_common.h"
 
+#include "sculpt/map_previews.h"
 #include "sculpt/obj_write.h"
 #include "sculpt/preview_picture.h"
 
@@ -20,16 +21,6 @@ bool ends_with(const std::string &text, const std::string &tail)
         if (std::tolower((unsigned char)text[text.size() - tail.size() + i]) != tail[i])
             return false;
     return true;
-}
-
-// MAP's name with the extension .png, beside it.
-std::string default_output(const std::string &map)
-{
-    const size_t slash = map.find_last_of('/');
-    const size_t dot = map.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
-        return map.substr(0, dot) + ".png";
-    return map + ".png";
 }
 
 }  // namespace
@@ -56,7 +47,7 @@ int command_preview(int argc, char **argv)
         return parsed;
     parse_sculpt_type(type_name, &options.type);
     if (output.empty())
-        output = default_output(map);
+        output = picture_name(map);
     const bool as_obj = ends_with(output, ".obj");
     if (!as_obj && !ends_with(output, ".png")) {
         std::fprintf(stderr, "qelmprims: cannot tell what to write to '%s': name it .png or .obj\n",

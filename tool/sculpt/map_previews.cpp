@@ -35,6 +35,8 @@ void scan(map_snapshot &snapshot)
     closedir(dir);
 }
 
+}  // namespace
+
 std::string picture_name(const std::string &map)
 {
     const size_t slash = map.find_last_of('/');
@@ -43,8 +45,6 @@ std::string picture_name(const std::string &map)
         return map.substr(0, dot) + ".png";
     return map + ".png";
 }
-
-}  // namespace
 
 map_snapshot snapshot_maps(const std::string &chosen)
 {

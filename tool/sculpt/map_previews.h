@@ -26,6 +26,10 @@ map_snapshot snapshot_maps(const std::string &chosen);
 // The maps written since `before`, as paths, sorted by name.
 std::vector<std::string> maps_written_since(const map_snapshot &before);
 
+// MAP's name with its extension replaced by .png (added when it has none),
+// in the same folder.
+std::string picture_name(const std::string &map);
+
 // Writes MAP.png beside each map (its extension replaced), as the viewer
 // would show it with `type` stitching in a unit prim, and prints each name.
 // Returns false when a picture could not be written; it goes on with the
