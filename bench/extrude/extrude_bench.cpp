@@ -7,7 +7,8 @@
 // and the share of the scene's tables that no cache holds.  In the last the
 // grid is 512 x 512 whatever the selection: the per-object work is then a
 // constant that dominates small selections, and what remains per surface
-// shows whether a run costs more per surface as the selection grows.
+// shows whether a run costs more per surface as the selection grows.  The
+// normals alone are timed too, so that the constant can be told apart.
 #include "standin/selection.h"
 #include "standin/standin.h"
 #include "standin/undo.h"
@@ -117,11 +118,12 @@ void extrude(benchmark::State &state)
 }
 
 // Undoing and redoing one checkerboard extrusion.
+template <bool fixed_grid>
 void undo_redo(benchmark::State &state)
 {
     plugin();
     const int k = static_cast<int>(state.range(0));
-    const int side = 2 * k;
+    const int side = fixed_grid ? FIXED_SIDE : 2 * k;
     for (auto _ : state) {
         state.PauseTiming();
         host_scene_set(nullptr);
@@ -146,6 +148,26 @@ void undo_redo(benchmark::State &state)
                                                            benchmark::Counter::kInvert);
 }
 
+// The part of a run in the fixed grid that does not depend on the
+// selection: the host recalculating the normal of every surface of the
+// object, once per run (and once per undo or redo).  Timed on the grid as
+// the largest checkerboard extrusion leaves it, the dearest case.
+void normals_of_512_grid(benchmark::State &state)
+{
+    plugin();
+    host_scene_set(nullptr);
+    std::vector<ac_surface *> grid = make_grid(FIXED_SIDE);
+    select_checkerboard(grid, FIXED_SIDE, 253);
+    int result = 0;
+    std::string error;
+    host_run_command_line("ac3d qelmprims_extrudesurface", &result, &error);
+    ac_object *object = host_of(grid.front())->owner;
+    for (auto _ : state)
+        object_calc_normals_force(object);
+    state.counters["surfaces"] = object->num_surfaces;
+    host_scene_set(nullptr);
+}
+
 // k from 32 (1,024 quads) to 253 (64,009), by about the square root of 2.
 void sizes(benchmark::internal::Benchmark *b)
 {
@@ -156,9 +178,11 @@ void sizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(extrude<false, false>)->Name("extrude_patch")->Apply(sizes);
 BENCHMARK(extrude<true, false>)->Name("extrude_checkerboard")->Apply(sizes);
-BENCHMARK(undo_redo)->Name("undo_redo_checkerboard")->Apply(sizes);
+BENCHMARK(undo_redo<false>)->Name("undo_redo_checkerboard")->Apply(sizes);
 BENCHMARK(extrude<false, true>)->Name("extrude_patch_in_512_grid")->Apply(sizes);
 BENCHMARK(extrude<true, true>)->Name("extrude_checkerboard_in_512_grid")->Apply(sizes);
+BENCHMARK(undo_redo<true>)->Name("undo_redo_checkerboard_in_512_grid")->Apply(sizes);
+BENCHMARK(normals_of_512_grid)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
