@@ -56,6 +56,9 @@ enum : unsigned {
 struct host_surface {
     ac_surface pub;
     unsigned flags = 0;          // SURF flags: type, smooth, two-sided
+    // Scratch for a pass over many surfaces that needs a number for each
+    // (undo.cpp): zero outside such a pass.  It fills what was padding.
+    uint32_t mark = 0;
     ac_object *owner = nullptr;  // null while not in an object
     ac_list *last_corner = nullptr;  // tail of pub.vertices, for appending
     // Where it stands in the owner's chain, as for a vertex.

@@ -8,6 +8,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -114,11 +115,20 @@ private:
 // The places reordered so that any `before` that is itself among them
 // comes earlier: inserting them in that order, each finds its neighbour.
 // Worked out once per entry, so undo and redo need no lookups.
+//
+// Each surface's index is marked in the surface itself, which the pass
+// reads in the order the surfaces were made, rather than in a table that
+// each lookup would hit at random.
 std::vector<surface_place> in_insertion_order(const std::vector<surface_place> &places)
 {
-    surface_index index(places.size());
+    if (places.size() >= UINT32_MAX)
+        throw std::length_error("too many surfaces in one change");
     for (size_t i = 0; i < places.size(); ++i)
-        index.add(places[i].surface, i);
+        host_of(places[i].surface)->mark = static_cast<uint32_t>(i + 1);
+    auto index_of = [&](ac_surface *s) -> long long {
+        const uint32_t mark = host_of(s)->mark;
+        return mark && places[mark - 1].surface == s ? static_cast<long long>(mark - 1) : -1;
+    };
     std::vector<bool> taken(places.size(), false);
     std::vector<size_t> chain;
     std::vector<surface_place> ordered;
@@ -129,7 +139,7 @@ std::vector<surface_place> in_insertion_order(const std::vector<surface_place> &
         for (size_t at = i; !taken[at];) {
             chain.push_back(at);
             taken[at] = true;
-            const long long before = places[at].before ? index.at(places[at].before) : -1;
+            const long long before = places[at].before ? index_of(places[at].before) : -1;
             if (before < 0)
                 break;
             at = static_cast<size_t>(before);
@@ -138,6 +148,8 @@ std::vector<surface_place> in_insertion_order(const std::vector<surface_place> &
             ordered.push_back(places[*c]);
         chain.clear();
     }
+    for (const surface_place &p : places)
+        host_of(p.surface)->mark = 0;
     return ordered;
 }
 
