@@ -12,8 +12,9 @@
 // freed (a scene replaced, the last model closed) all chunks go back, so
 // the next scene is laid out afresh and nothing is held at exit.
 //
-// Under AddressSanitizer each record is a separate allocation, so the leak
-// checker still sees any single record nobody freed.
+// Under AddressSanitizer, and when running under valgrind, each record is
+// a separate allocation, so the leak checker still sees any single record
+// nobody freed.
 //
 // Host thread only, like every host function.
 #pragma once
@@ -32,14 +33,27 @@
 #endif
 #endif
 
+#if !defined(QELMPRIMS_RECORDS_SEPARATE) && defined(__has_include)
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define QELMPRIMS_RECORDS_VALGRIND 1
+#endif
+#endif
+
 template <size_t Size, size_t Align>
 class record_pool {
 public:
+#if !defined(QELMPRIMS_RECORDS_SEPARATE)
+    record_pool() : separate_(under_valgrind()) {}
+#endif
+
     void *allocate()
     {
 #if defined(QELMPRIMS_RECORDS_SEPARATE)
         return ::operator new(Size);
 #else
+        if (separate_)
+            return ::operator new(Size);
         slot *s = free_;
         if (s) {
             free_ = s->next_free;
@@ -58,6 +72,10 @@ public:
 #if defined(QELMPRIMS_RECORDS_SEPARATE)
         ::operator delete(record);
 #else
+        if (separate_) {
+            ::operator delete(record);
+            return;
+        }
         if (!record)
             return;
         slot *s = reinterpret_cast<slot *>(record);
@@ -87,6 +105,19 @@ private:
         chunks_.emplace_back(count, slot{nullptr});
         used_ = 0;
     }
+#if !defined(QELMPRIMS_RECORDS_SEPARATE)
+    // Fixed for the life of the process, so a record is freed the way it
+    // was made.
+    const bool separate_;
+    static bool under_valgrind()
+    {
+#if defined(QELMPRIMS_RECORDS_VALGRIND)
+        return RUNNING_ON_VALGRIND != 0;
+#else
+        return false;
+#endif
+    }
+#endif
     std::vector<flat_array<slot>> chunks_;
     slot *free_ = nullptr;
     size_t used_ = 0;  // slots handed out from the newest chunk
