@@ -43,6 +43,39 @@ inline unsigned char channel_byte(double s) {
     return (unsigned char)(int)e;
 }
 
+// One edge of a half as the rows walk it: x and the three channels, each
+// with its step per row, (end - start) / height as one product with k.
+struct edge_walk {
+    double x, step_x;
+    double c[3], step_c[3];
+};
+
+edge_walk start_edge(const corner_record &from, const corner_record &to, double k) {
+    const double from_c[3] = {from.c0, from.c1, from.c2};
+    const double to_c[3] = {to.c0, to.c1, to.c2};
+    edge_walk e;
+    e.x = from.x;
+    e.step_x = (to.x - from.x) * k;
+    for (int i = 0; i < 3; ++i) {
+        e.c[i] = from_c[i];
+        e.step_c[i] = (to_c[i] - from_c[i]) * k;
+    }
+    return e;
+}
+
+// `rows` single additions of each step, exactly as the walk would make them.
+void skip_rows(edge_walk &e, double rows) {
+    e.x = repeated_addition(e.x, e.step_x, rows);
+    for (int i = 0; i < 3; ++i)
+        e.c[i] = repeated_addition(e.c[i], e.step_c[i], rows);
+}
+
+void next_row(edge_walk &e) {
+    e.x += e.step_x;
+    for (int i = 0; i < 3; ++i)
+        e.c[i] += e.step_c[i];
+}
+
 // The samples of one row.  `pixel_row` points to the row's first pixel.
 void walk_span(double xl, double xr, const double left[3], const double right[3],
                unsigned char *pixel_row, int width) {
@@ -119,41 +152,21 @@ void fill_triangle_half_at(const corner_record &p0, const corner_record &p1,
     const double k = 1.0 / h;
 
     // Edge accumulators: x, then the three channels, on the left and the
-    // right edge, each with its step per row.
-    double xl, xr, sxl, sxr;
-    double left[3], right[3], step_left[3], step_right[3];
+    // right edge, each with its step per row.  An apex-first half runs both
+    // edges from the apex to the ends of the far edge; an apex-last half runs
+    // them from the ends of the near edge to the apex.
+    const bool flip_first = apex_first ? p2.x < p1.x : p1.x < p0.x;
+    const corner_record &near_a = apex_first ? p1 : p0;
+    const corner_record &near_b = apex_first ? p2 : p1;
+    const corner_record &l = flip_first ? near_b : near_a;
+    const corner_record &r = flip_first ? near_a : near_b;
+    edge_walk left, right;
     if (apex_first) {
-        const corner_record &l = p2.x < p1.x ? p2 : p1;
-        const corner_record &r = p2.x < p1.x ? p1 : p2;
-        xl = p0.x;
-        xr = p0.x;
-        sxl = (l.x - p0.x) * k;
-        sxr = (r.x - p0.x) * k;
-        const double apex[3] = {p0.c0, p0.c1, p0.c2};
-        const double lc[3] = {l.c0, l.c1, l.c2};
-        const double rc[3] = {r.c0, r.c1, r.c2};
-        for (int i = 0; i < 3; ++i) {
-            left[i] = apex[i];
-            right[i] = apex[i];
-            step_left[i] = (lc[i] - apex[i]) * k;
-            step_right[i] = (rc[i] - apex[i]) * k;
-        }
+        left = start_edge(p0, l, k);
+        right = start_edge(p0, r, k);
     } else {
-        const corner_record &l = p1.x < p0.x ? p1 : p0;
-        const corner_record &r = p1.x < p0.x ? p0 : p1;
-        xl = l.x;
-        xr = r.x;
-        sxl = (p2.x - l.x) * k;
-        sxr = (p2.x - r.x) * k;
-        const double apex[3] = {p2.c0, p2.c1, p2.c2};
-        const double lc[3] = {l.c0, l.c1, l.c2};
-        const double rc[3] = {r.c0, r.c1, r.c2};
-        for (int i = 0; i < 3; ++i) {
-            left[i] = lc[i];
-            right[i] = rc[i];
-            step_left[i] = (apex[i] - lc[i]) * k;
-            step_right[i] = (apex[i] - rc[i]) * k;
-        }
+        left = start_edge(l, p2, k);
+        right = start_edge(r, p2, k);
     }
 
     double y = p0.y;
@@ -164,12 +177,8 @@ void fill_triangle_half_at(const corner_record &p0, const corner_record &p1,
         const double reached = y + skipped;  // exact, see above
         if (!(reached <= y_end))
             return;
-        xl = repeated_addition(xl, sxl, skipped);
-        xr = repeated_addition(xr, sxr, skipped);
-        for (int i = 0; i < 3; ++i) {
-            left[i] = repeated_addition(left[i], step_left[i], skipped);
-            right[i] = repeated_addition(right[i], step_right[i], skipped);
-        }
+        skip_rows(left, skipped);
+        skip_rows(right, skipped);
         y = reached;
     }
     // The first row is always walked.
@@ -178,13 +187,9 @@ void fill_triangle_half_at(const corner_record &p0, const corner_record &p1,
         if (row >= height)
             return;
         if (row >= 0)
-            walk_span(xl, xr, left, right, map + (size_t)(int)row * (size_t)width * 3, width);
-        xl += sxl;
-        xr += sxr;
-        for (int i = 0; i < 3; ++i) {
-            left[i] += step_left[i];
-            right[i] += step_right[i];
-        }
+            walk_span(left.x, right.x, left.c, right.c, map + (size_t)(int)row * (size_t)width * 3, width);
+        next_row(left);
+        next_row(right);
         y += 1.0;
         if (!(y <= y_end))
             return;
