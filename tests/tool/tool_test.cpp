@@ -47,11 +47,11 @@ struct tool_run : ::testing::Test {
             const int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0)
                 _exit(126);
-            std::vector<char *> argv{const_cast<char *>(QELMPRIMS_TOOL)};
+            std::vector<char *> argv{const_cast<char *>(QELMPRIMS_TOOL_PATH)};
             for (const std::string &a : args)
                 argv.push_back(const_cast<char *>(a.c_str()));
             argv.push_back(nullptr);
-            execv(QELMPRIMS_TOOL, argv.data());
+            execv(QELMPRIMS_TOOL_PATH, argv.data());
             _exit(127);
         }
         int raw = 0;
@@ -112,9 +112,9 @@ TEST_F(tool_run, UsageErrorsExitWithTwo) {
         {"frobnicate"},
         {"export"},
         {"export", "a.ac", "b.ac"},
-        {"export", "--no-such-option", EXAMPLES_DIR "/sphere.ac"},
-        {"export", EXAMPLES_DIR "/sphere.ac", "--subdiv", "-1"},
-        {"export", EXAMPLES_DIR "/sphere.ac", "--subdiv", "two"},
+        {"export", "--no-such-option", QELMPRIMS_EXAMPLES "/sphere.ac"},
+        {"export", QELMPRIMS_EXAMPLES "/sphere.ac", "--subdiv", "-1"},
+        {"export", QELMPRIMS_EXAMPLES "/sphere.ac", "--subdiv", "two"},
         {"info", "extra"},
     };
     for (const auto &args : cases) {
@@ -149,7 +149,7 @@ TEST_F(tool_run, APlugInThatCannotBeLoadedExitsWithTwo) {
     run({"info", "--plugin", "/nonexistent/qelmprims.p"});
     EXPECT_EQ(status, 2);
     EXPECT_NE(err.find("/nonexistent/qelmprims.p"), std::string::npos) << err;
-    run({"export", EXAMPLES_DIR "/sphere.ac", "--plugin", INCOMPLETE_PLUGIN});
+    run({"export", QELMPRIMS_EXAMPLES "/sphere.ac", "--plugin", INCOMPLETE_PLUGIN});
     EXPECT_EQ(status, 2);
     EXPECT_NE(err.find("AC3DPluginAbout, AC3DPluginInfo"), std::string::npos) << err;
     EXPECT_TRUE(files().empty());
@@ -169,21 +169,21 @@ TEST_F(tool_run, InfoListsTheTextsAndRegistrations) {
 }
 
 TEST_F(tool_run, ExportExitsWithZeroOnSuccessAndOneOnFailure) {
-    run({"export", EXAMPLES_DIR "/sphere.ac"});
+    run({"export", QELMPRIMS_EXAMPLES "/sphere.ac"});
     EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(out, "Done.\n");
     struct stat st;
     ASSERT_EQ(stat((dir + "/sphere.tga").c_str(), &st), 0);  // named after the model, here
     EXPECT_EQ(st.st_size, 12306);
 
-    run({"export", EXAMPLES_DIR "/scene.ac", "-o", "/nonexistent/dir/prim.tga"});
+    run({"export", QELMPRIMS_EXAMPLES "/scene.ac", "-o", "/nonexistent/dir/prim.tga"});
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.find("Could not write to file /nonexistent/dir/ball_prim.tga."), std::string::npos) << err;
     EXPECT_NE(err.find("Error exporting model."), std::string::npos) << err;
 }
 
 TEST_F(tool_run, ExportSubdividesOnRequest) {
-    run({"export", EXAMPLES_DIR "/scene.ac", "-o", "prim.tga", "--subdiv", "1"});
+    run({"export", QELMPRIMS_EXAMPLES "/scene.ac", "-o", "prim.tga", "--subdiv", "1"});
     EXPECT_EQ(status, 0) << err;
     for (const char *name : {"ball_prim.tga", "box_prim.tga", "tube_prim.tga"}) {
         struct stat st;
@@ -193,9 +193,9 @@ TEST_F(tool_run, ExportSubdividesOnRequest) {
 
 TEST_F(tool_run, TheSphereReadsTheSameFromItsObjFileAsFromItsAcFile) {
     // Same positions, texture coordinates and surface order: the same map.
-    run({"export", EXAMPLES_DIR "/sphere.ac", "-o", "from_ac.tga"});
+    run({"export", QELMPRIMS_EXAMPLES "/sphere.ac", "-o", "from_ac.tga"});
     ASSERT_EQ(status, 0) << err;
-    run({"export", EXAMPLES_DIR "/sphere.obj", "-o", "from_obj.tga"});
+    run({"export", QELMPRIMS_EXAMPLES "/sphere.obj", "-o", "from_obj.tga"});
     ASSERT_EQ(status, 0) << err;
     const std::string a = slurp(dir + "/from_ac.tga"), b = slurp(dir + "/from_obj.tga");
     EXPECT_EQ(a.size(), 12306u);
