@@ -85,6 +85,36 @@ void select_checkerboard(const std::vector<ac_surface *> &grid, int side, int k)
 
 enum { FIXED_SIDE = 512 };
 
+// A fresh scene of one side x side grid with k x k of its squares selected,
+// as a patch or as a checkerboard.
+std::vector<ac_surface *> start_scene(int side, int k, bool scattered)
+{
+    host_scene_set(nullptr);
+    std::vector<ac_surface *> grid = make_grid(side);
+    if (scattered)
+        select_checkerboard(grid, side, k);
+    else
+        select_patch(grid, side, k);
+    return grid;
+}
+
+// The command as the Surface menu runs it.
+void run_extrude()
+{
+    int result = 0;
+    std::string error;
+    host_run_command_line("ac3d qelmprims_extrudesurface", &result, &error);
+}
+
+// Reports time per selected surface beside the time per run.
+void count_per_surface(benchmark::State &state, int k)
+{
+    state.counters["surfaces"] = static_cast<double>(k) * k;
+    state.counters["per_surface"] = benchmark::Counter(static_cast<double>(k) * k,
+                                                       benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+}
+
 template <bool scattered, bool fixed_grid>
 void extrude(benchmark::State &state)
 {
@@ -93,17 +123,10 @@ void extrude(benchmark::State &state)
     const int side = fixed_grid ? FIXED_SIDE : 2 * k;
     for (auto _ : state) {
         state.PauseTiming();
-        host_scene_set(nullptr);
-        std::vector<ac_surface *> grid = make_grid(side);
-        if (scattered)
-            select_checkerboard(grid, side, k);
-        else
-            select_patch(grid, side, k);
+        start_scene(side, k, scattered);
         state.ResumeTiming();
 
-        int result = 0;
-        std::string error;
-        host_run_command_line("ac3d qelmprims_extrudesurface", &result, &error);
+        run_extrude();
 
         state.PauseTiming();
         if (history_size() != 1 || selection_surfaces().size() != static_cast<size_t>(k) * k)
@@ -111,10 +134,7 @@ void extrude(benchmark::State &state)
         host_scene_set(nullptr);
         state.ResumeTiming();
     }
-    state.counters["surfaces"] = static_cast<double>(k) * k;
-    state.counters["per_surface"] = benchmark::Counter(static_cast<double>(k) * k,
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    count_per_surface(state, k);
 }
 
 // Undoing and redoing one checkerboard extrusion.
@@ -126,12 +146,8 @@ void undo_redo(benchmark::State &state)
     const int side = fixed_grid ? FIXED_SIDE : 2 * k;
     for (auto _ : state) {
         state.PauseTiming();
-        host_scene_set(nullptr);
-        std::vector<ac_surface *> grid = make_grid(side);
-        select_checkerboard(grid, side, k);
-        int result = 0;
-        std::string error;
-        host_run_command_line("ac3d qelmprims_extrudesurface", &result, &error);
+        start_scene(side, k, true);
+        run_extrude();
         state.ResumeTiming();
 
         history_undo();
@@ -143,9 +159,7 @@ void undo_redo(benchmark::State &state)
         host_scene_set(nullptr);
         state.ResumeTiming();
     }
-    state.counters["per_surface"] = benchmark::Counter(static_cast<double>(k) * k,
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    count_per_surface(state, k);
 }
 
 // The part of a run in the fixed grid that does not depend on the
@@ -155,12 +169,8 @@ void undo_redo(benchmark::State &state)
 void normals_of_512_grid(benchmark::State &state)
 {
     plugin();
-    host_scene_set(nullptr);
-    std::vector<ac_surface *> grid = make_grid(FIXED_SIDE);
-    select_checkerboard(grid, FIXED_SIDE, 253);
-    int result = 0;
-    std::string error;
-    host_run_command_line("ac3d qelmprims_extrudesurface", &result, &error);
+    std::vector<ac_surface *> grid = start_scene(FIXED_SIDE, 253, true);
+    run_extrude();
     ac_object *object = host_of(grid.front())->owner;
     for (auto _ : state)
         object_calc_normals_force(object);
