@@ -8,9 +8,15 @@
 // other size, and a walk through a large object would miss the cache on
 // nearly every record.
 //
-// A freed record's slot is reused first; once every record of the type is
-// freed (a scene replaced, the last model closed) all chunks go back, so
-// the next scene is laid out afresh and nothing is held at exit.
+// A freed record's slot is reused first.  Once every record of the type is
+// freed (a scene replaced, the last model closed) the next scene is laid
+// out afresh from the first chunk, in the chunks the last one used: they
+// are kept rather than given back, since a chunk of whole huge pages
+// given back and asked for again costs the kernel zeroing every page of it
+// on first touch, which for a large scene is a good part of what an edit
+// costs.  So the pools hold, until exit, as much as the largest scene
+// needed, as an allocator does; the chunks stay reachable from the pool,
+// so a leak checker does not count them.
 //
 // Under AddressSanitizer, and when running under valgrind, each record is
 // a separate allocation, so the leak checker still sees any single record
@@ -58,9 +64,9 @@ public:
         if (s) {
             free_ = s->next_free;
         } else {
-            if (chunks_.empty() || used_ == chunks_.back().size())
-                add_chunk();
-            s = &chunks_.back()[used_++];
+            if (current_ == chunks_.size() || used_ == chunks_[current_].size())
+                next_chunk();
+            s = &chunks_[current_][used_++];
         }
         ++live_;
         return s->storage;
@@ -82,8 +88,8 @@ public:
         s->next_free = free_;
         free_ = s;
         if (--live_ == 0) {
-            chunks_.clear();
             free_ = nullptr;
+            current_ = 0;
             used_ = 0;
         }
 #endif
@@ -94,6 +100,16 @@ private:
         slot *next_free;
         alignas(Align) unsigned char storage[Size];
     };
+    // The current chunk is full (or there is none yet): the next kept one,
+    // or a new one.
+    void next_chunk()
+    {
+        if (current_ < chunks_.size())
+            ++current_;
+        if (current_ == chunks_.size())
+            add_chunk();
+        used_ = 0;
+    }
     void add_chunk()
     {
         // From a page's worth up, doubling, to 4 MiB: small scenes stay
@@ -103,7 +119,6 @@ private:
         if (count > most)
             count = most;
         chunks_.emplace_back(count, slot{nullptr});
-        used_ = 0;
     }
 #if !defined(QELMPRIMS_RECORDS_SEPARATE)
     // Fixed for the life of the process, so a record is freed the way it
@@ -120,7 +135,8 @@ private:
 #endif
     std::vector<flat_array<slot>> chunks_;
     slot *free_ = nullptr;
-    size_t used_ = 0;  // slots handed out from the newest chunk
+    size_t current_ = 0;  // the chunk being handed out; chunks_.size() if none
+    size_t used_ = 0;     // slots handed out from it
     size_t live_ = 0;
 };
 
