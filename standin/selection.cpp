@@ -44,10 +44,10 @@ void squeeze(selection_state &s)
 
 bool in_an_object(ac_surface *surface) { return surface && host_of(surface)->owner; }
 
-// Counts, for each edge of the selection (its two vertices in either
-// order), how many distinct selected surfaces have it.  Open addressing in
-// one flat array: the selection's edges can be hundreds of thousands, and a
-// node per edge would cost an allocation and a cache miss for each.
+// Counts, for the edges of the selection that the walk round a vertex
+// cannot settle (see shared_by_another below), how many distinct selected
+// surfaces have each (its two vertices in either order).  Open addressing
+// in one flat array, so an edge costs no allocation of its own.
 class edge_counts {
 public:
     explicit edge_counts(size_t edges)
@@ -58,18 +58,16 @@ public:
         slots_ = flat_array<slot>(size, slot{nullptr, nullptr, 0, 0});
     }
     // Counts the surface with ordinal `s` for the edge p-q, once however
-    // often it has it; returns the edge's slot.
-    size_t count(ac_vertex *p, ac_vertex *q, uint32_t s)
+    // often it has it.
+    void count(ac_vertex *p, ac_vertex *q, uint32_t s)
     {
-        const size_t at = find(p, q);
-        slot &e = slots_[at];
+        slot &e = slots_[find(p, q)];
         if (e.count == 0 || e.last != s) {
             ++e.count;
             e.last = s;
         }
-        return at;
     }
-    int users(size_t at) const { return static_cast<int>(slots_[at].count); }
+    int users(ac_vertex *p, ac_vertex *q) { return static_cast<int>(slots_[find(p, q)].count); }
 
 private:
     struct slot {
@@ -108,6 +106,44 @@ void for_each_edge(ac_surface *surface, F visit)
         ac_list *m = n->next ? n->next : surface->vertices;
         visit(static_cast<ac_svertex *>(n->item)->vertex, static_cast<ac_svertex *>(m->item)->vertex);
     }
+}
+
+bool has_edge(ac_surface *surface, ac_vertex *p, ac_vertex *q)
+{
+    bool found = false;
+    for_each_edge(surface, [&](ac_vertex *a, ac_vertex *b) { found = found || (a == p && b == q) || (a == q && b == p); });
+    return found;
+}
+
+// What the surfaces round one of an edge's vertices say about it.
+enum edge_verdict : unsigned char { INSIDE, OUTLINE, UNSETTLED };
+
+// Whether a selected surface other than `s` has the edge p-q, from the
+// users of whichever of its vertices has fewer: every surface of an object
+// that has the edge uses both vertices, so it is among them.  The surfaces
+// read are the neighbours of `s`, made and selected about when `s` was, so
+// the walk stays in memory the walk before it read; a table of all the
+// selection's edges would be hit at random, a miss per edge once it
+// outgrows the cache.  Round a vertex with very many users, or with a
+// user of very many corners, the walk would cost more than the selection
+// is worth (a fan of thousands of triangles, a disc's rim): the edge is
+// left to the table, and since the verdict depends on the edge alone,
+// every surface that has it leaves it there too.
+edge_verdict shared_by_another(ac_surface *s, ac_vertex *p, ac_vertex *q)
+{
+    enum { MOST_USERS = 32, MOST_CORNERS = 32 };
+    const std::vector<ac_surface *> &pu = host_of(p)->users, &qu = host_of(q)->users;
+    const bool by_p = pu.size() < qu.size() || (pu.size() == qu.size() && p < q);
+    const std::vector<ac_surface *> &round = by_p ? pu : qu;
+    if (round.size() > MOST_USERS)
+        return UNSETTLED;
+    for (ac_surface *u : round)
+        if (u->num_vertices > MOST_CORNERS)
+            return UNSETTLED;
+    for (ac_surface *u : round)
+        if (u != s && host_of(u)->selected_at && has_edge(u, p, q))
+            return INSIDE;
+    return OUTLINE;
 }
 
 void select_subtree(ac_object *object, int material, int *count)
@@ -215,29 +251,39 @@ ac_list *surfaces_of_vertex(ac_vertex *vertex)
 
 ac_list *ac_selection_get_edges_external(void)
 {
-    // One pass counts, for every edge of the selection, how many selected
-    // surfaces have it, and notes each edge in selection order with its
-    // slot; the second gives, in that order, the edges only one surface
-    // has, in that surface's running order.
+    // The first pass settles each edge of the selection, in selection
+    // order, by the surfaces round it, and counts the few it cannot settle
+    // in a table; the second gives, in that order, the edges only one
+    // selected surface has, each in that surface's running order.
     std::vector<ac_surface *> selected = selection_surfaces();
     size_t corners = 0;
     for (ac_surface *s : selected)
-        corners += s->num_vertices;
-    edge_counts counts(corners);
-    struct noted_edge {
+        corners += static_cast<size_t>(s->num_vertices);
+    std::vector<edge_verdict> verdicts;
+    verdicts.reserve(corners);
+    struct unsettled_edge {
         ac_vertex *p, *q;
-        size_t slot;
+        uint32_t surface;
     };
-    std::vector<noted_edge> edges;
-    edges.reserve(corners);
+    std::vector<unsettled_edge> unsettled;
     for (size_t i = 0; i < selected.size(); ++i)
         for_each_edge(selected[i], [&](ac_vertex *p, ac_vertex *q) {
-            edges.push_back({p, q, counts.count(p, q, static_cast<uint32_t>(i))});
+            verdicts.push_back(shared_by_another(selected[i], p, q));
+            if (verdicts.back() == UNSETTLED)
+                unsettled.push_back({p, q, static_cast<uint32_t>(i)});
         });
+    edge_counts counts(unsettled.size());
+    for (const unsettled_edge &e : unsettled)
+        counts.count(e.p, e.q, e.surface);
+
     ac_list *result = nullptr;
-    for (const noted_edge &e : edges)
-        if (counts.users(e.slot) == 1)
-            list_add_item(&result, new ac_edge{e.p, e.q});
+    size_t at = 0;
+    for (ac_surface *s : selected)
+        for_each_edge(s, [&](ac_vertex *p, ac_vertex *q) {
+            const edge_verdict v = verdicts[at++];
+            if (v == OUTLINE || (v == UNSETTLED && counts.users(p, q) == 1))
+                list_add_item(&result, new ac_edge{p, q});
+        });
     return result;
 }
 
