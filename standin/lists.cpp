@@ -1,10 +1,10 @@
 #include "lists.h"
 
 #include "../host/ac_host.h"
+#include "pointer_set.h"
 
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -15,7 +15,7 @@ struct list_facts {
     // a list in order steps one node per call.
     ac_list *cursor;
     int cursor_index;
-    std::unique_ptr<std::unordered_set<void *>> members;  // built on demand
+    std::unique_ptr<pointer_set> members;  // built on demand
 };
 
 // Touched from the host thread only, like every host function.  The cache
@@ -42,10 +42,9 @@ list_facts *facts_of(ac_list *head) {
     return it == facts->end() ? nullptr : &it->second;
 }
 
-const std::unordered_set<void *> &members_of(list_facts &f, ac_list *head) {
+const pointer_set &members_of(list_facts &f, ac_list *head) {
     if (!f.members) {
-        f.members.reset(new std::unordered_set<void *>);
-        f.members->reserve(static_cast<size_t>(f.count));
+        f.members.reset(new pointer_set);
         for (ac_list *n = head; n; n = n->next)
             f.members->insert(n->item);
     }
@@ -156,8 +155,8 @@ ac_list *list_union(ac_list *a, ac_list *b) {
         return result;
     }
     // The lookup side: the cached set of b, or a set made for this call.
-    std::unordered_set<void *> local;
-    const std::unordered_set<void *> *in_b;
+    pointer_set local;
+    const pointer_set *in_b;
     if (list_facts *f = facts_of(b)) {
         in_b = &members_of(*f, b);
     } else {
@@ -166,7 +165,7 @@ ac_list *list_union(ac_list *a, ac_list *b) {
         in_b = &local;
     }
     for (ac_list *n = a; n; n = n->next)
-        if (in_b->count(n->item))
+        if (in_b->contains(n->item))
             list_add_item(&result, n->item);
     return result;
 }
