@@ -177,6 +177,15 @@ private:
         b.tag[i] = h;
         ++live_;
     }
+    static void prefetch(const void *p)
+    {
+#if defined(__GNUC__)
+        if (p)
+            __builtin_prefetch(p);
+#else
+        (void)p;
+#endif
+    }
     void bury(bucket &b, int i)
     {
         b.vertex[i] = nullptr;  // the tag stays, marking it dead
@@ -192,13 +201,21 @@ private:
         buckets_ = flat_array<bucket>(size, bucket{{}, {}, 0});
         live_ = dead_ = 0;
         // Each under the position it stands at now: one moved since it was
-        // indexed is then found where it is.
-        for (size_t n = 0; n < old.size(); ++n)
+        // indexed is then found where it is.  The old table lists vertices
+        // in no order of memory, so each one read would be a miss waited
+        // for in turn; asking for those a few buckets on first lets the
+        // misses overlap.
+        enum { AHEAD = 4 };
+        for (size_t n = 0; n < old.size(); ++n) {
+            if (n + AHEAD < old.size())
+                for (int i = 0; i < SLOTS; ++i)
+                    prefetch(old[n + AHEAD].vertex[i]);
             for (int i = 0; i < SLOTS; ++i)
                 if (ac_vertex *v = old[n].vertex[i]) {
                     const position_key key = key_of(v->x, v->y, v->z);
                     place(key, hash(key), v);
                 }
+        }
     }
     flat_array<bucket> buckets_;
     size_t live_ = 0, dead_ = 0;
