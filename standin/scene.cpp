@@ -59,7 +59,7 @@ void unindex_vertex_position(ac_object *object, ac_vertex *v) {
 // own entries are the last of each vertex's users, so the check looks at
 // the last entry only: a vertex used by a great many surfaces costs no more.
 void note_use(ac_object *, ac_vertex *v, ac_surface *s) {
-    std::vector<ac_surface *> &users = host_of(v)->users;
+    surface_users &users = host_of(v)->users;
     if (users.empty() || users.back() != s)
         users.push_back(s);
 }
@@ -81,10 +81,10 @@ void note_new_corner(ac_object *, ac_surface *s, ac_list *added) {
 
 void unindex_surface_uses(ac_object *, ac_surface *s) {
     for (ac_list *n = s->vertices; n; n = n->next) {
-        std::vector<ac_surface *> &users = host_of(static_cast<ac_svertex *>(n->item)->vertex)->users;
+        surface_users &users = host_of(static_cast<ac_svertex *>(n->item)->vertex)->users;
         for (size_t i = 0; i < users.size(); ++i)
             if (users[i] == s) {
-                users.erase(users.begin() + static_cast<std::ptrdiff_t>(i));
+                users.erase_at(i);
                 break;
             }
     }

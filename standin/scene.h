@@ -16,6 +16,7 @@
 
 #include "../host/ac_host.h"
 #include "position_index.h"
+#include "surface_users.h"
 
 #include <cstdint>
 #include <string>
@@ -39,7 +40,7 @@ struct host_vertex {
     ac_list *before = nullptr;
     // The owner's surfaces that use it, each once, in the order they came
     // to use it.
-    std::vector<ac_surface *> users;
+    surface_users users;
 
     // From the host's record pool (record_pool.h).
     static void *operator new(size_t size);

@@ -132,9 +132,9 @@ enum edge_verdict : unsigned char { INSIDE, OUTLINE, UNSETTLED };
 edge_verdict shared_by_another(ac_surface *s, ac_vertex *p, ac_vertex *q)
 {
     enum { MOST_USERS = 32, MOST_CORNERS = 32 };
-    const std::vector<ac_surface *> &pu = host_of(p)->users, &qu = host_of(q)->users;
+    const surface_users &pu = host_of(p)->users, &qu = host_of(q)->users;
     const bool by_p = pu.size() < qu.size() || (pu.size() == qu.size() && p < q);
-    const std::vector<ac_surface *> &round = by_p ? pu : qu;
+    const surface_users &round = by_p ? pu : qu;
     if (round.size() > MOST_USERS)
         return UNSETTLED;
     for (ac_surface *u : round)
@@ -240,12 +240,12 @@ ac_list *surfaces_of_vertex(ac_vertex *vertex)
     ac_object *object = host_of(vertex)->owner;
     if (!object)
         return nullptr;
-    const std::vector<ac_surface *> &users = host_of(vertex)->users;
+    const surface_users &users = host_of(vertex)->users;
     // Linked directly, outside the list cache: the list is a handful of
     // surfaces, asked for twice per outline edge, and only walked.
     ac_list *result = nullptr;
-    for (auto s = users.rbegin(); s != users.rend(); ++s)
-        result = new ac_list{*s, result};
+    for (size_t i = users.size(); i-- > 0;)
+        result = new ac_list{users[i], result};
     return result;
 }
 

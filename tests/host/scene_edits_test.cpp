@@ -41,6 +41,10 @@ struct grid : ::testing::Test {
     }
 };
 
+std::vector<ac_surface *> users_of(ac_vertex *v) {
+    return std::vector<ac_surface *>(host_of(v)->users.begin(), host_of(v)->users.end());
+}
+
 }  // namespace
 
 TEST_F(grid, CornersAreFoundByIndexAndByVertex) {
@@ -62,7 +66,7 @@ TEST_F(grid, RemovedSurfacesStayValidAndGoBackInTheirPlace) {
     EXPECT_EQ(object_of_surface(right), nullptr);
     EXPECT_EQ(surface_get_svertex_at(right, 0)->vertex, v[1]);  // still whole
     EXPECT_EQ(host_of(v[5])->users.size(), 0u);
-    EXPECT_EQ(host_of(v[1])->users, (std::vector<ac_surface *>{left, third}));
+    EXPECT_EQ(users_of(v[1]), (std::vector<ac_surface *>{left, third}));
 
     scene_insert_surface_after(object, right, left);
     EXPECT_EQ(surfaces(), (std::vector<ac_surface *>{left, right, third}));
@@ -77,7 +81,7 @@ TEST_F(grid, RemovedSurfacesStayValidAndGoBackInTheirPlace) {
     surface_add_vertex(wall, v[0], 0, 0);  // a corner added while in the object
     object_add_surface_head(object, left);
     EXPECT_EQ(surfaces(), (std::vector<ac_surface *>{left, wall, right}));
-    EXPECT_EQ(host_of(v[0])->users, (std::vector<ac_surface *>{wall, left}));
+    EXPECT_EQ(users_of(v[0]), (std::vector<ac_surface *>{wall, left}));
     scene_delete_surface(third);
 }
 
@@ -159,6 +163,29 @@ TEST_F(grid, SurfacePropertiesAndShading) {
     EXPECT_EQ(host_of(cap)->flags, host_of(left)->flags);
     EXPECT_EQ(cap->num_vertices, 0);  // corners are not properties
     scene_delete_surface(cap);
+}
+
+// A vertex of more users than its record holds: they move to the heap in
+// order, and removals anywhere keep the order of the rest, which is the
+// order surfaces_of_vertex gives.
+TEST_F(grid, ManyUsersOfOneVertexKeepTheirOrder) {
+    std::vector<ac_surface *> fan = {left};
+    for (int i = 0; i < 12; ++i)
+        fan.push_back(square(0, 1, 4, 3));
+    EXPECT_EQ(users_of(v[0]), fan);
+    // Beyond the first six, the first, the last, then inside the six.
+    for (size_t gone : {size_t(7), size_t(0), fan.size() - 3, size_t(3)}) {
+        object_remove_surface(object, fan[gone]);
+        scene_delete_surface(fan[gone]);
+        fan.erase(fan.begin() + static_cast<std::ptrdiff_t>(gone));
+        EXPECT_EQ(users_of(v[0]), fan);
+    }
+    ac_list *listed = surfaces_of_vertex(v[0]);
+    std::vector<ac_surface *> in_list;
+    for (ac_list *n = listed; n; n = n->next)
+        in_list.push_back(static_cast<ac_surface *>(n->item));
+    list_free(&listed);
+    EXPECT_EQ(in_list, fan);
 }
 
 TEST_F(grid, EveryEditDropsTheSubdividedForm) {
