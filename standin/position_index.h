@@ -109,10 +109,10 @@ private:
     // Float bits in the order of the values they stand for, so that the
     // cells of near values are near.
     static uint32_t ordered(uint32_t bits) { return bits & 0x80000000u ? ~bits : bits | 0x80000000u; }
-    // Cells 2^15 ulps wide: a unit at 256 to 512, a hundredth of a unit
-    // at 2.56 to 5.12.  Sixteen cells side by side along x share a run of
-    // sixteen buckets, and only the run is placed by a hash, so runs that
-    // cells leave empty cost nothing and the load stays even.
+    // Cells 2^15 ulps wide: a unit from 256 to 512, 1/128 of a unit from
+    // 2 to 4.  Sixteen cells side by side along x share a run of sixteen
+    // buckets, and only the run is placed by a hash, so runs that cells
+    // leave empty cost nothing and the load stays even.
     size_t home(position_key k) const
     {
         const uint64_t cx = ordered(k.x) >> 15, cy = ordered(k.y) >> 15, cz = ordered(k.z) >> 15;
