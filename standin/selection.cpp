@@ -4,6 +4,7 @@
 #include "standin.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 #include <utility>
 
@@ -111,7 +112,9 @@ void for_each_edge(ac_surface *surface, F visit)
 bool has_edge(ac_surface *surface, ac_vertex *p, ac_vertex *q)
 {
     bool found = false;
-    for_each_edge(surface, [&](ac_vertex *a, ac_vertex *b) { found = found || (a == p && b == q) || (a == q && b == p); });
+    for_each_edge(surface, [&](ac_vertex *a, ac_vertex *b) {
+        found = found || (a == p && b == q) || (a == q && b == p);
+    });
     return found;
 }
 
@@ -133,7 +136,7 @@ edge_verdict shared_by_another(ac_surface *s, ac_vertex *p, ac_vertex *q)
 {
     enum { MOST_USERS = 32, MOST_CORNERS = 32 };
     const surface_users &pu = host_of(p)->users, &qu = host_of(q)->users;
-    const bool by_p = pu.size() < qu.size() || (pu.size() == qu.size() && p < q);
+    const bool by_p = pu.size() < qu.size() || (pu.size() == qu.size() && std::less<ac_vertex *>()(p, q));
     const surface_users &round = by_p ? pu : qu;
     if (round.size() > MOST_USERS)
         return UNSETTLED;
