@@ -253,7 +253,7 @@ private:
             else if (key == "emis")
                 take(m.emis, 3, "emis");
             else if (key == "spec")
-                take(m.spec, 3, "spec");
+                take(m.specular, 3, "spec");
             else if (key == "shi") {
                 if (i >= words_.size())
                     fail("MATERIAL shi needs a value");

@@ -61,7 +61,7 @@ void put_material(std::string &out, const host_material &m)
     out += "  emis ";
     put_floats(out, m.emis, 3);
     out += "  spec ";
-    put_floats(out, m.spec, 3);
+    put_floats(out, m.specular, 3);
     out += "  shi ";
     put_int(out, m.shi);
     out += "  trans ";

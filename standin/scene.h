@@ -92,7 +92,7 @@ struct host_material {
     float rgb[3] = {1, 1, 1};
     float amb[3] = {0.2f, 0.2f, 0.2f};
     float emis[3] = {0, 0, 0};
-    float spec[3] = {0.5f, 0.5f, 0.5f};
+    float specular[3] = {0.5f, 0.5f, 0.5f};
     int shi = 10;
     float trans = 0;
 };
