@@ -12,21 +12,6 @@
 
 namespace {
 
-// The words of the table row of object `number` in the tool's output.
-std::vector<std::string> table_row(const std::string &out, int number)
-{
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::vector<std::string> row;
-        for (std::string word; words >> word;)
-            row.push_back(word);
-        if (!row.empty() && row[0] == std::to_string(number))
-            return row;
-    }
-    return {};
-}
-
 double percent(const std::string &cell) { return std::stod(cell.substr(0, cell.find('%'))); }
 
 class check_tool : public scratch_dir {

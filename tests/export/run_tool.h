@@ -30,6 +30,22 @@ struct tool_options {
 // to reach the tool, its plug-in and the model: the caller skips.
 enum { TOOL_CANNOT_DROP = 77 };
 
+// The words of the row that starts with `number` in a table the tool
+// printed (info, check), or nothing if there is none.
+inline std::vector<std::string> table_row(const std::string &out, int number)
+{
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> row;
+        for (std::string word; words >> word;)
+            row.push_back(word);
+        if (!row.empty() && row[0] == std::to_string(number))
+            return row;
+    }
+    return {};
+}
+
 inline std::string slurp(const std::string &path)
 {
     std::ifstream in(path);

@@ -14,20 +14,6 @@ namespace {
 
 const std::string sphere = std::string(QELMPRIMS_EXAMPLES) + "/sphere.ac";
 
-// The words of the first object's row in the check table.
-std::vector<std::string> first_row(const std::string &out) {
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::vector<std::string> row;
-        for (std::string word; words >> word;)
-            row.push_back(word);
-        if (!row.empty() && row[0] == "1")
-            return row;
-    }
-    return {};
-}
-
 class subdivided_sphere : public scratch_dir {};
 
 // A pixel stays black only where nothing was drawn: black is the corner of
@@ -56,7 +42,7 @@ TEST_F(subdivided_sphere, prim_follows_the_smoothed_sphere) {
         const tool_result r = run_tool({"check", sphere, "--subdiv", levels, "--plugin", QELMPRIMS_PLUGIN_PATH},
                                        dir.string());
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        const std::vector<std::string> row = first_row(r.out);
+        const std::vector<std::string> row = table_row(r.out, 1);
         ASSERT_GE(row.size(), 12u) << r.out;
         EXPECT_EQ(row[1], "sphere");
         EXPECT_LT(std::stod(row[2]), 3.0) << levels << " levels:\n" << r.out;
