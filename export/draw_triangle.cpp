@@ -11,26 +11,29 @@
 
 namespace {
 
-inline void exchange(const corner_record *&p, const corner_record *&q) {
+inline void exchange(const corner_record *&p, const corner_record *&q)
+{
     const corner_record *t = p;
     p = q;
     q = t;
 }
 
-inline bool finite_and_in_range(double v) {
+inline bool finite_and_in_range(double v)
+{
     // The same bound as the half's: a pixel index that fits 32 bits.
     return v >= -2147483647.0 && v <= 2147483647.0;  // false for NaN too
 }
 
 }  // namespace
 
-void draw_triangle(corner_record a, corner_record b, corner_record c, unsigned char *map,
-                   int width, int height) {
+void draw_triangle(corner_record a, corner_record b, corner_record c, unsigned char *map, int width,
+                   int height)
+{
     assert(map && width > 0 && height > 0);
     // Walked literally, such a triangle would never end (or its halves would
     // be drawn by one side only), so it is left out whole.
-    if (!finite_and_in_range(a.x) || !finite_and_in_range(a.y) || !finite_and_in_range(b.x) ||
-        !finite_and_in_range(b.y) || !finite_and_in_range(c.x) || !finite_and_in_range(c.y))
+    if (!finite_and_in_range(a.x) || !finite_and_in_range(a.y) || !finite_and_in_range(b.x)
+        || !finite_and_in_range(b.y) || !finite_and_in_range(c.x) || !finite_and_in_range(c.y))
         return;
 
     // The working slots A, B, C point at the corners; exchanging two slots

@@ -28,7 +28,8 @@ namespace {
 // The largest coordinate whose pixel index floor(v + 0.5) fits a 32-bit
 // signed integer.  That is far below 2^52, so adding 1.0 always moves a
 // value and every walk ends; a triangle beyond it is left out whole.
-inline bool coordinate_in_range(double v) {
+inline bool coordinate_in_range(double v)
+{
     return v >= -2147483647.0 && v <= 2147483647.0;  // false for NaN too
 }
 
@@ -36,7 +37,8 @@ inline bool coordinate_in_range(double v) {
 // rounded down.  Truncation is that floor here, since e is never negative.
 // A comparison with not-a-number is false, so the first selection takes
 // the 0; the selections leave the compiler free to use max and min.
-inline unsigned char channel_byte(double s) {
+inline unsigned char channel_byte(double s)
+{
     double e = s * 255.0;
     e = e > 0.0 ? e : 0.0;
     e = e < 255.0 ? e : 255.0;
@@ -50,7 +52,8 @@ struct edge_walk {
     double c[3], step_c[3];
 };
 
-edge_walk start_edge(const corner_record &from, const corner_record &to, double k) {
+edge_walk start_edge(const corner_record &from, const corner_record &to, double k)
+{
     const double from_c[3] = {from.c0, from.c1, from.c2};
     const double to_c[3] = {to.c0, to.c1, to.c2};
     edge_walk e;
@@ -64,21 +67,24 @@ edge_walk start_edge(const corner_record &from, const corner_record &to, double 
 }
 
 // `rows` single additions of each step, exactly as the walk would make them.
-void skip_rows(edge_walk &e, double rows) {
+void skip_rows(edge_walk &e, double rows)
+{
     e.x = repeated_addition(e.x, e.step_x, rows);
     for (int i = 0; i < 3; ++i)
         e.c[i] = repeated_addition(e.c[i], e.step_c[i], rows);
 }
 
-void next_row(edge_walk &e) {
+void next_row(edge_walk &e)
+{
     e.x += e.step_x;
     for (int i = 0; i < 3; ++i)
         e.c[i] += e.step_c[i];
 }
 
 // The samples of one row.  `pixel_row` points to the row's first pixel.
-void walk_span(double xl, double xr, const double left[3], const double right[3],
-               unsigned char *pixel_row, int width) {
+void walk_span(double xl, double xr, const double left[3], const double right[3], unsigned char *pixel_row,
+               int width)
+{
     const double w = 1.0 / (xr - xl);
     const double d0 = (right[0] - left[0]) * w;
     const double d1 = (right[1] - left[1]) * w;
@@ -127,10 +133,11 @@ void walk_span(double xl, double xr, const double left[3], const double right[3]
 
 }  // namespace
 
-void fill_triangle_half(corner_record p0, corner_record p1, corner_record p2, unsigned char *map,
-                        int width, int height) {
-    if (!coordinate_in_range(p0.x) || !coordinate_in_range(p0.y) || !coordinate_in_range(p1.x) ||
-        !coordinate_in_range(p1.y) || !coordinate_in_range(p2.x) || !coordinate_in_range(p2.y))
+void fill_triangle_half(corner_record p0, corner_record p1, corner_record p2, unsigned char *map, int width,
+                        int height)
+{
+    if (!coordinate_in_range(p0.x) || !coordinate_in_range(p0.y) || !coordinate_in_range(p1.x)
+        || !coordinate_in_range(p1.y) || !coordinate_in_range(p2.x) || !coordinate_in_range(p2.y))
         return;
     fill_triangle_half_at(p0, p1, p2, map, width, height);
 }
@@ -140,8 +147,9 @@ void fill_triangle_half(corner_record p0, corner_record p1, corner_record p2, un
 // when the triangle's height is so small that 1 / (A.y - C.y) overflows:
 // then its x can be 0 times infinity, not a number.  The walk below handles
 // both: it is exact for the first and writes nothing for the second.
-void fill_triangle_half_at(const corner_record &p0, const corner_record &p1,
-                           const corner_record &p2, unsigned char *map, int width, int height) {
+void fill_triangle_half_at(const corner_record &p0, const corner_record &p1, const corner_record &p2,
+                           unsigned char *map, int width, int height)
+{
     const bool apex_first = p1.y == p2.y && p0.y != p1.y;
     const bool apex_last = p1.y != p2.y && p0.y == p1.y && p0.y != p2.y;
     if (!apex_first && !apex_last)

@@ -5,7 +5,8 @@
 // a float does for the written bytes to come out the same.
 #include "position_map.h"
 
-int object_bounding_box(ac_object *object, float max_corner[3], float min_corner[3]) {
+int object_bounding_box(ac_object *object, float max_corner[3], float min_corner[3])
+{
     for (int i = 0; i < 3; ++i)
         max_corner[i] = min_corner[i] = 0;
     ac_list *node = ac_object_get_vertexlist(object);

@@ -10,10 +10,18 @@
 static bool is_unsafe_in_file_name(unsigned char c)
 {
     switch (c) {
-    case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
-        return true;
-    default:
-        return c < 0x20 || c == 0x7f;
+        case '/':
+        case '\\':
+        case ':':
+        case '*':
+        case '?':
+        case '"':
+        case '<':
+        case '>':
+        case '|':
+            return true;
+        default:
+            return c < 0x20 || c == 0x7f;
     }
 }
 
@@ -25,8 +33,7 @@ void make_file_name_safe(char *name, size_t length)
     }
 }
 
-bool form_output_name(ac_object *object, const char *file_name, bool per_object_names,
-                      char *output_name)
+bool form_output_name(ac_object *object, const char *file_name, bool per_object_names, char *output_name)
 {
     assert(object && file_name && output_name);
 

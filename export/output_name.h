@@ -16,8 +16,7 @@ enum {
 // `file_name`, in the directory of `file_name`.  Returns false when a part
 // does not fit its buffer: `output_name` then holds the name as far as it
 // fits, for the message, and no file may be written under it.
-bool form_output_name(ac_object *object, const char *file_name, bool per_object_names,
-                      char *output_name);
+bool form_output_name(ac_object *object, const char *file_name, bool per_object_names, char *output_name);
 
 // Replaces in place, in the first `length` characters of `name`, every
 // character that cannot stand in a file name on the host's platforms

@@ -20,21 +20,21 @@ struct corner_record {
 // raster are left out one by one; the map is only written, never read.
 // A triangle with a coordinate that is not finite or whose pixel index
 // would not fit a 32-bit integer is left out whole.
-void draw_triangle(corner_record a, corner_record b, corner_record c, unsigned char *map,
-                   int width, int height);
+void draw_triangle(corner_record a, corner_record b, corner_record c, unsigned char *map, int width,
+                   int height);
 
 // Draws a triangle with one horizontal edge, walking rows from p0.y towards
 // larger y: either p0 is the apex and p1-p2 the edge (p1.y == p2.y), or
 // p0-p1 is the edge and p2 the apex.  Any other arrangement draws nothing.
-void fill_triangle_half(corner_record p0, corner_record p1, corner_record p2, unsigned char *map,
-                        int width, int height);
+void fill_triangle_half(corner_record p0, corner_record p1, corner_record p2, unsigned char *map, int width,
+                        int height);
 
 // fill_triangle_half on corners that stay where they are, for the
 // rasterizer's own calls, so that no corner record is copied on the way.
 // The caller has made sure the coordinates are finite and within the
 // 32-bit pixel range (up to a rounding).
-void fill_triangle_half_at(const corner_record &p0, const corner_record &p1,
-                           const corner_record &p2, unsigned char *map, int width, int height);
+void fill_triangle_half_at(const corner_record &p0, const corner_record &p1, const corner_record &p2,
+                           unsigned char *map, int width, int height);
 
 // The value of `sum` after `count` times `sum = sum + step` in doubles, bit
 // for bit, computed in far fewer steps.  `count` is a whole number below

@@ -25,7 +25,8 @@ namespace {
 // 2^(exponent_field - 1075): the unit in the last place of the doubles whose
 // biased exponent field is `exponent_field` (1 to 2046; subnormals share the
 // unit of field 1).
-double unit_of_binade(int exponent_field) {
+double unit_of_binade(int exponent_field)
+{
     uint64_t bits;
     if (exponent_field - 52 >= 1)
         bits = (uint64_t)(exponent_field - 52) << 52;
@@ -39,7 +40,8 @@ double unit_of_binade(int exponent_field) {
 // How many further additions of `step` to `sum` (> 0, finite) are sure to
 // add one and the same multiple of the binade's unit, or 0 when that cannot
 // be told from here.  Sets *increment to that multiple.
-double regular_run(double sum, double step, double *increment) {
+double regular_run(double sum, double step, double *increment)
+{
     uint64_t bits;
     memcpy(&bits, &sum, sizeof bits);
     int exponent_field = (int)(bits >> 52);
@@ -50,9 +52,9 @@ double regular_run(double sum, double step, double *increment) {
     // before its rounding, stays strictly inside the binade (for field 1
     // that is [0, 2^53) units, the subnormals included).
     const double low = exponent_field == 1 ? 1.0 : 4503599627370497.0;  // 2^52 + 1
-    const double high = 9007199254740991.0;                              // 2^53 - 1
-    const double significand = sum / unit;  // exact: a power-of-two scaling
-    const double units = step / unit;       // exact, or so small it rounds away
+    const double high = 9007199254740991.0;                             // 2^53 - 1
+    const double significand = sum / unit;                              // exact: a power-of-two scaling
+    const double units = step / unit;                                   // exact, or so small it rounds away
     const double size = units < 0 ? -units : units;
     if (!(size < 4503599627370496.0))  // 2^52: the run would leave at once
         return 0;
@@ -85,7 +87,8 @@ double regular_run(double sum, double step, double *increment) {
 
 }  // namespace
 
-double repeated_addition(double sum, double step, double count) {
+double repeated_addition(double sum, double step, double count)
+{
     while (count > 0) {
         const double next = sum + step;
         count -= 1;

@@ -24,7 +24,8 @@ struct normalisation {
     float scale;
 };
 
-corner_record corner_of(const ac_svertex *sv, const normalisation &n, double pass_scale) {
+corner_record corner_of(const ac_svertex *sv, const normalisation &n, double pass_scale)
+{
     const ac_vertex *v = sv->vertex;
     corner_record c;
     c.x = (double)sv->u * pass_scale;
@@ -40,8 +41,9 @@ corner_record corner_of(const ac_svertex *sv, const normalisation &n, double pas
     return c;
 }
 
-void draw_corners(ac_list *corners, int p, int q, int r, const normalisation &n,
-                  double pass_scale, unsigned char *map) {
+void draw_corners(ac_list *corners, int p, int q, int r, const normalisation &n, double pass_scale,
+                  unsigned char *map)
+{
     const corner_record a = corner_of((const ac_svertex *)list_get_item(corners, p), n, pass_scale);
     const corner_record b = corner_of((const ac_svertex *)list_get_item(corners, q), n, pass_scale);
     const corner_record c = corner_of((const ac_svertex *)list_get_item(corners, r), n, pass_scale);
@@ -51,8 +53,8 @@ void draw_corners(ac_list *corners, int p, int q, int r, const normalisation &n,
 // Triangles and quads are cut here, quads as the fan (0, 1, 2), (0, 2, 3)
 // whatever their shape; every other surface goes through the host's
 // triangulation, asked for afresh in each pass.
-void draw_surface(ac_surface *surface, const normalisation &n, double pass_scale,
-                  unsigned char *map) {
+void draw_surface(ac_surface *surface, const normalisation &n, double pass_scale, unsigned char *map)
+{
     const int corners = list_count(surface->vertices);
     if (corners == 3) {
         draw_corners(surface->vertices, 0, 1, 2, n, pass_scale, map);
@@ -72,7 +74,8 @@ void draw_surface(ac_surface *surface, const normalisation &n, double pass_scale
 
 }  // namespace
 
-void sample_position_map(ac_object *object, unsigned char *map) {
+void sample_position_map(ac_object *object, unsigned char *map)
+{
     ac_object *geometry = ac_object_is_subdivided(object) ? ac_object_get_subdivision(object) : object;
 
     float max_corner[3], min_corner[3];

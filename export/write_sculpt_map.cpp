@@ -9,7 +9,7 @@
 // replace an existing file, the old target waits under the second name
 // until the new one is in place.
 #define SCULPT_MAP_TEMP_SUFFIX ".part"
-#define SCULPT_MAP_OLD_SUFFIX ".old"
+#define SCULPT_MAP_OLD_SUFFIX  ".old"
 
 enum {
     // The output name can be 4095 characters; the suffix comes on top.
@@ -34,18 +34,18 @@ static bool put_u16(FILE *file, unsigned value)
 // 00 00 02 00 00 00 00 00 00 00 00 00 40 00 40 00 18 00.
 static bool write_header(FILE *file)
 {
-    return put_u8(file, 0)                  // image ID length
-        && put_u8(file, 0)                  // colour map type
-        && put_u8(file, 2)                  // image type: uncompressed true-colour
-        && put_u16(file, 0)                 // colour map first entry
-        && put_u16(file, 0)                 // colour map length
-        && put_u8(file, 0)                  // colour map entry size
-        && put_u16(file, 0)                 // x origin
-        && put_u16(file, 0)                 // y origin
-        && put_u16(file, SCULPT_MAP_SIZE)   // width
-        && put_u16(file, SCULPT_MAP_SIZE)   // height
-        && put_u8(file, 24)                 // bits per pixel
-        && put_u8(file, 0);                 // descriptor: no alpha, bottom-up rows
+    return put_u8(file, 0)                    // image ID length
+           && put_u8(file, 0)                 // colour map type
+           && put_u8(file, 2)                 // image type: uncompressed true-colour
+           && put_u16(file, 0)                // colour map first entry
+           && put_u16(file, 0)                // colour map length
+           && put_u8(file, 0)                 // colour map entry size
+           && put_u16(file, 0)                // x origin
+           && put_u16(file, 0)                // y origin
+           && put_u16(file, SCULPT_MAP_SIZE)  // width
+           && put_u16(file, SCULPT_MAP_SIZE)  // height
+           && put_u8(file, 24)                // bits per pixel
+           && put_u8(file, 0);                // descriptor: no alpha, bottom-up rows
 }
 
 // Each stored pixel is the plain average of an 8 by 8 block of map pixels,

@@ -24,8 +24,8 @@ float triangle_area(ac_surface *triangle)
     const ac_vertex *p2 = surface_get_svertex_at(triangle, 2)->vertex;
     float a = distance(p0, p1), b = distance(p1, p2), c = distance(p2, p0);
     float s = (a + b + c) * 0.5f;
-    double h = static_cast<double>(s) * (static_cast<double>(s) - a) * (static_cast<double>(s) - b) *
-               (static_cast<double>(s) - c);
+    double h = static_cast<double>(s) * (static_cast<double>(s) - a) * (static_cast<double>(s) - b)
+               * (static_cast<double>(s) - c);
     const float threshold = 1e-17f;
     if (h < static_cast<double>(threshold) || h != h)
         return 0;

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Saved and read again, a model gives the same file.
     const std::string text = ac_file_text(root);
     scene_delete_object(root);
-    const std::string again_path =
-        fuzz::write_input("again.ac", reinterpret_cast<const uint8_t *>(text.data()), text.size());
+    const std::string again_path = fuzz::write_input(
+        "again.ac", reinterpret_cast<const uint8_t *>(text.data()), text.size());
     ac_object *again = read_ac_file(again_path, &error);
     fuzz::check(again != nullptr, "a saved model does not read back: " + error);
     fuzz::check(ac_file_text(again) == text, "a saved model reads back different");

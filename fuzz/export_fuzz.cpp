@@ -97,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (result == 1) {
         fuzz::check(all_formed && written == expected, "\"Done.\" without a map for every mesh object");
-        fuzz::check(!shown.empty() && shown.back() == "Done.", "a successful export does not end with \"Done.\"");
+        fuzz::check(!shown.empty() && shown.back() == "Done.",
+                    "a successful export does not end with \"Done.\"");
     } else {
         fuzz::check(result == 0, "the exporter returned " + std::to_string(result));
         fuzz::check(!shown.empty() && shown.back() == "Error exporting model.",

@@ -40,7 +40,10 @@ void select_from_mask(ac_object *root, const std::string &mask)
     }
 }
 
-std::string saved() { return ac_file_text(host_scene_root()); }
+std::string saved()
+{
+    return ac_file_text(host_scene_root());
+}
 
 void step(bool done, const char *what)
 {
@@ -83,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     step(history_repeat(), "repeat");
     const std::string repeated = saved();
     // What the tool saves after the command must open again.
-    const std::string saved_path =
-        fuzz::write_input("extruded.ac", reinterpret_cast<const uint8_t *>(repeated.data()), repeated.size());
+    const std::string saved_path = fuzz::write_input(
+        "extruded.ac", reinterpret_cast<const uint8_t *>(repeated.data()), repeated.size());
     ac_object *reopened = read_ac_file(saved_path, &error);
     fuzz::check(reopened != nullptr, "the extruded scene, saved, does not read back: " + error);
     scene_delete_object(reopened);

@@ -39,9 +39,10 @@ inline const std::filesystem::path &scratch()
     // Registered once the path exists, so it runs before the path's own
     // destructor does.
     static const bool removed_at_exit = std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch(), ignored);
-    }) == 0;
+                                            std::error_code ignored;
+                                            std::filesystem::remove_all(scratch(), ignored);
+                                        })
+                                        == 0;
     (void)removed_at_exit;
     return dir;
 }

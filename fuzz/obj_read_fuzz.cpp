@@ -10,13 +10,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string error;
     ac_object *root = read_obj_file(path, &error);
     if (!root) {
-        fuzz::check(error.compare(0, path.size(), path) == 0, "the error does not start with the file name: " + error);
+        fuzz::check(error.compare(0, path.size(), path) == 0,
+                    "the error does not start with the file name: " + error);
         return 0;
     }
     const std::string text = ac_file_text(root);
     scene_delete_object(root);
-    const std::string saved_path =
-        fuzz::write_input("saved.ac", reinterpret_cast<const uint8_t *>(text.data()), text.size());
+    const std::string saved_path = fuzz::write_input(
+        "saved.ac", reinterpret_cast<const uint8_t *>(text.data()), text.size());
     ac_object *again = read_ac_file(saved_path, &error);
     fuzz::check(again != nullptr, "the model saved as .ac does not read back: " + error);
     fuzz::check(ac_file_text(again) == text, "the model saved as .ac reads back different");

@@ -12,7 +12,10 @@
 
 namespace {
 
-enum { GUARD = 64, GUARD_BYTE = 0xa5 };
+enum {
+    GUARD = 64,
+    GUARD_BYTE = 0xa5
+};
 
 double take(const uint8_t *&data, size_t &size)
 {

@@ -23,7 +23,9 @@ typedef int (*ac_command_fn)(int argc, char **argv);
 
 // The longest file or directory part, terminator included, that the
 // file-name functions below produce for a name shorter than this.
-enum { AC_FILENAME_PART_MAX = 260 };
+enum {
+    AC_FILENAME_PART_MAX = 260
+};
 
 extern "C" {
 
@@ -108,7 +110,6 @@ AC_HOST_API void redraw_all(void);
 AC_HOST_API int ac_register_file_exporter(const char *identifier, const char *extension,
                                           const char *description, ac_exporter_fn exporter);
 AC_HOST_API int ac_add_command(const char *name, ac_command_fn command);
-AC_HOST_API int ac_add_surface_menu_item(const char *label, const char *command_line,
-                                         const char *help);
+AC_HOST_API int ac_add_surface_menu_item(const char *label, const char *command_line, const char *help);
 
 }  // extern "C"

@@ -9,15 +9,15 @@
 #pragma once
 
 #if defined(_WIN32)
-#  if defined(AC_HOST_BUILDING_HOST)
-#    define AC_HOST_API __declspec(dllexport)
-#  else
-     // Calls go through the import library's thunks; the undo entry's virtual
-     // table can then hold the host members' addresses as constants.
-#    define AC_HOST_API
-#  endif
-#  define AC_PLUGIN_EXPORT __declspec(dllexport)
+#if defined(AC_HOST_BUILDING_HOST)
+#define AC_HOST_API __declspec(dllexport)
 #else
-#  define AC_HOST_API __attribute__((visibility("default")))
-#  define AC_PLUGIN_EXPORT __attribute__((visibility("default")))
+// Calls go through the import library's thunks; the undo entry's virtual
+// table can then hold the host members' addresses as constants.
+#define AC_HOST_API
+#endif
+#define AC_PLUGIN_EXPORT __declspec(dllexport)
+#else
+#define AC_HOST_API      __attribute__((visibility("default")))
+#define AC_PLUGIN_EXPORT __attribute__((visibility("default")))
 #endif

@@ -2,10 +2,10 @@
 // library.  The plug-in keeps no state: everything it hands over is a
 // function address or a text in static storage.
 
-#include "../host/ac_plugin.h"
-#include "../host/ac_host.h"
 #include "../export/export_sculpt_maps.h"
 #include "../extrude/undoable_sculpty_extrude.h"
+#include "../host/ac_host.h"
+#include "../host/ac_plugin.h"
 
 int AC3DPluginInit(void *)
 {

@@ -33,7 +33,8 @@ struct transform {
     double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     double t[3] = {0, 0, 0};
 
-    bool is_identity() const {
+    bool is_identity() const
+    {
         for (int i = 0; i < 3; ++i) {
             if (t[i] != 0)
                 return false;
@@ -45,7 +46,8 @@ struct transform {
     }
 
     // this after `inner`: x -> this(inner(x)).
-    transform after(const transform &inner) const {
+    transform after(const transform &inner) const
+    {
         transform r;
         for (int i = 0; i < 3; ++i) {
             for (int j = 0; j < 3; ++j)
@@ -62,7 +64,8 @@ class ac_reader {
 public:
     ac_reader(const std::string &path, std::string text) : path_(path), text_(std::move(text)) {}
 
-    ac_object *read(std::string *error) {
+    ac_object *read(std::string *error)
+    {
         std::unique_ptr<ac_object, void (*)(ac_object *)> root(scene_new_object(AC_OBJECT_WORLD),
                                                                scene_delete_object);
         try {
@@ -85,7 +88,8 @@ private:
     std::string error_;
     const std::vector<host_material> *materials_ = nullptr;
 
-    [[noreturn]] void fail(const std::string &what) {
+    [[noreturn]] void fail(const std::string &what)
+    {
         error_ = path_ + ":" + std::to_string(line_ > 0 ? line_ : 1) + ": " + what;
         throw failure{};
     }
@@ -94,7 +98,8 @@ private:
     size_t remaining() const { return text_.size() - pos_; }
 
     // The next line without its line break (and a carriage return before it).
-    std::string next_line_text() {
+    std::string next_line_text()
+    {
         const size_t end = text_.find('\n', pos_);
         const size_t stop = end == std::string::npos ? text_.size() : end;
         std::string s = text_.substr(pos_, stop - pos_);
@@ -107,7 +112,8 @@ private:
 
     // Splits a line into words; a word in double quotes may hold spaces and
     // loses its quotes.
-    void split(const std::string &s) {
+    void split(const std::string &s)
+    {
         words_.clear();
         size_t i = 0;
         while (i < s.size()) {
@@ -141,7 +147,8 @@ private:
     }
 
     // Reads the next line that is not blank into words_; false at the end.
-    bool next_words() {
+    bool next_words()
+    {
         while (!at_end()) {
             split(next_line_text());
             if (!words_.empty())
@@ -150,18 +157,21 @@ private:
         return false;
     }
 
-    void need_words(const char *what) {
+    void need_words(const char *what)
+    {
         if (!next_words())
             fail(std::string("the file ends early: expected ") + what);
     }
 
-    void expect_count(size_t n) {
+    void expect_count(size_t n)
+    {
         if (words_.size() != n)
-            fail("\"" + words_[0] + "\" takes " + std::to_string(n - 1) + " value" + (n == 2 ? "" : "s") +
-                 ", found " + std::to_string(words_.size() - 1));
+            fail("\"" + words_[0] + "\" takes " + std::to_string(n - 1) + " value" + (n == 2 ? "" : "s")
+                 + ", found " + std::to_string(words_.size() - 1));
     }
 
-    float number(const std::string &word, const char *what) {
+    float number(const std::string &word, const char *what)
+    {
         const char *s = word.c_str();
         char *end = nullptr;
         // strtof rounds the decimal text to float once, as the host stores
@@ -174,7 +184,8 @@ private:
         return value;
     }
 
-    long integer(const std::string &word, const char *what, long lowest, long highest, int base = 10) {
+    long integer(const std::string &word, const char *what, long lowest, long highest, int base = 10)
+    {
         const char *s = word.c_str();
         char *end = nullptr;
         errno = 0;
@@ -182,32 +193,37 @@ private:
         if (end == s || *end != '\0')
             fail(std::string("not a whole number for ") + what + ": \"" + word + "\"");
         if (errno == ERANGE || value < lowest || value > highest)
-            fail(std::string("the ") + what + " " + word + " is out of range (" + std::to_string(lowest) +
-                 " to " + std::to_string(highest) + ")");
+            fail(std::string("the ") + what + " " + word + " is out of range (" + std::to_string(lowest)
+                 + " to " + std::to_string(highest) + ")");
         return value;
     }
 
     // A count of items each taking at least `min_bytes` of the file: one
     // the rest of the file cannot hold is refused before anything is sized.
-    int count(const std::string &word, const char *what, size_t min_bytes, long highest = INT_MAX) {
+    int count(const std::string &word, const char *what, size_t min_bytes, long highest = INT_MAX)
+    {
         const long n = integer(word, what, 0, highest);
         if (static_cast<unsigned long>(n) > remaining() / min_bytes)
-            fail(std::string("the ") + what + " " + word + " is more than the rest of the file holds (is the file cut short?)");
+            fail(std::string("the ") + what + " " + word
+                 + " is more than the rest of the file holds (is the file cut short?)");
         return static_cast<int>(n);
     }
 
-    void read_header() {
+    void read_header()
+    {
         if (at_end())
             fail("the file is empty; an AC3D file starts with \"AC3D\" and a version letter");
         const std::string header = next_line_text();
         size_t end = header.size();
         while (end > 0 && (header[end - 1] == ' ' || header[end - 1] == '\t'))
             --end;
-        if (end != 5 || header.compare(0, 4, "AC3D") != 0 || !std::isalnum(static_cast<unsigned char>(header[4])))
+        if (end != 5 || header.compare(0, 4, "AC3D") != 0
+            || !std::isalnum(static_cast<unsigned char>(header[4])))
             fail("not an AC3D file: the first line must be \"AC3D\" and a version letter, such as \"AC3Db\"");
     }
 
-    void read_top_level(ac_object *root) {
+    void read_top_level(ac_object *root)
+    {
         materials_ = &root->materials;
         bool seen_world = false;
         while (next_words()) {
@@ -231,7 +247,8 @@ private:
         }
     }
 
-    host_material read_material() {
+    host_material read_material()
+    {
         host_material m;
         if (words_.size() < 2)
             fail("MATERIAL needs a name");
@@ -266,7 +283,8 @@ private:
         return m;
     }
 
-    int object_type() {
+    int object_type()
+    {
         expect_count(2);
         const std::string &t = words_[1];
         if (t == "poly")
@@ -282,7 +300,8 @@ private:
 
     // Reads the lines of one object after its OBJECT line, up to and with
     // its kids.
-    void read_object_body(ac_object *object, const transform &parent, int depth) {
+    void read_object_body(ac_object *object, const transform &parent, int depth)
+    {
         transform local;
         while (true) {
             need_words("more of the object, or its \"kids\" line");
@@ -346,7 +365,8 @@ private:
 
     // `length` bytes of text right after the data line, which may hold
     // line breaks of their own.
-    void read_data(ac_object *object, int length) {
+    void read_data(ac_object *object, int length)
+    {
         const size_t n = static_cast<size_t>(length);
         object->data = text_.substr(pos_, n);
         object->has_data = true;
@@ -359,14 +379,15 @@ private:
             fail("text after the object's data (is its length right?)");
     }
 
-    void read_vertices(ac_object *object, int n) {
+    void read_vertices(ac_object *object, int n)
+    {
         if (object->num_vertices > 0)
             fail("a second numvert in one object");
         for (int i = 0; i < n; ++i) {
             need_words("a vertex line (x y z)");
             if (words_.size() != 3)
-                fail("a vertex line holds three numbers (x y z), found " + std::to_string(words_.size()) +
-                     " values (" + std::to_string(n - i) + " vertices still to come)");
+                fail("a vertex line holds three numbers (x y z), found " + std::to_string(words_.size())
+                     + " values (" + std::to_string(n - i) + " vertices still to come)");
             const float x = number(words_[0], "vertex x");
             const float y = number(words_[1], "vertex y");
             const float z = number(words_[2], "vertex z");
@@ -374,7 +395,8 @@ private:
         }
     }
 
-    void read_surfaces(ac_object *object, int n) {
+    void read_surfaces(ac_object *object, int n)
+    {
         // Corners refer to vertices by index; the chain gives them in order.
         std::vector<ac_vertex *> by_index;
         by_index.reserve(static_cast<size_t>(object->num_vertices));
@@ -384,25 +406,27 @@ private:
             read_surface(object, by_index, n - i);
     }
 
-    void read_surface(ac_object *object, const std::vector<ac_vertex *> &by_index, int to_come) {
+    void read_surface(ac_object *object, const std::vector<ac_vertex *> &by_index, int to_come)
+    {
         need_words("a SURF line");
         // SURF flags are written in hexadecimal, 0x.., so they take C's
         // prefixes; every other whole number is decimal.
         if (words_[0] != "SURF")
-            fail("expected SURF, found \"" + words_[0] + "\" (" + std::to_string(to_come) +
-                 " surfaces still to come)");
+            fail("expected SURF, found \"" + words_[0] + "\" (" + std::to_string(to_come)
+                 + " surfaces still to come)");
         expect_count(2);
         const unsigned flags = static_cast<unsigned>(integer(words_[1], "SURF flags", 0, 0xff, 0));
         if ((flags & SURFACE_TYPE_MASK) > 2)
-            fail("unknown surface type " + std::to_string(flags & SURFACE_TYPE_MASK) +
-                 " (0 polygon, 1 closed line, 2 line)");
+            fail("unknown surface type " + std::to_string(flags & SURFACE_TYPE_MASK)
+                 + " (0 polygon, 1 closed line, 2 line)");
 
         std::unique_ptr<ac_surface, void (*)(ac_surface *)> s(new_surface(), scene_delete_surface);
         host_of(s.get())->flags = flags;
         need_words("a mat or refs line");
         if (words_[0] == "mat") {
             expect_count(2);
-            const long materials = materials_ && !materials_->empty() ? static_cast<long>(materials_->size()) : 1;
+            const long materials = materials_ && !materials_->empty() ? static_cast<long>(materials_->size())
+                                                                      : 1;
             s->col = static_cast<uint16_t>(integer(words_[1], "material index", 0, materials - 1));
             need_words("a refs line");
         }
@@ -414,8 +438,8 @@ private:
         for (int k = 0; k < refs; ++k) {
             need_words("a refs line (vertex index, u, v)");
             if (words_.size() != 3)
-                fail("a refs line holds a vertex index, u and v, found " + std::to_string(words_.size()) +
-                     " values (" + std::to_string(refs - k) + " refs still to come)");
+                fail("a refs line holds a vertex index, u and v, found " + std::to_string(words_.size())
+                     + " values (" + std::to_string(refs - k) + " refs still to come)");
             if (highest < 0)
                 fail("a surface refers to vertex " + words_[0] + " of an object without vertices");
             const long index = integer(words_[0], "vertex index", 0, highest);
@@ -426,12 +450,13 @@ private:
         scene_append_surface(object, s.release());
     }
 
-    void read_kids(ac_object *object, int kids, const transform &world, int depth) {
+    void read_kids(ac_object *object, int kids, const transform &world, int depth)
+    {
         for (int k = 0; k < kids; ++k) {
             need_words("an OBJECT line for one of the kids");
             if (words_[0] != "OBJECT")
-                fail("expected OBJECT, found \"" + words_[0] + "\" (" + std::to_string(kids - k) +
-                     " kids still to come)");
+                fail("expected OBJECT, found \"" + words_[0] + "\" (" + std::to_string(kids - k)
+                     + " kids still to come)");
             if (depth + 1 > MAX_NESTING)
                 fail("objects are nested more than " + std::to_string(MAX_NESTING) + " levels deep");
             ac_object *child = scene_new_object(object_type());
@@ -442,14 +467,16 @@ private:
 
     // Moves the object's vertices into scene space and computes its
     // surfaces' normals there.
-    void place(ac_object *object, const transform &world) {
+    void place(ac_object *object, const transform &world)
+    {
         if (!world.is_identity()) {
             for (ac_list *n = object->vertices; n; n = n->next) {
                 ac_vertex *v = static_cast<ac_vertex *>(n->item);
                 const double p[3] = {v->x, v->y, v->z};
                 float q[3];
                 for (int i = 0; i < 3; ++i) {
-                    const double r = world.m[i][0] * p[0] + world.m[i][1] * p[1] + world.m[i][2] * p[2] + world.t[i];
+                    const double r = world.m[i][0] * p[0] + world.m[i][1] * p[1] + world.m[i][2] * p[2]
+                                     + world.t[i];
                     q[i] = static_cast<float>(r);
                     if (!std::isfinite(q[i]))
                         fail("a vertex moved by the object's rot and loc is out of range");
@@ -462,7 +489,8 @@ private:
     }
 };
 
-bool read_whole_file(const std::string &path, std::string *text, std::string *error) {
+bool read_whole_file(const std::string &path, std::string *text, std::string *error)
+{
     FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) {
         if (error)
@@ -482,7 +510,8 @@ bool read_whole_file(const std::string &path, std::string *text, std::string *er
 
 }  // namespace
 
-ac_object *read_ac_file(const std::string &path, std::string *error) {
+ac_object *read_ac_file(const std::string &path, std::string *error)
+{
     std::string text;
     if (!read_whole_file(path, &text, error))
         return nullptr;

@@ -31,7 +31,10 @@ std::string quoted(const std::string &text)
     return result;
 }
 
-void put_int(std::string &out, long long value) { out += std::to_string(value); }
+void put_int(std::string &out, long long value)
+{
+    out += std::to_string(value);
+}
 
 void put_floats(std::string &out, const float *values, int count)
 {
@@ -45,10 +48,14 @@ void put_floats(std::string &out, const float *values, int count)
 const char *type_name(int type)
 {
     switch (type) {
-    case AC_OBJECT_WORLD: return "world";
-    case AC_OBJECT_GROUP: return "group";
-    case AC_OBJECT_LIGHT: return "light";
-    default: return "poly";
+        case AC_OBJECT_WORLD:
+            return "world";
+        case AC_OBJECT_GROUP:
+            return "group";
+        case AC_OBJECT_LIGHT:
+            return "light";
+        default:
+            return "poly";
     }
 }
 

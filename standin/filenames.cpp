@@ -13,7 +13,8 @@ const char SEPARATOR = '\\';
 const char SEPARATOR = '/';
 #endif
 
-bool is_separator(char c) {
+bool is_separator(char c)
+{
 #if defined(_WIN32)
     return c == '/' || c == '\\';
 #else
@@ -22,7 +23,8 @@ bool is_separator(char c) {
 }
 
 // Length of a leading drive such as "C:" (Windows only), else 0.
-size_t drive_length(const char *name) {
+size_t drive_length(const char *name)
+{
 #if defined(_WIN32)
     const char c = name[0];
     if (((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && name[1] == ':')
@@ -36,7 +38,8 @@ size_t drive_length(const char *name) {
 // Copies `length` bytes of `from` and a terminator into a part buffer.  A
 // part too long for the buffer the interface promises is cut to fit: for
 // names of fewer than AC_FILENAME_PART_MAX characters it never is.
-void put_part(char *to, const char *from, size_t length) {
+void put_part(char *to, const char *from, size_t length)
+{
     if (length > AC_FILENAME_PART_MAX - 1)
         length = AC_FILENAME_PART_MAX - 1;
     std::memmove(to, from, length);
@@ -44,7 +47,8 @@ void put_part(char *to, const char *from, size_t length) {
 }
 
 // Index just past the last separator, or past the drive when there is none.
-size_t file_start(const char *name) {
+size_t file_start(const char *name)
+{
     size_t start = drive_length(name);
     for (size_t i = start; name[i]; ++i)
         if (is_separator(name[i]))
@@ -56,7 +60,8 @@ size_t file_start(const char *name) {
 
 extern "C" {
 
-void ac_filename_get_path(const char *name, char *path) {
+void ac_filename_get_path(const char *name, char *path)
+{
     if (!path)
         return;
     if (!name) {
@@ -72,7 +77,8 @@ void ac_filename_get_path(const char *name, char *path) {
     put_part(path, name, end);
 }
 
-void ac_filename_get_file(const char *name, char *file) {
+void ac_filename_get_file(const char *name, char *file)
+{
     if (!file)
         return;
     if (!name) {
@@ -83,7 +89,8 @@ void ac_filename_get_file(const char *name, char *file) {
     put_part(file, name + start, std::strlen(name + start));
 }
 
-void ac_filename_concat_path_file(const char *path, const char *file, char *result) {
+void ac_filename_concat_path_file(const char *path, const char *file, char *result)
+{
     if (!result)
         return;
     if (!path)
@@ -94,9 +101,9 @@ void ac_filename_concat_path_file(const char *path, const char *file, char *resu
     const size_t file_length = std::strlen(file);
     // No separator after an empty directory (the name stays relative), one
     // that ends in a separator already, or a bare drive.
-    const bool add_separator = path_length > 0 && !is_separator(path[path_length - 1]) &&
-                               path_length != drive_length(path) && file_length > 0 &&
-                               !is_separator(file[0]);
+    const bool add_separator = path_length > 0 && !is_separator(path[path_length - 1])
+                               && path_length != drive_length(path) && file_length > 0
+                               && !is_separator(file[0]);
     std::memmove(result, path, path_length);
     size_t at = path_length;
     if (add_separator)

@@ -59,10 +59,19 @@ private:
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     // A large array is mapped afresh rather than taken from malloc, which
     // would hand back heap pages already mapped small.
-    static bool mapped(size_t size) { return size * sizeof(T) >= HUGE_PAGE; }
-    static size_t mapped_bytes(size_t size) { return (size * sizeof(T) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1); }
+    static bool mapped(size_t size)
+    {
+        return size * sizeof(T) >= HUGE_PAGE;
+    }
+    static size_t mapped_bytes(size_t size)
+    {
+        return (size * sizeof(T) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    }
 #else
-    static bool mapped(size_t) { return false; }
+    static bool mapped(size_t)
+    {
+        return false;
+    }
 #endif
 
     static T *allocate(size_t size)

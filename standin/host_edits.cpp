@@ -7,7 +7,8 @@
 
 extern "C" {
 
-ac_surface *new_surface(void) {
+ac_surface *new_surface(void)
+{
     host_surface *s = new host_surface;
     s->pub.vertices = nullptr;
     s->pub.num_vertices = 0;
@@ -16,24 +17,28 @@ ac_surface *new_surface(void) {
     return &s->pub;
 }
 
-void surface_add_vertex_head(ac_surface *surface, ac_vertex *vertex, float u, float v) {
+void surface_add_vertex_head(ac_surface *surface, ac_vertex *vertex, float u, float v)
+{
     if (surface && surface->num_vertices < UINT16_MAX)
         scene_prepend_corner(surface, vertex, u, v);
 }
 
-void surface_add_vertex(ac_surface *surface, ac_vertex *vertex, float u, float v) {
+void surface_add_vertex(ac_surface *surface, ac_vertex *vertex, float u, float v)
+{
     if (surface && surface->num_vertices < UINT16_MAX)
         scene_append_corner(surface, vertex, u, v);
 }
 
-void surface_set_col(ac_surface *surface, int col) {
+void surface_set_col(ac_surface *surface, int col)
+{
     if (!surface)
         return;
     surface->col = static_cast<uint16_t>(col);
     scene_object_changed(host_of(surface)->owner);
 }
 
-void surface_set_shading(ac_surface *surface, int smooth) {
+void surface_set_shading(ac_surface *surface, int smooth)
+{
     if (!surface)
         return;
     unsigned &flags = host_of(surface)->flags;
@@ -41,7 +46,8 @@ void surface_set_shading(ac_surface *surface, int smooth) {
     scene_object_changed(host_of(surface)->owner);
 }
 
-void surface_copy_properties(ac_surface *from, ac_surface *to) {
+void surface_copy_properties(ac_surface *from, ac_surface *to)
+{
     if (!from || !to)
         return;
     to->col = from->col;
@@ -49,7 +55,8 @@ void surface_copy_properties(ac_surface *from, ac_surface *to) {
     scene_object_changed(host_of(to)->owner);
 }
 
-ac_vertex *object_find_vertex_point(ac_object *object, float x, float y, float z) {
+ac_vertex *object_find_vertex_point(ac_object *object, float x, float y, float z)
+{
     if (!object || std::isnan(x) || std::isnan(y) || std::isnan(z))
         return nullptr;
     // Of several vertices at the point, the one first in the chain, as a
@@ -65,28 +72,33 @@ ac_vertex *object_find_vertex_point(ac_object *object, float x, float y, float z
     return found;
 }
 
-ac_vertex *vertex_clone(ac_vertex *vertex) {
+ac_vertex *vertex_clone(ac_vertex *vertex)
+{
     if (!vertex)
         return nullptr;
     return scene_new_vertex(vertex->x, vertex->y, vertex->z);
 }
 
-void object_add_vertex_head(ac_object *object, ac_vertex *vertex) {
+void object_add_vertex_head(ac_object *object, ac_vertex *vertex)
+{
     if (object && vertex && !host_of(vertex)->owner)
         scene_prepend_vertex(object, vertex);
 }
 
-void object_add_surface_head(ac_object *object, ac_surface *surface) {
+void object_add_surface_head(ac_object *object, ac_surface *surface)
+{
     if (object && surface && !host_of(surface)->owner)
         scene_prepend_surface(object, surface);
 }
 
-void object_remove_surface(ac_object *object, ac_surface *surface) {
+void object_remove_surface(ac_object *object, ac_surface *surface)
+{
     if (object && surface && host_of(surface)->owner == object)
         scene_remove_surface(object, surface);
 }
 
-void object_calc_normals_force(ac_object *object) {
+void object_calc_normals_force(ac_object *object)
+{
     if (!object)
         return;
     for (ac_list *n = object->surfaces; n; n = n->next)

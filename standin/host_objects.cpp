@@ -3,23 +3,44 @@
 
 extern "C" {
 
-int ac_object_get_type(ac_object *object) { return object ? object->type : -1; }
+int ac_object_get_type(ac_object *object)
+{
+    return object ? object->type : -1;
+}
 
-const char *ac_object_get_name(ac_object *object) {
+const char *ac_object_get_name(ac_object *object)
+{
     return object && object->has_name ? object->name.c_str() : nullptr;
 }
 
-int ac_object_get_num_vertices(ac_object *object) { return object ? object->num_vertices : 0; }
-int ac_object_get_num_children(ac_object *object) { return object ? object->num_children : 0; }
-ac_list *ac_object_get_childrenlist(ac_object *object) { return object ? object->children : nullptr; }
-ac_list *ac_object_get_vertexlist(ac_object *object) { return object ? object->vertices : nullptr; }
-ac_list *ac_object_get_surfacelist(ac_object *object) { return object ? object->surfaces : nullptr; }
+int ac_object_get_num_vertices(ac_object *object)
+{
+    return object ? object->num_vertices : 0;
+}
+int ac_object_get_num_children(ac_object *object)
+{
+    return object ? object->num_children : 0;
+}
+ac_list *ac_object_get_childrenlist(ac_object *object)
+{
+    return object ? object->children : nullptr;
+}
+ac_list *ac_object_get_vertexlist(ac_object *object)
+{
+    return object ? object->vertices : nullptr;
+}
+ac_list *ac_object_get_surfacelist(ac_object *object)
+{
+    return object ? object->surfaces : nullptr;
+}
 
-ac_object *object_of_surface(ac_surface *surface) {
+ac_object *object_of_surface(ac_surface *surface)
+{
     return surface ? host_of(surface)->owner : nullptr;
 }
 
-ac_svertex *surface_get_svertex_at(ac_surface *surface, int index) {
+ac_svertex *surface_get_svertex_at(ac_surface *surface, int index)
+{
     if (!surface || index < 0)
         return nullptr;
     ac_list *n = surface->vertices;
@@ -28,7 +49,8 @@ ac_svertex *surface_get_svertex_at(ac_surface *surface, int index) {
     return n ? static_cast<ac_svertex *>(n->item) : nullptr;
 }
 
-ac_svertex *surface_get_svertex(ac_surface *surface, ac_vertex *vertex) {
+ac_svertex *surface_get_svertex(ac_surface *surface, ac_vertex *vertex)
+{
     if (!surface)
         return nullptr;
     for (ac_list *n = surface->vertices; n; n = n->next) {

@@ -29,12 +29,14 @@ struct list_cache {
     ~list_cache() { cache_gone = true; }
 };
 
-std::unordered_map<ac_list *, list_facts> *cache() {
+std::unordered_map<ac_list *, list_facts> *cache()
+{
     static list_cache c;
     return cache_gone ? nullptr : &c.facts;
 }
 
-list_facts *facts_of(ac_list *head) {
+list_facts *facts_of(ac_list *head)
+{
     std::unordered_map<ac_list *, list_facts> *facts = cache();
     if (!head || !facts)
         return nullptr;
@@ -42,7 +44,8 @@ list_facts *facts_of(ac_list *head) {
     return it == facts->end() ? nullptr : &it->second;
 }
 
-const pointer_set &members_of(list_facts &f, ac_list *head) {
+const pointer_set &members_of(list_facts &f, ac_list *head)
+{
     if (!f.members) {
         f.members.reset(new pointer_set);
         for (ac_list *n = head; n; n = n->next)
@@ -53,12 +56,14 @@ const pointer_set &members_of(list_facts &f, ac_list *head) {
 
 }  // namespace
 
-void list_cache_forget(ac_list *head) {
+void list_cache_forget(ac_list *head)
+{
     if (head && cache())
         cache()->erase(head);
 }
 
-void list_free_nodes(ac_list **list) {
+void list_free_nodes(ac_list **list)
+{
     if (!list)
         return;
     list_cache_forget(*list);
@@ -73,7 +78,8 @@ void list_free_nodes(ac_list **list) {
 
 extern "C" {
 
-int list_count(ac_list *list) {
+int list_count(ac_list *list)
+{
     if (!list)
         return 0;
     if (const list_facts *f = facts_of(list))
@@ -84,7 +90,8 @@ int list_count(ac_list *list) {
     return count;
 }
 
-void *list_get_item(ac_list *list, int index) {
+void *list_get_item(ac_list *list, int index)
+{
     if (!list || index < 0)
         return nullptr;
     list_facts *f = facts_of(list);
@@ -109,7 +116,8 @@ void *list_get_item(ac_list *list, int index) {
     return n->item;
 }
 
-void list_add_item(ac_list **list, void *item) {
+void list_add_item(ac_list **list, void *item)
+{
     if (!list)
         return;
     ac_list *node = new ac_list{item, nullptr};
@@ -135,13 +143,16 @@ void list_add_item(ac_list **list, void *item) {
     tail->next = node;
 }
 
-ac_list *list_union(ac_list *a, ac_list *b) {
+ac_list *list_union(ac_list *a, ac_list *b)
+{
     ac_list *result = nullptr;
     if (!a || !b)
         return result;
     // A short b is searched directly: for the few surfaces around a vertex
     // that costs less than making or caching a set of them.
-    enum { SHORT_LIST = 16 };
+    enum {
+        SHORT_LIST = 16
+    };
     int b_count = 0;
     for (ac_list *n = b; n && b_count <= SHORT_LIST; n = n->next)
         ++b_count;
@@ -170,6 +181,9 @@ ac_list *list_union(ac_list *a, ac_list *b) {
     return result;
 }
 
-void list_free(ac_list **list) { list_free_nodes(list); }
+void list_free(ac_list **list)
+{
+    list_free_nodes(list);
+}
 
 }  // extern "C"

@@ -19,12 +19,14 @@ struct message_state {
 
 // Kept to the end of the process: destructors of other objects may still
 // show messages.
-message_state &state() {
+message_state &state()
+{
     static message_state *s = new message_state;
     return *s;
 }
 
-void deliver(host_message_kind kind, const std::string &text) {
+void deliver(host_message_kind kind, const std::string &text)
+{
     message_state &s = state();
     if (s.message_sink) {
         s.message_sink(kind, text);
@@ -39,20 +41,39 @@ void deliver(host_message_kind kind, const std::string &text) {
     std::fflush(to);
 }
 
-bool stderr_is_terminal() { return isatty(fileno(stderr)) == 1; }
+bool stderr_is_terminal()
+{
+    return isatty(fileno(stderr)) == 1;
+}
 
 }  // namespace
 
-void host_set_message_sink(host_message_sink sink) { state().message_sink = std::move(sink); }
-void host_set_progress_sink(host_progress_sink sink) { state().progress_sink = std::move(sink); }
-int host_redraw_count() { return state().redraws; }
-void host_reset_redraw_count() { state().redraws = 0; }
+void host_set_message_sink(host_message_sink sink)
+{
+    state().message_sink = std::move(sink);
+}
+void host_set_progress_sink(host_progress_sink sink)
+{
+    state().progress_sink = std::move(sink);
+}
+int host_redraw_count()
+{
+    return state().redraws;
+}
+void host_reset_redraw_count()
+{
+    state().redraws = 0;
+}
 
 extern "C" {
 
-void display_message(const char *text) { deliver(host_message_kind::notice, text ? text : ""); }
+void display_message(const char *text)
+{
+    deliver(host_message_kind::notice, text ? text : "");
+}
 
-void message_dialog(const char *format, ...) {
+void message_dialog(const char *format, ...)
+{
     if (!format) {
         deliver(host_message_kind::dialog, "");
         return;
@@ -73,7 +94,8 @@ void message_dialog(const char *format, ...) {
     deliver(host_message_kind::dialog, text);
 }
 
-void set_progress_bar_tick(int total, int done) {
+void set_progress_bar_tick(int total, int done)
+{
     message_state &s = state();
     if (s.progress_sink) {
         s.progress_sink(host_progress_event{true, total, done});
@@ -90,7 +112,8 @@ void set_progress_bar_tick(int total, int done) {
     s.bar_drawn = true;
 }
 
-void set_progress_bar(int value) {
+void set_progress_bar(int value)
+{
     message_state &s = state();
     if (s.progress_sink) {
         s.progress_sink(host_progress_event{false, 0, value});
@@ -104,6 +127,9 @@ void set_progress_bar(int value) {
     }
 }
 
-void redraw_all(void) { ++state().redraws; }
+void redraw_all(void)
+{
+    ++state().redraws;
+}
 
 }  // extern "C"

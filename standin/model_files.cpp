@@ -5,7 +5,8 @@
 
 namespace {
 
-std::string lower_extension(const std::string &path) {
+std::string lower_extension(const std::string &path)
+{
     const size_t slash = path.find_last_of('/');
     const size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
@@ -18,7 +19,8 @@ std::string lower_extension(const std::string &path) {
 
 }  // namespace
 
-ac_object *host_load_model(const std::string &path, std::string *error) {
+ac_object *host_load_model(const std::string &path, std::string *error)
+{
     const std::string ext = lower_extension(path);
     if (ext == ".ac")
         return read_ac_file(path, error);
@@ -29,7 +31,8 @@ ac_object *host_load_model(const std::string &path, std::string *error) {
     return nullptr;
 }
 
-bool host_open_model(const std::string &path, std::string *error) {
+bool host_open_model(const std::string &path, std::string *error)
+{
     ac_object *root = host_load_model(path, error);
     if (!root)
         return false;

@@ -39,7 +39,8 @@ class obj_checker {
 public:
     explicit obj_checker(const std::string &path) : path_(path) {}
 
-    bool check(std::istream &in, obj_numbers *numbers, std::string *error) {
+    bool check(std::istream &in, obj_numbers *numbers, std::string *error)
+    {
         std::string text;
         while (std::getline(in, text)) {
             ++line_;
@@ -60,12 +61,14 @@ private:
     std::string error_;
     size_t normals_ = 0;
 
-    bool fail(const std::string &what) {
+    bool fail(const std::string &what)
+    {
         error_ = path_ + ":" + std::to_string(line_) + ": " + what;
         return false;
     }
 
-    bool number(const std::string &word, float *value) {
+    bool number(const std::string &word, float *value)
+    {
         const char *s = word.c_str();
         char *end = nullptr;
         *value = std::strtof(s, &end);
@@ -78,7 +81,8 @@ private:
 
     // An index as the file writes it: 1-based, or negative to count back
     // from the last one defined; it must name one defined before it.
-    bool index(const std::string &word, size_t defined, const char *what) {
+    bool index(const std::string &word, size_t defined, const char *what)
+    {
         const char *s = word.c_str();
         char *end = nullptr;
         errno = 0;
@@ -87,12 +91,13 @@ private:
             return fail(std::string("not a ") + what + " index: \"" + word + "\"");
         const long long n = static_cast<long long>(defined);
         if (i == 0 || i > n || (i < 0 && -static_cast<long long>(i) > n))
-            return fail(std::string("the ") + what + " index " + word + " is out of range (" +
-                        std::to_string(defined) + " defined so far)");
+            return fail(std::string("the ") + what + " index " + word + " is out of range ("
+                        + std::to_string(defined) + " defined so far)");
         return true;
     }
 
-    bool check_line(const std::string &text, obj_numbers *numbers) {
+    bool check_line(const std::string &text, obj_numbers *numbers)
+    {
         std::istringstream in(text);
         std::string key;
         if (!(in >> key) || key[0] == '#')
@@ -133,10 +138,11 @@ private:
         } else if (key == "f" || key == "l") {
             const bool face = key == "f";
             if (words.size() < (face ? 3u : 2u))
-                return fail(face ? "a face needs at least three corners" : "a line needs at least two points");
+                return fail(face ? "a face needs at least three corners"
+                                 : "a line needs at least two points");
             if (face && words.size() > static_cast<size_t>(MAX_FACE_CORNERS))
-                return fail("a face of " + std::to_string(words.size()) + " corners; this reader takes at most " +
-                            std::to_string(MAX_FACE_CORNERS));
+                return fail("a face of " + std::to_string(words.size())
+                            + " corners; this reader takes at most " + std::to_string(MAX_FACE_CORNERS));
             for (const std::string &corner : words)
                 if (!check_corner(corner, *numbers))
                     return false;
@@ -147,7 +153,8 @@ private:
     }
 
     // v, v/vt, v//vn or v/vt/vn.
-    bool check_corner(const std::string &corner, const obj_numbers &numbers) {
+    bool check_corner(const std::string &corner, const obj_numbers &numbers)
+    {
         std::string part[3];
         int parts = 0;
         size_t start = 0;
@@ -155,7 +162,8 @@ private:
             if (parts == 3)
                 return fail("a corner has more than three parts: \"" + corner + "\"");
             const size_t slash = corner.find('/', start);
-            part[parts++] = corner.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            part[parts++] = corner.substr(start,
+                                          slash == std::string::npos ? std::string::npos : slash - start);
             if (slash == std::string::npos)
                 break;
             start = slash + 1;
@@ -172,7 +180,8 @@ private:
 
 // Builds one mesh object from a shape: its faces (and polylines), with the
 // positions it uses made into vertices of its own, once each.
-ac_object *object_of_shape(const tinyobj::shape_t &shape, const obj_numbers &numbers) {
+ac_object *object_of_shape(const tinyobj::shape_t &shape, const obj_numbers &numbers)
+{
     ac_object *object = scene_new_object(AC_OBJECT_MESH);
     if (!shape.name.empty()) {
         object->name = shape.name;
@@ -221,11 +230,12 @@ ac_object *object_of_shape(const tinyobj::shape_t &shape, const obj_numbers &num
 }
 
 // Every index that tinyobjloader hands over names a number we read.
-bool indices_in_range(const tinyobj::shape_t &shape, const obj_numbers &numbers) {
+bool indices_in_range(const tinyobj::shape_t &shape, const obj_numbers &numbers)
+{
     auto ok = [&](const std::vector<tinyobj::index_t> &indices) {
         for (const tinyobj::index_t &i : indices)
-            if (i.vertex_index < 0 || static_cast<size_t>(i.vertex_index) >= numbers.positions.size() ||
-                (i.texcoord_index >= 0 && static_cast<size_t>(i.texcoord_index) >= numbers.u.size()))
+            if (i.vertex_index < 0 || static_cast<size_t>(i.vertex_index) >= numbers.positions.size()
+                || (i.texcoord_index >= 0 && static_cast<size_t>(i.texcoord_index) >= numbers.u.size()))
                 return false;
         return true;
     };
@@ -234,13 +244,14 @@ bool indices_in_range(const tinyobj::shape_t &shape, const obj_numbers &numbers)
         corners += n;
     for (int n : shape.lines.num_line_vertices)
         points += n < 0 ? 0 : static_cast<size_t>(n);
-    return corners == shape.mesh.indices.size() && points == shape.lines.indices.size() &&
-           ok(shape.mesh.indices) && ok(shape.lines.indices);
+    return corners == shape.mesh.indices.size() && points == shape.lines.indices.size()
+           && ok(shape.mesh.indices) && ok(shape.lines.indices);
 }
 
 }  // namespace
 
-ac_object *read_obj_file(const std::string &path, std::string *error) {
+ac_object *read_obj_file(const std::string &path, std::string *error)
+{
     auto fail = [&](const std::string &why) -> ac_object * {
         if (error)
             *error = why;
@@ -284,10 +295,12 @@ ac_object *read_obj_file(const std::string &path, std::string *error) {
         return fail(path + ": " + (why.empty() ? "cannot read the file" : why));
     }
 
-    std::unique_ptr<ac_object, void (*)(ac_object *)> root(scene_new_object(AC_OBJECT_WORLD), scene_delete_object);
+    std::unique_ptr<ac_object, void (*)(ac_object *)> root(scene_new_object(AC_OBJECT_WORLD),
+                                                           scene_delete_object);
     for (const tinyobj::shape_t &shape : reader.GetShapes()) {
         if (!indices_in_range(shape, numbers))
-            return fail(path + ": the faces do not match the vertices read (a file the reader cannot follow)");
+            return fail(path
+                        + ": the faces do not match the vertices read (a file the reader cannot follow)");
         scene_add_child(root.get(), object_of_shape(shape, numbers));
     }
     return root.release();

@@ -6,18 +6,18 @@
 
 #include <dlfcn.h>
 
-
-
 namespace {
 
-std::string loader_error() {
+std::string loader_error()
+{
     const char *e = dlerror();
     return e ? e : "unknown error";
 }
 
 }  // namespace
 
-host_plugin *host_load_plugin(const std::string &path, std::string *error) {
+host_plugin *host_load_plugin(const std::string &path, std::string *error)
+{
     auto fail = [&](const std::string &why) -> host_plugin * {
         if (error)
             *error = why;
@@ -62,7 +62,8 @@ host_plugin *host_load_plugin(const std::string &path, std::string *error) {
     return plugin;
 }
 
-void host_unload_plugin(host_plugin *plugin) {
+void host_unload_plugin(host_plugin *plugin)
+{
     if (!plugin)
         return;
     // Undo entries and the like may hold the plug-in's code; they go first.

@@ -57,7 +57,9 @@ public:
     size_t size() const { return count_; }
 
 private:
-    enum { SLOTS = 7 };
+    enum {
+        SLOTS = 7
+    };
     // One cache line (in a large table, which is mapped on its own and so
     // page-aligned): seven addresses, filled from the front, and whether
     // one that was at home here had to go elsewhere.
@@ -78,8 +80,8 @@ private:
     }
     size_t spill(const void *p) const
     {
-        return static_cast<size_t>(mix(reinterpret_cast<uintptr_t>(p) ^ 0xD6E8FEB86659FD93ull) >> 16) &
-               (buckets_.size() - 1);
+        return static_cast<size_t>(mix(reinterpret_cast<uintptr_t>(p) ^ 0xD6E8FEB86659FD93ull) >> 16)
+               & (buckets_.size() - 1);
     }
     size_t next(size_t i) const { return (i + 1) & (buckets_.size() - 1); }
     static bool put(bucket &b, const void *p)

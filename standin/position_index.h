@@ -80,7 +80,10 @@ public:
     size_t size() const { return live_; }
 
 private:
-    enum { SLOTS = 5, RUN = 16 };
+    enum {
+        SLOTS = 5,
+        RUN = 16
+    };
     // One cache line (in a large table, which is mapped on its own and so
     // page-aligned).  A slot is free (no vertex, tag 0), live (a vertex and
     // its key's hash with the top bit set) or dead (no vertex, a tag): a
@@ -205,7 +208,9 @@ private:
         // in no order of memory, so each one read would be a miss waited
         // for in turn; asking for those a few buckets on first lets the
         // misses overlap.
-        enum { AHEAD = 4 };
+        enum {
+            AHEAD = 4
+        };
         for (size_t n = 0; n < old.size(); ++n) {
             if (n + AHEAD < old.size())
                 for (int i = 0; i < SLOTS; ++i)

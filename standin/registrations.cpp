@@ -1,7 +1,7 @@
 // What plug-ins register: exporters, commands and Surface-menu items, and
 // running a host command line.
-#include "undo.h"
 #include "registry.h"
+#include "undo.h"
 
 #include <algorithm>
 #include <sstream>
@@ -19,16 +19,21 @@ struct registry {
 // Lives until the process ends, like the plug-ins whose functions it holds:
 // a plug-in may stay loaded to the end, and the host's last calls into it
 // may come from other objects' destructors.
-registry &reg() {
+registry &reg()
+{
     static registry *r = new registry;
     return *r;
 }
 
-std::string text_or_empty(const char *s) { return s ? s : ""; }
+std::string text_or_empty(const char *s)
+{
+    return s ? s : "";
+}
 
 // Replaces the entry with the same key in its place, or appends.
 template <typename T, typename Key>
-void put(std::vector<T> &entries, T entry, Key key) {
+void put(std::vector<T> &entries, T entry, Key key)
+{
     for (T &e : entries)
         if (key(e) == key(entry)) {
             e = std::move(entry);
@@ -38,50 +43,74 @@ void put(std::vector<T> &entries, T entry, Key key) {
 }
 
 template <typename T>
-void drop(std::vector<T> &entries, const host_plugin *plugin) {
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [plugin](const T &e) { return e.plugin == plugin; }),
-                  entries.end());
+void drop(std::vector<T> &entries, const host_plugin *plugin)
+{
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [plugin](const T &e) { return e.plugin == plugin; }),
+        entries.end());
 }
 
 }  // namespace
 
-void registry_set_loading(const host_plugin *plugin) { reg().loading = plugin; }
+void registry_set_loading(const host_plugin *plugin)
+{
+    reg().loading = plugin;
+}
 
-void registry_add_plugin(host_plugin *plugin) { reg().loaded.push_back(plugin); }
+void registry_add_plugin(host_plugin *plugin)
+{
+    reg().loaded.push_back(plugin);
+}
 
-void registry_forget_plugin(const host_plugin *plugin) {
+void registry_forget_plugin(const host_plugin *plugin)
+{
     std::vector<host_plugin *> &loaded = reg().loaded;
     loaded.erase(std::remove(loaded.begin(), loaded.end(), plugin), loaded.end());
 }
 
-const std::vector<host_plugin *> &host_loaded_plugins() { return reg().loaded; }
+const std::vector<host_plugin *> &host_loaded_plugins()
+{
+    return reg().loaded;
+}
 
-void registry_forget(const host_plugin *plugin) {
+void registry_forget(const host_plugin *plugin)
+{
     drop(reg().exporters, plugin);
     drop(reg().commands, plugin);
     drop(reg().menu_items, plugin);
 }
 
-const std::vector<host_exporter> &host_exporters() { return reg().exporters; }
-const std::vector<host_command> &host_commands() { return reg().commands; }
-const std::vector<host_menu_item> &host_surface_menu_items() { return reg().menu_items; }
+const std::vector<host_exporter> &host_exporters()
+{
+    return reg().exporters;
+}
+const std::vector<host_command> &host_commands()
+{
+    return reg().commands;
+}
+const std::vector<host_menu_item> &host_surface_menu_items()
+{
+    return reg().menu_items;
+}
 
-const host_exporter *host_find_exporter(const std::string &identifier) {
+const host_exporter *host_find_exporter(const std::string &identifier)
+{
     for (const host_exporter &e : reg().exporters)
         if (e.identifier == identifier)
             return &e;
     return nullptr;
 }
 
-const host_command *host_find_command(const std::string &name) {
+const host_command *host_find_command(const std::string &name)
+{
     for (const host_command &c : reg().commands)
         if (c.name == name)
             return &c;
     return nullptr;
 }
 
-bool host_run_command_line(const std::string &line, int *result, std::string *error) {
+bool host_run_command_line(const std::string &line, int *result, std::string *error)
+{
     std::istringstream in(line);
     std::vector<std::string> words;
     for (std::string word; in >> word;)
@@ -111,7 +140,8 @@ bool host_run_command_line(const std::string &line, int *result, std::string *er
 extern "C" {
 
 int ac_register_file_exporter(const char *identifier, const char *extension, const char *description,
-                              ac_exporter_fn exporter) {
+                              ac_exporter_fn exporter)
+{
     if (!identifier || !exporter)
         return 0;
     put(reg().exporters,
@@ -121,7 +151,8 @@ int ac_register_file_exporter(const char *identifier, const char *extension, con
     return 1;
 }
 
-int ac_add_command(const char *name, ac_command_fn command) {
+int ac_add_command(const char *name, ac_command_fn command)
+{
     if (!name || !command)
         return 0;
     put(reg().commands, host_command{name, command, reg().loading},
@@ -129,7 +160,8 @@ int ac_add_command(const char *name, ac_command_fn command) {
     return 1;
 }
 
-int ac_add_surface_menu_item(const char *label, const char *command_line, const char *help) {
+int ac_add_surface_menu_item(const char *label, const char *command_line, const char *help)
+{
     if (!label || !command_line)
         return 0;
     put(reg().menu_items, host_menu_item{label, command_line, text_or_empty(help), reg().loading},

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <vector>
 
-position_key key_of(float x, float y, float z) {
+position_key key_of(float x, float y, float z)
+{
     // Adding 0.0f turns -0.0 into 0.0 and leaves every other value alone.
     const float c[3] = {x + 0.0f, y + 0.0f, z + 0.0f};
     position_key k;
@@ -19,35 +20,57 @@ position_key key_of(float x, float y, float z) {
     return k;
 }
 
-void *host_vertex::operator new(size_t) { return pool_of<host_vertex>().allocate(); }
-void host_vertex::operator delete(void *record) { pool_of<host_vertex>().release(record); }
-void *host_surface::operator new(size_t) { return pool_of<host_surface>().allocate(); }
-void host_surface::operator delete(void *record) { pool_of<host_surface>().release(record); }
-void *host_corner::operator new(size_t) { return pool_of<host_corner>().allocate(); }
-void host_corner::operator delete(void *record) { pool_of<host_corner>().release(record); }
+void *host_vertex::operator new(size_t)
+{
+    return pool_of<host_vertex>().allocate();
+}
+void host_vertex::operator delete(void *record)
+{
+    pool_of<host_vertex>().release(record);
+}
+void *host_surface::operator new(size_t)
+{
+    return pool_of<host_surface>().allocate();
+}
+void host_surface::operator delete(void *record)
+{
+    pool_of<host_surface>().release(record);
+}
+void *host_corner::operator new(size_t)
+{
+    return pool_of<host_corner>().allocate();
+}
+void host_corner::operator delete(void *record)
+{
+    pool_of<host_corner>().release(record);
+}
 
 namespace {
 
 // The record's own chain node, cleared for linking.
 template <typename T>
-ac_list *own_node(T *item) {
+ac_list *own_node(T *item)
+{
     ac_list *node = &host_of(item)->link;
     node->item = item;
     node->next = nullptr;
     return node;
 }
 
-ac_list *new_corner(ac_vertex *vertex, float u, float v) {
+ac_list *new_corner(ac_vertex *vertex, float u, float v)
+{
     host_corner *c = new host_corner{{nullptr, nullptr}, {vertex, u, v}};
     c->node.item = &c->corner;
     return &c->node;
 }
 
-void index_vertex_position(ac_object *object, ac_vertex *v) {
+void index_vertex_position(ac_object *object, ac_vertex *v)
+{
     object->vertex_at.insert(key_of(v->x, v->y, v->z), v);
 }
 
-void unindex_vertex_position(ac_object *object, ac_vertex *v) {
+void unindex_vertex_position(ac_object *object, ac_vertex *v)
+{
     // The vertex may have been moved since it was indexed (the plug-in
     // writes positions directly), so look under its key first and fall
     // back to a full search only for a moved vertex.
@@ -58,20 +81,23 @@ void unindex_vertex_position(ac_object *object, ac_vertex *v) {
 // Records that `s` uses `v`, once.  While a surface is being indexed its
 // own entries are the last of each vertex's users, so the check looks at
 // the last entry only: a vertex used by a great many surfaces costs no more.
-void note_use(ac_object *, ac_vertex *v, ac_surface *s) {
+void note_use(ac_object *, ac_vertex *v, ac_surface *s)
+{
     surface_users &users = host_of(v)->users;
     if (users.empty() || users.back() != s)
         users.push_back(s);
 }
 
-void index_surface_uses(ac_object *object, ac_surface *s) {
+void index_surface_uses(ac_object *object, ac_surface *s)
+{
     for (ac_list *n = s->vertices; n; n = n->next)
         note_use(object, static_cast<ac_svertex *>(n->item)->vertex, s);
 }
 
 // A corner added to a surface already in an object: the surface uses the
 // vertex already if another of its corners stands on it.
-void note_new_corner(ac_object *, ac_surface *s, ac_list *added) {
+void note_new_corner(ac_object *, ac_surface *s, ac_list *added)
+{
     ac_vertex *v = static_cast<ac_svertex *>(added->item)->vertex;
     for (ac_list *n = s->vertices; n; n = n->next)
         if (n != added && static_cast<ac_svertex *>(n->item)->vertex == v)
@@ -79,7 +105,8 @@ void note_new_corner(ac_object *, ac_surface *s, ac_list *added) {
     host_of(v)->users.push_back(s);
 }
 
-void unindex_surface_uses(ac_object *, ac_surface *s) {
+void unindex_surface_uses(ac_object *, ac_surface *s)
+{
     for (ac_list *n = s->vertices; n; n = n->next) {
         surface_users &users = host_of(static_cast<ac_svertex *>(n->item)->vertex)->users;
         for (size_t i = 0; i < users.size(); ++i)
@@ -93,7 +120,8 @@ void unindex_surface_uses(ac_object *, ac_surface *s) {
 // Links `node` in after `before` (null: at the head) of a chain whose
 // records (vertices or surfaces) keep their own node and predecessor.
 template <typename T>
-void link_after(ac_list *&head, ac_list *&tail, ac_list *node, ac_list *before) {
+void link_after(ac_list *&head, ac_list *&tail, ac_list *node, ac_list *before)
+{
     ac_list *next = before ? before->next : head;
     node->next = next;
     if (before)
@@ -110,7 +138,8 @@ void link_after(ac_list *&head, ac_list *&tail, ac_list *node, ac_list *before) 
 }
 
 template <typename T>
-void unlink(ac_list *&head, ac_list *&tail, ac_list *node) {
+void unlink(ac_list *&head, ac_list *&tail, ac_list *node)
+{
     auto *record = host_of(static_cast<T *>(node->item));
     assert(record->node == node);
     ac_list *before = record->before;
@@ -126,7 +155,8 @@ void unlink(ac_list *&head, ac_list *&tail, ac_list *node) {
     record->before = nullptr;
 }
 
-void attach_surface(ac_object *object, ac_surface *surface, ac_list *before) {
+void attach_surface(ac_object *object, ac_surface *surface, ac_list *before)
+{
     host_surface *hs = host_of(surface);
     assert(!hs->owner);
     ac_list *node = own_node(surface);
@@ -137,12 +167,13 @@ void attach_surface(ac_object *object, ac_surface *surface, ac_list *before) {
     scene_object_changed(object);
 }
 
-void attach_vertex(ac_object *object, ac_vertex *vertex, bool at_head) {
+void attach_vertex(ac_object *object, ac_vertex *vertex, bool at_head)
+{
     host_vertex *hv = host_of(vertex);
     assert(!hv->owner);
     ac_list *node = own_node(vertex);
     link_after<ac_vertex>(object->vertices, object->last_vertex, node,
-               at_head ? nullptr : object->last_vertex);
+                          at_head ? nullptr : object->last_vertex);
     hv->owner = object;
     hv->rank = at_head ? --object->lowest_rank : ++object->highest_rank;
     ++object->num_vertices;
@@ -150,7 +181,8 @@ void attach_vertex(ac_object *object, ac_vertex *vertex, bool at_head) {
     scene_object_changed(object);
 }
 
-void delete_corners(ac_surface *surface) {
+void delete_corners(ac_surface *surface)
+{
     ac_list *n = surface->vertices;
     while (n) {
         ac_list *next = n->next;
@@ -164,13 +196,15 @@ void delete_corners(ac_surface *surface) {
 
 }  // namespace
 
-ac_object *scene_new_object(int type) {
+ac_object *scene_new_object(int type)
+{
     ac_object *object = new ac_object;
     object->type = type;
     return object;
 }
 
-void scene_delete_object(ac_object *object) {
+void scene_delete_object(ac_object *object)
+{
     if (!object)
         return;
     // One level of recursion per level of nesting; a model file may nest
@@ -200,7 +234,8 @@ void scene_delete_object(ac_object *object) {
     delete object;
 }
 
-void scene_add_child(ac_object *parent, ac_object *child) {
+void scene_add_child(ac_object *parent, ac_object *child)
+{
     assert(!child->parent);
     // Through the list cache, unlike the other chains: the plug-in walks the
     // tree by index (list_get_item), and the cache's cursor makes each step
@@ -212,7 +247,8 @@ void scene_add_child(ac_object *parent, ac_object *child) {
     child->parent = parent;
 }
 
-ac_vertex *scene_new_vertex(float x, float y, float z) {
+ac_vertex *scene_new_vertex(float x, float y, float z)
+{
     host_vertex *v = new host_vertex;
     v->pub.x = x;
     v->pub.y = y;
@@ -220,7 +256,8 @@ ac_vertex *scene_new_vertex(float x, float y, float z) {
     return &v->pub;
 }
 
-void scene_delete_vertex(ac_vertex *vertex) {
+void scene_delete_vertex(ac_vertex *vertex)
+{
     if (!vertex)
         return;
     if (ac_object *owner = host_of(vertex)->owner)
@@ -228,7 +265,8 @@ void scene_delete_vertex(ac_vertex *vertex) {
     delete host_of(vertex);
 }
 
-void scene_delete_surface(ac_surface *surface) {
+void scene_delete_surface(ac_surface *surface)
+{
     if (!surface)
         return;
     selection_remove(surface);  // the selection never holds a freed surface
@@ -238,17 +276,26 @@ void scene_delete_surface(ac_surface *surface) {
     delete host_of(surface);
 }
 
-void scene_append_vertex(ac_object *object, ac_vertex *vertex) { attach_vertex(object, vertex, false); }
-void scene_prepend_vertex(ac_object *object, ac_vertex *vertex) { attach_vertex(object, vertex, true); }
+void scene_append_vertex(ac_object *object, ac_vertex *vertex)
+{
+    attach_vertex(object, vertex, false);
+}
+void scene_prepend_vertex(ac_object *object, ac_vertex *vertex)
+{
+    attach_vertex(object, vertex, true);
+}
 
-void scene_append_surface(ac_object *object, ac_surface *surface) {
+void scene_append_surface(ac_object *object, ac_surface *surface)
+{
     attach_surface(object, surface, object->last_surface);
 }
-void scene_prepend_surface(ac_object *object, ac_surface *surface) {
+void scene_prepend_surface(ac_object *object, ac_surface *surface)
+{
     attach_surface(object, surface, nullptr);
 }
 
-void scene_insert_surface_after(ac_object *object, ac_surface *surface, ac_surface *before) {
+void scene_insert_surface_after(ac_object *object, ac_surface *surface, ac_surface *before)
+{
     ac_list *before_node = nullptr;
     if (before) {
         assert(host_of(before)->owner == object);
@@ -257,13 +304,15 @@ void scene_insert_surface_after(ac_object *object, ac_surface *surface, ac_surfa
     attach_surface(object, surface, before_node);
 }
 
-ac_surface *scene_surface_before(ac_object *object, ac_surface *surface) {
+ac_surface *scene_surface_before(ac_object *object, ac_surface *surface)
+{
     if (!surface || host_of(surface)->owner != object || !host_of(surface)->before)
         return nullptr;
     return static_cast<ac_surface *>(host_of(surface)->before->item);
 }
 
-void scene_remove_surface(ac_object *object, ac_surface *surface) {
+void scene_remove_surface(ac_object *object, ac_surface *surface)
+{
     if (!object || !surface || host_of(surface)->owner != object)
         return;
     ac_list *node = host_of(surface)->node;
@@ -274,7 +323,8 @@ void scene_remove_surface(ac_object *object, ac_surface *surface) {
     scene_object_changed(object);
 }
 
-void scene_remove_vertex(ac_object *object, ac_vertex *vertex) {
+void scene_remove_vertex(ac_object *object, ac_vertex *vertex)
+{
     if (!object || !vertex || host_of(vertex)->owner != object)
         return;
     ac_list *node = host_of(vertex)->node;
@@ -285,7 +335,8 @@ void scene_remove_vertex(ac_object *object, ac_vertex *vertex) {
     scene_object_changed(object);
 }
 
-void scene_move_vertex(ac_object *object, ac_vertex *vertex, float x, float y, float z) {
+void scene_move_vertex(ac_object *object, ac_vertex *vertex, float x, float y, float z)
+{
     const bool indexed = object && host_of(vertex)->owner == object;
     if (indexed)
         unindex_vertex_position(object, vertex);
@@ -298,7 +349,8 @@ void scene_move_vertex(ac_object *object, ac_vertex *vertex, float x, float y, f
     }
 }
 
-void scene_calc_surface_normal(ac_surface *surface) {
+void scene_calc_surface_normal(ac_surface *surface)
+{
     // Newell's method (Sutherland, Sproull and Schumacker 1974): the sum
     // over the edges of the cross products' components, which for a flat
     // polygon is twice its area times its normal and for a slightly bent
@@ -321,14 +373,16 @@ void scene_calc_surface_normal(ac_surface *surface) {
                                 static_cast<float>(nz / length)};
 }
 
-void scene_object_changed(ac_object *object) {
+void scene_object_changed(ac_object *object)
+{
     if (!object)
         return;
     scene_delete_object(object->subdivision);
     object->subdivision = nullptr;
 }
 
-void scene_append_corner(ac_surface *surface, ac_vertex *vertex, float u, float v) {
+void scene_append_corner(ac_surface *surface, ac_vertex *vertex, float u, float v)
+{
     host_surface *hs = host_of(surface);
     ac_list *node = new_corner(vertex, u, v);
     if (hs->last_corner)
@@ -343,7 +397,8 @@ void scene_append_corner(ac_surface *surface, ac_vertex *vertex, float u, float 
     }
 }
 
-void scene_prepend_corner(ac_surface *surface, ac_vertex *vertex, float u, float v) {
+void scene_prepend_corner(ac_surface *surface, ac_vertex *vertex, float u, float v)
+{
     host_surface *hs = host_of(surface);
     ac_list *node = new_corner(vertex, u, v);
     node->next = surface->vertices;

@@ -49,18 +49,18 @@ struct host_vertex {
 
 // SURF flags as the .ac format stores them.
 enum : unsigned {
-    SURFACE_TYPE_MASK = 0x0f,    // 0 polygon, 1 closed line, 2 line
+    SURFACE_TYPE_MASK = 0x0f,  // 0 polygon, 1 closed line, 2 line
     SURFACE_SMOOTH = 0x10,
     SURFACE_TWO_SIDED = 0x20,
 };
 
 struct host_surface {
     ac_surface pub;
-    unsigned flags = 0;          // SURF flags: type, smooth, two-sided
+    unsigned flags = 0;  // SURF flags: type, smooth, two-sided
     // Scratch for a pass over many surfaces that needs a number for each
     // (undo.cpp): zero outside such a pass.  It fills what was padding.
     uint32_t mark = 0;
-    ac_object *owner = nullptr;  // null while not in an object
+    ac_object *owner = nullptr;      // null while not in an object
     ac_list *last_corner = nullptr;  // tail of pub.vertices, for appending
     // Where it stands in the owner's chain, as for a vertex.
     ac_list link = {nullptr, nullptr};
@@ -96,7 +96,6 @@ struct host_material {
     int shi = 10;
     float trans = 0;
 };
-
 
 struct ac_object {
     int type = AC_OBJECT_MESH;
@@ -147,8 +146,14 @@ struct ac_object {
     ac_object *subdivision = nullptr;
 };
 
-inline host_vertex *host_of(ac_vertex *v) { return reinterpret_cast<host_vertex *>(v); }
-inline host_surface *host_of(ac_surface *s) { return reinterpret_cast<host_surface *>(s); }
+inline host_vertex *host_of(ac_vertex *v)
+{
+    return reinterpret_cast<host_vertex *>(v);
+}
+inline host_surface *host_of(ac_surface *s)
+{
+    return reinterpret_cast<host_surface *>(s);
+}
 
 // --- building and tearing down (scene.cpp) -------------------------------
 ac_object *scene_new_object(int type);

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,7 +43,10 @@ void squeeze(selection_state &s)
     s.holes = 0;
 }
 
-bool in_an_object(ac_surface *surface) { return surface && host_of(surface)->owner; }
+bool in_an_object(ac_surface *surface)
+{
+    return surface && host_of(surface)->owner;
+}
 
 // Counts, for the edges of the selection that the walk round a vertex
 // cannot settle (see shared_by_another below), how many distinct selected
@@ -119,7 +122,11 @@ bool has_edge(ac_surface *surface, ac_vertex *p, ac_vertex *q)
 }
 
 // What the surfaces round one of an edge's vertices say about it.
-enum edge_verdict : unsigned char { INSIDE, OUTLINE, UNSETTLED };
+enum edge_verdict : unsigned char {
+    INSIDE,
+    OUTLINE,
+    UNSETTLED
+};
 
 // Whether a selected surface other than `s` has the edge p-q, from the
 // users of whichever of its vertices has fewer: every surface of an object
@@ -134,7 +141,10 @@ enum edge_verdict : unsigned char { INSIDE, OUTLINE, UNSETTLED };
 // every surface that has it leaves it there too.
 edge_verdict shared_by_another(ac_surface *s, ac_vertex *p, ac_vertex *q)
 {
-    enum { MOST_USERS = 32, MOST_CORNERS = 32 };
+    enum {
+        MOST_USERS = 32,
+        MOST_CORNERS = 32
+    };
     const surface_users &pu = host_of(p)->users, &qu = host_of(q)->users;
     const bool by_p = pu.size() < qu.size() || (pu.size() == qu.size() && std::less<ac_vertex *>()(p, q));
     const surface_users &round = by_p ? pu : qu;
@@ -184,7 +194,10 @@ void selection_remove(ac_surface *surface)
         squeeze(s);
 }
 
-bool selection_has(ac_surface *surface) { return surface && host_of(surface)->selected_at; }
+bool selection_has(ac_surface *surface)
+{
+    return surface && host_of(surface)->selected_at;
+}
 
 std::vector<ac_surface *> selection_surfaces()
 {
@@ -196,7 +209,10 @@ std::vector<ac_surface *> selection_surfaces()
     return result;
 }
 
-size_t selection_size() { return selection_surfaces().size(); }
+size_t selection_size()
+{
+    return selection_surfaces().size();
+}
 
 bool select_surfaces_by_index(ac_object *object, const std::vector<int> &indices, std::string *error)
 {
@@ -207,9 +223,9 @@ bool select_surfaces_by_index(ac_object *object, const std::vector<int> &indices
     for (int i : indices)
         if (i < 0 || static_cast<size_t>(i) >= surfaces.size()) {
             if (error)
-                *error = "surface index " + std::to_string(i) + " is out of range: the object has " +
-                         std::to_string(surfaces.size()) + " surfaces (0 to " +
-                         std::to_string(static_cast<long>(surfaces.size()) - 1) + ")";
+                *error = "surface index " + std::to_string(i) + " is out of range: the object has "
+                         + std::to_string(surfaces.size()) + " surfaces (0 to "
+                         + std::to_string(static_cast<long>(surfaces.size()) - 1) + ")";
             return false;
         }
     for (int i : indices)

@@ -19,7 +19,8 @@ namespace {
 struct position {
     double x, y, z;
     void Clear(void * = nullptr) { x = y = z = 0; }
-    void AddWithWeight(const position &p, float w) {
+    void AddWithWeight(const position &p, float w)
+    {
         x += w * p.x;
         y += w * p.y;
         z += w * p.z;
@@ -29,14 +30,16 @@ struct position {
 struct texcoord {
     double u, v;
     void Clear(void * = nullptr) { u = v = 0; }
-    void AddWithWeight(const texcoord &t, float w) {
+    void AddWithWeight(const texcoord &t, float w)
+    {
         u += w * t.u;
         v += w * t.v;
     }
 };
 
 // Closed lines (type 1) and lines (type 2) have no area to smooth.
-bool is_subdivided_surface(ac_surface *surface) {
+bool is_subdivided_surface(ac_surface *surface)
+{
     const unsigned type = host_of(surface)->flags & SURFACE_TYPE_MASK;
     return type != 1 && type != 2 && surface->num_vertices >= 3;
 }
@@ -46,10 +49,10 @@ bool is_subdivided_surface(ac_surface *surface) {
 struct base_mesh {
     std::vector<ac_vertex *> vertices;  // index -> the object's vertex
     std::vector<position> positions;
-    std::vector<ac_surface *> faces;    // face -> the surface it came from
+    std::vector<ac_surface *> faces;  // face -> the surface it came from
     std::vector<int> face_sizes;
-    std::vector<int> corner_vertices;   // per face corner
-    std::vector<texcoord> corner_uvs;   // per face corner; also its fvar index
+    std::vector<int> corner_vertices;  // per face corner
+    std::vector<texcoord> corner_uvs;  // per face corner; also its fvar index
 };
 
 // A sculpty closes a pole, or a cone's tip, by standing a whole row of its
@@ -72,7 +75,8 @@ struct base_mesh {
 //
 // A face with fewer than three sides between different vertices has no
 // area to refine and is left out.
-void gather(ac_object *object, base_mesh &mesh) {
+void gather(ac_object *object, base_mesh &mesh)
+{
     std::unordered_map<ac_vertex *, int> index;
     std::vector<int> face;
     std::vector<texcoord> uvs;
@@ -108,14 +112,17 @@ void gather(ac_object *object, base_mesh &mesh) {
 // default prints to stdout, where the tool's own output goes.  The refusal
 // itself shows as a null refiner, so the message only needs to reach the
 // diagnostics stream.
-void report_refiner_error(Far::ErrorType, const char *message) {
+void report_refiner_error(Far::ErrorType, const char *message)
+{
     std::fprintf(stderr, "subdivision: %s\n", message);
 }
-void report_refiner_warning(const char *message) {
+void report_refiner_warning(const char *message)
+{
     std::fprintf(stderr, "subdivision: %s\n", message);
 }
 
-Far::TopologyRefiner *make_refiner(const base_mesh &mesh) {
+Far::TopologyRefiner *make_refiner(const base_mesh &mesh)
+{
     Far::TopologyDescriptor desc;
     desc.numVertices = static_cast<int>(mesh.vertices.size());
     desc.numFaces = static_cast<int>(mesh.faces.size());
@@ -146,7 +153,8 @@ Far::TopologyRefiner *make_refiner(const base_mesh &mesh) {
 // The most levels, up to `levels`, that keep the refined faces within the
 // budget.  The first level turns each n-sided face into n quads; every
 // further level makes four of each.
-int affordable_levels(const base_mesh &mesh, int levels) {
+int affordable_levels(const base_mesh &mesh, int levels)
+{
     double faces = static_cast<double>(mesh.corner_vertices.size());
     int made = 1;
     while (made < levels && faces * 4 <= SUBDIVISION_FACE_BUDGET) {
@@ -156,14 +164,16 @@ int affordable_levels(const base_mesh &mesh, int levels) {
     return made;
 }
 
-ac_surface *new_face(ac_surface *from) {
+ac_surface *new_face(ac_surface *from)
+{
     ac_surface *s = new_surface();
     s->col = from->col;
     host_of(s)->flags = host_of(from)->flags & (SURFACE_SMOOTH | SURFACE_TWO_SIDED);
     return s;
 }
 
-ac_object *new_form_of(ac_object *object) {
+ac_object *new_form_of(ac_object *object)
+{
     ac_object *form = scene_new_object(AC_OBJECT_MESH);
     form->has_name = object->has_name;
     form->name = object->name;
@@ -171,7 +181,8 @@ ac_object *new_form_of(ac_object *object) {
 }
 
 // Vertices that stand at the given positions, appended to `form` in order.
-std::vector<ac_vertex *> add_vertices(ac_object *form, const std::vector<position> &positions) {
+std::vector<ac_vertex *> add_vertices(ac_object *form, const std::vector<position> &positions)
+{
     std::vector<ac_vertex *> made(positions.size());
     for (size_t i = 0; i < positions.size(); ++i) {
         const position &p = positions[i];
@@ -181,12 +192,14 @@ std::vector<ac_vertex *> add_vertices(ac_object *form, const std::vector<positio
     return made;
 }
 
-void finish_face(ac_object *form, ac_surface *s) {
+void finish_face(ac_object *form, ac_surface *s)
+{
     scene_calc_surface_normal(s);
     scene_append_surface(form, s);
 }
 
-ac_object *unrefined_form(ac_object *object, const base_mesh &mesh) {
+ac_object *unrefined_form(ac_object *object, const base_mesh &mesh)
+{
     ac_object *form = new_form_of(object);
     const std::vector<ac_vertex *> vertices = add_vertices(form, mesh.positions);
     size_t corner = 0;
@@ -202,7 +215,8 @@ ac_object *unrefined_form(ac_object *object, const base_mesh &mesh) {
     return form;
 }
 
-ac_object *refined_form(ac_object *object, const base_mesh &mesh, Far::TopologyRefiner &refiner, int levels) {
+ac_object *refined_form(ac_object *object, const base_mesh &mesh, Far::TopologyRefiner &refiner, int levels)
+{
     refiner.RefineUniform(Far::TopologyRefiner::UniformOptions(levels));
 
     Far::PrimvarRefiner primvar(refiner);
@@ -241,14 +255,16 @@ ac_object *refined_form(ac_object *object, const base_mesh &mesh, Far::TopologyR
 
 }  // namespace
 
-bool object_has_subdivision_surfaces(ac_object *object) {
+bool object_has_subdivision_surfaces(ac_object *object)
+{
     for (ac_list *node = object->surfaces; node; node = node->next)
         if (is_subdivided_surface(static_cast<ac_surface *>(node->item)))
             return true;
     return false;
 }
 
-ac_object *subdivide_object(ac_object *object, int levels) {
+ac_object *subdivide_object(ac_object *object, int levels)
+{
     base_mesh mesh;
     gather(object, mesh);
     if (levels <= 0 || mesh.faces.empty())
@@ -261,11 +277,13 @@ ac_object *subdivide_object(ac_object *object, int levels) {
 
 extern "C" {
 
-int ac_object_is_subdivided(ac_object *object) {
+int ac_object_is_subdivided(ac_object *object)
+{
     return object && object->subdiv > 0 && object_has_subdivision_surfaces(object);
 }
 
-ac_object *ac_object_get_subdivision(ac_object *object) {
+ac_object *ac_object_get_subdivision(ac_object *object)
+{
     if (!object)
         return nullptr;
     if (!object->subdivision)

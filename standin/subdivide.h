@@ -10,7 +10,9 @@
 // Refined faces above which fewer levels are made than asked for: each
 // level quadruples the faces, and a model file may ask for any number.  The
 // budget lets a 32 by 32 sculpty grid take four levels, in some 100 MB.
-enum { SUBDIVISION_FACE_BUDGET = 1 << 18 };
+enum {
+    SUBDIVISION_FACE_BUDGET = 1 << 18
+};
 
 // Whether the object has a surface that subdivision takes: a polygon (not a
 // line) of three corners or more.

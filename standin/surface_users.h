@@ -54,7 +54,9 @@ public:
     }
 
 private:
-    enum : uint32_t { INLINE = 6 };
+    enum : uint32_t {
+        INLINE = 6
+    };
     bool on_heap() const { return capacity_ > INLINE; }
     ac_surface **data() { return on_heap() ? heap_ : inline_; }
     ac_surface *const *data() const { return on_heap() ? heap_ : inline_; }
@@ -63,8 +65,9 @@ private:
         if (capacity_ > UINT32_MAX / 2)
             throw std::bad_alloc();
         const uint32_t capacity = 2 * capacity_;
-        ac_surface **moved = static_cast<ac_surface **>(
-            on_heap() ? std::realloc(heap_, capacity * sizeof *heap_) : std::malloc(capacity * sizeof *heap_));
+        ac_surface **moved = static_cast<ac_surface **>(on_heap()
+                                                            ? std::realloc(heap_, capacity * sizeof *heap_)
+                                                            : std::malloc(capacity * sizeof *heap_));
         if (!moved)
             throw std::bad_alloc();
         if (!on_heap())

@@ -14,14 +14,16 @@ struct point2 {
 
 // Twice the signed area of the triangle a, b, c: positive when it turns
 // counter-clockwise.
-double orient(point2 a, point2 b, point2 c) {
+double orient(point2 a, point2 b, point2 c)
+{
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
 // The polygon's corners projected into its own plane, counter-clockwise
 // seen from the side its Newell normal points to.  Returns false when the
 // polygon has no plane: no area, or coordinates that are not finite.
-bool project_to_plane(const ac_point3 *p, int n, std::vector<point2> &q, double &extent) {
+bool project_to_plane(const ac_point3 *p, int n, std::vector<point2> &q, double &extent)
+{
     // Newell's method (Sutherland, Sproull, Schumacker 1974, as given in
     // Graphics Gems III, "Newell's method for computing the plane equation
     // of a polygon"), taken relative to the first corner so that large
@@ -87,8 +89,8 @@ struct ear_clipper {
     std::vector<int> &out;
 
     ear_clipper(const std::vector<point2> &q_, double extent, std::vector<int> &out_)
-        : q(q_), eps(extent * extent * 1e-12), prev(q_.size()), next(q_.size()), gone(q_.size(), 0),
-          out(out_) {
+        : q(q_), eps(extent * extent * 1e-12), prev(q_.size()), next(q_.size()), gone(q_.size(), 0), out(out_)
+    {
         const int n = static_cast<int>(q.size());
         for (int i = 0; i < n; ++i) {
             prev[i] = (i + n - 1) % n;
@@ -105,7 +107,8 @@ struct ear_clipper {
     // lies inside the triangle or on its edges.  Corners at the same place
     // as one of the triangle's own are let through: an outline that visits
     // a point twice would otherwise never show an ear there.
-    bool is_ear(int b) const {
+    bool is_ear(int b) const
+    {
         const int a = prev[b], c = next[b];
         const point2 pa = q[a], pb = q[b], pc = q[c];
         if (orient(pa, pb, pc) <= eps)
@@ -114,8 +117,8 @@ struct ear_clipper {
             if (gone[r] || r == a || r == b || r == c)
                 continue;
             const point2 pr = q[r];
-            if ((pr.x == pa.x && pr.y == pa.y) || (pr.x == pb.x && pr.y == pb.y) ||
-                (pr.x == pc.x && pr.y == pc.y))
+            if ((pr.x == pa.x && pr.y == pa.y) || (pr.x == pb.x && pr.y == pb.y)
+                || (pr.x == pc.x && pr.y == pc.y))
                 continue;
             if (orient(pa, pb, pr) >= -eps && orient(pb, pc, pr) >= -eps && orient(pc, pa, pr) >= -eps)
                 return false;
@@ -123,7 +126,8 @@ struct ear_clipper {
         return true;
     }
 
-    void cut(int b) {
+    void cut(int b)
+    {
         out.push_back(prev[b]);
         out.push_back(b);
         out.push_back(next[b]);
@@ -133,7 +137,8 @@ struct ear_clipper {
     }
 
     // The corner to cut when no ear is found in a whole round.
-    int fallback_corner(int start) const {
+    int fallback_corner(int start) const
+    {
         int flattest = start, most_convex = start;
         double flat_turn = std::fabs(corner_turn(start)), convex_turn = corner_turn(start);
         for (int b = next[start]; b != start; b = next[b]) {
@@ -146,7 +151,8 @@ struct ear_clipper {
         return flat_turn <= eps ? flattest : most_convex;
     }
 
-    void run() {
+    void run()
+    {
         int remaining = static_cast<int>(q.size());
         // Starting at corner 1 makes the first ear, if it is one, (0, 1, 2):
         // a convex quad is cut along the same diagonal as a fan from corner 0.
@@ -185,7 +191,8 @@ struct ear_clipper {
 
 }  // namespace
 
-void triangulate_polygon(const ac_point3 *points, int count, std::vector<int> &triangles) {
+void triangulate_polygon(const ac_point3 *points, int count, std::vector<int> &triangles)
+{
     if (count < 3)
         return;
     assert(points);
@@ -208,7 +215,8 @@ void triangulate_polygon(const ac_point3 *points, int count, std::vector<int> &t
 
 extern "C" {
 
-ac_list *surface_get_triangulations(ac_surface *surface) {
+ac_list *surface_get_triangulations(ac_surface *surface)
+{
     if (!surface)
         return nullptr;
     std::vector<ac_svertex *> corners;
@@ -244,7 +252,8 @@ ac_list *surface_get_triangulations(ac_surface *surface) {
     return list;
 }
 
-void ac_surfacelist_free(ac_list **list) {
+void ac_surfacelist_free(ac_list **list)
+{
     if (!list)
         return;
     for (ac_list *node = *list; node; node = node->next)

@@ -1,9 +1,9 @@
 #include "undo.h"
 
+#include "flat_array.h"
 #include "lists.h"
 #include "scene.h"
 #include "selection.h"
-#include "flat_array.h"
 #include "standin.h"
 
 #include <cassert>
@@ -40,7 +40,7 @@ struct ac_geometry_record {
     std::vector<surface_place> added_places;
     std::vector<surface_place> removed_places;
     std::vector<std::pair<ac_vertex *, ac_object *>> added_vertices;  // in the order made
-    std::vector<ac_object *> touched;  // objects whose normals change
+    std::vector<ac_object *> touched;                                 // objects whose normals change
 
     bool undone = false;
 };
@@ -184,7 +184,10 @@ void note_object(std::vector<ac_object *> &objects, std::unordered_set<ac_object
 
 Undoable::Undoable() : undo_record_(new ac_undo_record{state().running_command}) {}
 
-Undoable::~Undoable() { delete undo_record_; }
+Undoable::~Undoable()
+{
+    delete undo_record_;
+}
 
 void Undoable::repeat()
 {
@@ -323,9 +326,18 @@ void UndoableModifyGeometry::redo()
 
 // --- the history ------------------------------------------------------------
 
-int history_size() { return static_cast<int>(state().entries.size()); }
-int history_done() { return static_cast<int>(state().done); }
-const std::string &history_label(int index) { return state().entries.at(static_cast<size_t>(index)).label; }
+int history_size()
+{
+    return static_cast<int>(state().entries.size());
+}
+int history_done()
+{
+    return static_cast<int>(state().done);
+}
+const std::string &history_label(int index)
+{
+    return state().entries.at(static_cast<size_t>(index)).label;
+}
 
 bool history_undo()
 {
@@ -372,15 +384,20 @@ void drop_from(size_t keep)
 
 }  // namespace
 
-void history_clear() { drop_from(0); }
+void history_clear()
+{
+    drop_from(0);
+}
 
-history_running_command::history_running_command(const std::string &line)
-    : previous_(state().running_command)
+history_running_command::history_running_command(const std::string &line) : previous_(state().running_command)
 {
     state().running_command = line;
 }
 
-history_running_command::~history_running_command() { state().running_command = previous_; }
+history_running_command::~history_running_command()
+{
+    state().running_command = previous_;
+}
 
 extern "C" int add_undoable(const char *label, Undoable *entry)
 {

@@ -169,7 +169,8 @@ int command_check(int argc, char **argv)
                 status = EXIT_FAILED;
                 break;
             }
-            if (!read_sculpt_image(map_path, &map, &error) || !sculpt_map_size_usable(map.width, map.height)) {
+            if (!read_sculpt_image(map_path, &map, &error)
+                || !sculpt_map_size_usable(map.width, map.height)) {
                 if (error.empty())
                     error = "the plug-in wrote a sculpt map too small to build a prim from";
                 std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
@@ -185,13 +186,13 @@ int command_check(int argc, char **argv)
             // A refused map's shape is never shown, so how close it comes
             // says nothing about the prim.
             const bool shown = fidelity.measured && !fidelity.rejected;
-            rows.push_back({{std::to_string(i + 1), name && *name ? name : "(unnamed)",
-                             shown ? format("%.2f%%", fidelity.largest_percent) : "-",
-                             shown ? format("%.2f%%", fidelity.rms_percent) : "-",
-                             format("%.4g", fidelity.area),
-                             fidelity.rejected ? "refused: placeholder" : "accepted",
-                             format("%.4g x %.4g x %.4g", side, side, side),
-                             format("%g of %g", fidelity.black.black, fidelity.black.read)}});
+            rows.push_back(
+                {{std::to_string(i + 1), name && *name ? name : "(unnamed)",
+                  shown ? format("%.2f%%", fidelity.largest_percent) : "-",
+                  shown ? format("%.2f%%", fidelity.rms_percent) : "-", format("%.4g", fidelity.area),
+                  fidelity.rejected ? "refused: placeholder" : "accepted",
+                  format("%.4g x %.4g x %.4g", side, side, side),
+                  format("%g of %g", fidelity.black.black, fidelity.black.read)}});
             if (fidelity.rejected)
                 status = EXIT_FAILED;
         }

@@ -11,7 +11,8 @@
 namespace {
 
 // The model's own name with the extension .tga, in the current directory.
-std::string default_output(const std::string &model) {
+std::string default_output(const std::string &model)
+{
     const size_t slash = model.find_last_of('/');
     std::string base = slash == std::string::npos ? model : model.substr(slash + 1);
     const size_t dot = base.find_last_of('.');
@@ -22,7 +23,8 @@ std::string default_output(const std::string &model) {
 
 }  // namespace
 
-int command_export(int argc, char **argv) {
+int command_export(int argc, char **argv)
+{
     CLI::App app{"Writes every mesh object of MODEL (.ac or .obj) as a 64x64 sculpt map.\n"
                  "With more than one mesh object, each file is named after its object.",
                  "qelmprims export"};

@@ -55,7 +55,8 @@ bool resolve_selection(const std::string &sel, const std::vector<ac_object *> &m
 {
     const size_t colon = sel.find_last_of(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == sel.size()) {
-        *error = "malformed selection \"" + sel + "\": expected OBJECT:SURFACES, e.g. \"#0:4\" or \"box:0-3,7\"";
+        *error = "malformed selection \"" + sel
+                 + "\": expected OBJECT:SURFACES, e.g. \"#0:4\" or \"box:0-3,7\"";
         return false;
     }
     const std::string name = sel.substr(0, colon), list = sel.substr(colon + 1);
@@ -63,12 +64,13 @@ bool resolve_selection(const std::string &sel, const std::vector<ac_object *> &m
     long k = 0;
     if (name[0] == '#') {
         if (!parse_count(name.substr(1), &k)) {
-            *error = "malformed object \"" + name + "\" in \"" + sel + "\": expected #k with k a number from 0";
+            *error = "malformed object \"" + name + "\" in \"" + sel
+                     + "\": expected #k with k a number from 0";
             return false;
         }
         if (static_cast<size_t>(k) >= meshes.size()) {
-            *error = "no mesh object " + name + ": the model has " + std::to_string(meshes.size()) +
-                     " mesh objects, counted from #0 depth first";
+            *error = "no mesh object " + name + ": the model has " + std::to_string(meshes.size())
+                     + " mesh objects, counted from #0 depth first";
             return false;
         }
         *object = meshes[static_cast<size_t>(k)];
@@ -100,17 +102,19 @@ bool resolve_selection(const std::string &sel, const std::vector<ac_object *> &m
         if (item == "*") {
             first = 0;
             last = count - 1;
-        } else if (dash == std::string::npos ? parse_count(item, &first) && (last = first, true)
-                                             : parse_count(item.substr(0, dash), &first) &&
-                                                   parse_count(item.substr(dash + 1), &last) && first <= last) {
+        } else if (dash == std::string::npos
+                       ? parse_count(item, &first) && (last = first, true)
+                       : parse_count(item.substr(0, dash), &first)
+                             && parse_count(item.substr(dash + 1), &last) && first <= last) {
             if (last >= count) {
-                *error = "surface index " + std::to_string(last) + " in \"" + sel + "\" is out of range: " + name +
-                         " has " + std::to_string(count) + " surfaces, 0 to " + std::to_string(count - 1);
+                *error = "surface index " + std::to_string(last) + " in \"" + sel
+                         + "\" is out of range: " + name + " has " + std::to_string(count)
+                         + " surfaces, 0 to " + std::to_string(count - 1);
                 return false;
             }
         } else {
-            *error = "malformed surface list \"" + list + "\" in \"" + sel +
-                     "\": expected indices, ranges a-b (a <= b) or *, separated by commas";
+            *error = "malformed surface list \"" + list + "\" in \"" + sel
+                     + "\": expected indices, ranges a-b (a <= b) or *, separated by commas";
             return false;
         }
         for (long i = first; i <= last; ++i)
@@ -130,9 +134,10 @@ int command_extrude(int argc, char **argv)
     std::vector<std::string> selections;
     int material = -1, times = 1, undos = 0, redos = 0;
     app.add_option("MODEL", model, "The model to change (.ac or .obj)")->required();
-    app.add_option("--select", selections,
-                   "Surfaces to select, OBJECT:SURFACES: OBJECT is a name or #k (the k-th mesh object, depth\n"
-                   "first from 0); SURFACES is a comma-separated list of 0-based indices, ranges a-b, or *")
+    app.add_option(
+           "--select", selections,
+           "Surfaces to select, OBJECT:SURFACES: OBJECT is a name or #k (the k-th mesh object, depth\n"
+           "first from 0); SURFACES is a comma-separated list of 0-based indices, ranges a-b, or *")
         ->allow_extra_args(false);
     app.add_option("--material", material, "Also select every surface of material index N")
         ->check(CLI::Range(0, 65535));
@@ -147,15 +152,18 @@ int command_extrude(int argc, char **argv)
     if (parsed >= 0)
         return parsed;
     if (selections.empty() && material < 0) {
-        std::fprintf(stderr, "qelmprims extrude: nothing to select: give --select OBJECT:SURFACES or --material N\n");
+        std::fprintf(stderr,
+                     "qelmprims extrude: nothing to select: give --select OBJECT:SURFACES or --material N\n");
         return EXIT_USAGE;
     }
     if (undos > times) {
-        std::fprintf(stderr, "qelmprims extrude: --undo %d asks for more than the %d run(s) made\n", undos, times);
+        std::fprintf(stderr, "qelmprims extrude: --undo %d asks for more than the %d run(s) made\n", undos,
+                     times);
         return EXIT_USAGE;
     }
     if (redos > undos) {
-        std::fprintf(stderr, "qelmprims extrude: --redo %d asks for more than the %d run(s) undone\n", redos, undos);
+        std::fprintf(stderr, "qelmprims extrude: --redo %d asks for more than the %d run(s) undone\n", redos,
+                     undos);
         return EXIT_USAGE;
     }
     if (output.empty())
@@ -208,8 +216,8 @@ int command_extrude(int argc, char **argv)
             return finish(EXIT_USAGE);
         }
         if (ac_file_text(root) == before) {
-            std::fprintf(stderr, "qelmprims extrude: run %d of %d changed nothing; %s not written\n", run, times,
-                         output.c_str());
+            std::fprintf(stderr, "qelmprims extrude: run %d of %d changed nothing; %s not written\n", run,
+                         times, output.c_str());
             return finish(EXIT_FAILED);
         }
     }
@@ -226,7 +234,8 @@ int command_extrude(int argc, char **argv)
     if (!export_path.empty()) {
         const host_exporter *exporter = host_find_exporter("SCULPTY");
         if (!exporter) {
-            std::fprintf(stderr, "qelmprims extrude: %s registers no \"SCULPTY\" exporter\n", plugin_path.c_str());
+            std::fprintf(stderr, "qelmprims extrude: %s registers no \"SCULPTY\" exporter\n",
+                         plugin_path.c_str());
             return finish(EXIT_USAGE);
         }
         if (exporter->exporter(export_path.c_str(), root) != 1)

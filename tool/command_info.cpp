@@ -7,7 +7,8 @@
 
 #include <cstdio>
 
-int command_info(int argc, char **argv) {
+int command_info(int argc, char **argv)
+{
     CLI::App app{"Shows the plug-in's About and Info texts and what it registers.", "qelmprims info"};
     std::string plugin_path;
     add_plugin_option(app, plugin_path);

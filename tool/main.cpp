@@ -22,29 +22,29 @@ const subcommand SUBCOMMANDS[] = {
     {"check", command_check, "measure how closely the viewer's prims follow a model's objects"},
 };
 
-void print_usage(FILE *to) {
-    std::fprintf(to,
-                 "Usage: qelmprims COMMAND [OPTIONS] [ARGS]\n"
-                 "\n"
-                 "Second Life sculpted prims from AC3D and Wavefront models, through the\n"
-                 "qelmprims.p plug-in loaded into a stand-in of the AC3D host.\n"
-                 "\n"
-                 "Commands:\n");
+void print_usage(FILE *to)
+{
+    std::fprintf(to, "Usage: qelmprims COMMAND [OPTIONS] [ARGS]\n"
+                     "\n"
+                     "Second Life sculpted prims from AC3D and Wavefront models, through the\n"
+                     "qelmprims.p plug-in loaded into a stand-in of the AC3D host.\n"
+                     "\n"
+                     "Commands:\n");
     for (const subcommand &c : SUBCOMMANDS)
         std::fprintf(to, "  %-9s %s\n", c.name, c.summary);
-    std::fprintf(to,
-                 "\n"
-                 "Every command takes --plugin PATH (default: qelmprims.p beside this program)\n"
-                 "and --help.  Run \"qelmprims COMMAND --help\" for its options.\n"
-                 "\n"
-                 "Options:\n"
-                 "  -h, --help     show this help and exit\n"
-                 "  --version      show the version and exit\n");
+    std::fprintf(to, "\n"
+                     "Every command takes --plugin PATH (default: qelmprims.p beside this program)\n"
+                     "and --help.  Run \"qelmprims COMMAND --help\" for its options.\n"
+                     "\n"
+                     "Options:\n"
+                     "  -h, --help     show this help and exit\n"
+                     "  --version      show the version and exit\n");
 }
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     if (argc < 2) {
         print_usage(stderr);
         return EXIT_USAGE;

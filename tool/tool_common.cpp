@@ -6,7 +6,8 @@
 #include <unistd.h>
 #include <vector>
 
-std::string default_plugin_path() {
+std::string default_plugin_path()
+{
     std::vector<char> buffer(4096);
     const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (n <= 0)
@@ -16,12 +17,14 @@ std::string default_plugin_path() {
     return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/qelmprims.p";
 }
 
-void add_plugin_option(CLI::App &app, std::string &plugin_path) {
+void add_plugin_option(CLI::App &app, std::string &plugin_path)
+{
     plugin_path = default_plugin_path();
     app.add_option("--plugin", plugin_path, "The plug-in to load (default: qelmprims.p beside the tool)");
 }
 
-int parse_arguments(CLI::App &app, int argc, char **argv) {
+int parse_arguments(CLI::App &app, int argc, char **argv)
+{
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
@@ -31,7 +34,8 @@ int parse_arguments(CLI::App &app, int argc, char **argv) {
     return -1;
 }
 
-bool open_model(const std::string &path) {
+bool open_model(const std::string &path)
+{
     std::string error;
     if (host_open_model(path, &error))
         return true;
@@ -39,7 +43,8 @@ bool open_model(const std::string &path) {
     return false;
 }
 
-host_plugin *load_plugin(const std::string &path) {
+host_plugin *load_plugin(const std::string &path)
+{
     std::string error;
     host_plugin *plugin = host_load_plugin(path, &error);
     if (!plugin)
@@ -47,7 +52,8 @@ host_plugin *load_plugin(const std::string &path) {
     return plugin;
 }
 
-void set_subdivision_levels(ac_object *root, int levels) {
+void set_subdivision_levels(ac_object *root, int levels)
+{
     if (!root)
         return;
     if (root->type == AC_OBJECT_MESH) {

@@ -27,7 +27,8 @@ namespace {
 
 // A UV sphere of n x n quads on an (n + 1) x (n + 1) grid of vertices, with
 // texture coordinates from `low` to `high` in u and v.
-ac_object *sphere(int n, const char *name, float low = 0, float high = 1) {
+ac_object *sphere(int n, const char *name, float low = 0, float high = 1)
+{
     ac_object *object = scene_new_object(AC_OBJECT_MESH);
     object->has_name = true;
     object->name = name;
@@ -60,7 +61,8 @@ ac_object *sphere(int n, const char *name, float low = 0, float high = 1) {
 struct export_host {
     host_plugin *plugin = nullptr;
     std::string dir;
-    export_host() {
+    export_host()
+    {
         std::string error;
         plugin = host_load_plugin(QELMPRIMS_PLUGIN_PATH, &error);
         if (!plugin) {
@@ -72,7 +74,8 @@ struct export_host {
         char pattern[] = "/tmp/qelmprims-bench-XXXXXX";
         dir = mkdtemp(pattern);
     }
-    ~export_host() {
+    ~export_host()
+    {
         std::string command = "rm -rf '" + dir + "'";
         if (system(command.c_str()) != 0)
             fprintf(stderr, "could not remove %s\n", dir.c_str());
@@ -80,12 +83,14 @@ struct export_host {
         host_set_progress_sink({});
         host_unload_plugin(plugin);
     }
-    int run(ac_object *root) {
+    int run(ac_object *root)
+    {
         return host_find_exporter("SCULPTY")->exporter((dir + "/sphere.tga").c_str(), root);
     }
 };
 
-void export_scene(benchmark::State &state, int objects, int quads, int subdiv) {
+void export_scene(benchmark::State &state, int objects, int quads, int subdiv)
+{
     export_host host;
     ac_object *root = scene_new_object(AC_OBJECT_WORLD);
     for (int k = 0; k < objects; ++k) {
@@ -103,16 +108,26 @@ void export_scene(benchmark::State &state, int objects, int quads, int subdiv) {
     host_scene_set(nullptr);
 }
 
-void Export_Sphere32(benchmark::State &state) { export_scene(state, 1, 32, 0); }
-void Export_Sphere32SubdividedTwice(benchmark::State &state) { export_scene(state, 1, 32, 2); }
-void Export_Scene100Spheres32(benchmark::State &state) { export_scene(state, 100, 32, 0); }
+void Export_Sphere32(benchmark::State &state)
+{
+    export_scene(state, 1, 32, 0);
+}
+void Export_Sphere32SubdividedTwice(benchmark::State &state)
+{
+    export_scene(state, 1, 32, 2);
+}
+void Export_Scene100Spheres32(benchmark::State &state)
+{
+    export_scene(state, 100, 32, 0);
+}
 BENCHMARK(Export_Sphere32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Export_Sphere32SubdividedTwice)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Export_Scene100Spheres32)->Unit(benchmark::kMillisecond);
 
 // Zeroing the map and drawing one sphere of N x N quads whose texture spans
 // `coverage` of the square in u and in v.
-void draw(benchmark::State &state, double coverage) {
+void draw(benchmark::State &state, double coverage)
+{
     const int n = int(state.range(0));
     host_scene_root();
     ac_object *object = sphere(n, "sphere", 0, float(coverage));
@@ -129,17 +144,38 @@ void draw(benchmark::State &state, double coverage) {
     state.SetComplexityN(2 * n * n);
     scene_delete_object(object);
 }
-void Draw_SphereFullSquare(benchmark::State &state) { draw(state, 1.0); }
-void Draw_SphereQuarterSide(benchmark::State &state) { draw(state, 0.25); }
-BENCHMARK(Draw_SphereFullSquare)->RangeMultiplier(2)->Range(8, 256)->Complexity()->Unit(benchmark::kMicrosecond);
-BENCHMARK(Draw_SphereQuarterSide)->RangeMultiplier(2)->Range(8, 256)->Complexity()->Unit(benchmark::kMicrosecond);
-void Draw_Sphere32Coverage(benchmark::State &state) { draw(state, state.range(1) / 8.0); }
+void Draw_SphereFullSquare(benchmark::State &state)
+{
+    draw(state, 1.0);
+}
+void Draw_SphereQuarterSide(benchmark::State &state)
+{
+    draw(state, 0.25);
+}
+BENCHMARK(Draw_SphereFullSquare)
+    ->RangeMultiplier(2)
+    ->Range(8, 256)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(Draw_SphereQuarterSide)
+    ->RangeMultiplier(2)
+    ->Range(8, 256)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
+void Draw_Sphere32Coverage(benchmark::State &state)
+{
+    draw(state, state.range(1) / 8.0);
+}
 BENCHMARK(Draw_Sphere32Coverage)->ArgsProduct({{32}, {1, 2, 4, 8}})->Unit(benchmark::kMicrosecond);
 
 // The floor: what every export does at least once per object.
-void zero_map(unsigned char *map) { memset(map, 0, POSITION_MAP_BYTES); }
+void zero_map(unsigned char *map)
+{
+    memset(map, 0, POSITION_MAP_BYTES);
+}
 
-void write_each_pixel(unsigned char *map) {
+void write_each_pixel(unsigned char *map)
+{
     // One channel conversion per byte, as a drawn pixel needs.
     double value = 0;
     for (int p = 0; p < POSITION_MAP_SIZE * POSITION_MAP_SIZE; ++p, value += 1.0 / 262144) {
@@ -151,7 +187,8 @@ void write_each_pixel(unsigned char *map) {
     }
 }
 
-void box_filter(const unsigned char *map, unsigned char *out) {
+void box_filter(const unsigned char *map, unsigned char *out)
+{
     for (int r = 0; r < 64; ++r)
         for (int c = 0; c < 64; ++c) {
             unsigned sum[3] = {0, 0, 0};
@@ -169,28 +206,32 @@ void box_filter(const unsigned char *map, unsigned char *out) {
         }
 }
 
-void Floor_ZeroMap(benchmark::State &state) {
+void Floor_ZeroMap(benchmark::State &state)
+{
     std::vector<unsigned char> map(POSITION_MAP_BYTES);
     for (auto _ : state) {
         zero_map(map.data());
         benchmark::ClobberMemory();
     }
 }
-void Floor_WriteEachPixelOnce(benchmark::State &state) {
+void Floor_WriteEachPixelOnce(benchmark::State &state)
+{
     std::vector<unsigned char> map(POSITION_MAP_BYTES);
     for (auto _ : state) {
         write_each_pixel(map.data());
         benchmark::ClobberMemory();
     }
 }
-void Floor_BoxFilter(benchmark::State &state) {
+void Floor_BoxFilter(benchmark::State &state)
+{
     std::vector<unsigned char> map(POSITION_MAP_BYTES, 7), out(64 * 64 * 3);
     for (auto _ : state) {
         box_filter(map.data(), out.data());
         benchmark::ClobberMemory();
     }
 }
-void Floor_All(benchmark::State &state) {
+void Floor_All(benchmark::State &state)
+{
     std::vector<unsigned char> map(POSITION_MAP_BYTES), out(64 * 64 * 3);
     for (auto _ : state) {
         zero_map(map.data());
@@ -199,7 +240,8 @@ void Floor_All(benchmark::State &state) {
         benchmark::ClobberMemory();
     }
 }
-void Floor_SculptMapFile(benchmark::State &state) {
+void Floor_SculptMapFile(benchmark::State &state)
+{
     std::vector<unsigned char> map(POSITION_MAP_BYTES, 7);
     char pattern[] = "/tmp/qelmprims-bench-XXXXXX";
     std::string dir = mkdtemp(pattern);

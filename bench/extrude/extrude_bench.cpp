@@ -83,7 +83,9 @@ void select_checkerboard(const std::vector<ac_surface *> &grid, int side, int k)
             selection_add(grid[static_cast<size_t>(j * side + i + (j & 1))]);
 }
 
-enum { FIXED_SIDE = 512 };
+enum {
+    FIXED_SIDE = 512
+};
 
 // A fresh scene of one side x side grid with k x k of its squares selected,
 // as a patch or as a checkerboard.
@@ -111,8 +113,8 @@ void count_per_surface(benchmark::State &state, int k)
 {
     state.counters["surfaces"] = static_cast<double>(k) * k;
     state.counters["per_surface"] = benchmark::Counter(static_cast<double>(k) * k,
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+                                                       benchmark::Counter::kIsIterationInvariantRate
+                                                           | benchmark::Counter::kInvert);
 }
 
 template <bool scattered, bool fixed_grid>

@@ -12,7 +12,8 @@ std::vector<int> items(1 << 20);
 
 // Builds a list of n items with list_add_item, as the undo entry's lists
 // and the selection grow.
-void BM_list_add_item(benchmark::State &state) {
+void BM_list_add_item(benchmark::State &state)
+{
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         ac_list *list = nullptr;
@@ -28,7 +29,8 @@ BENCHMARK(BM_list_add_item)->RangeMultiplier(4)->Range(1 << 8, 1 << 16)->Complex
 // n unions of a two-item list with a list of n selected items, then
 // reading the long list in order by index: the owner search and the walk
 // over the selection of one extrude.
-void BM_list_union_with_long_list(benchmark::State &state) {
+void BM_list_union_with_long_list(benchmark::State &state)
+{
     const int n = static_cast<int>(state.range(0));
     ac_list *selected = nullptr;
     for (int i = 0; i < n; ++i)
@@ -47,11 +49,15 @@ void BM_list_union_with_long_list(benchmark::State &state) {
     list_free(&selected);
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_list_union_with_long_list)->RangeMultiplier(4)->Range(1 << 8, 1 << 16)->Complexity(benchmark::oN);
+BENCHMARK(BM_list_union_with_long_list)
+    ->RangeMultiplier(4)
+    ->Range(1 << 8, 1 << 16)
+    ->Complexity(benchmark::oN);
 
 // n lookups of an exact position in an object of n vertices, and n
 // surfaces taken out of it and put back at the head.
-void BM_object_lookups_and_edits(benchmark::State &state) {
+void BM_object_lookups_and_edits(benchmark::State &state)
+{
     const int n = static_cast<int>(state.range(0));
     ac_object *object = scene_new_object(AC_OBJECT_MESH);
     std::vector<ac_surface *> surfaces;

@@ -18,7 +18,10 @@
 
 namespace {
 
-enum { EXIT_FAILED = 1, EXIT_USAGE = 2 };
+enum {
+    EXIT_FAILED = 1,
+    EXIT_USAGE = 2
+};
 
 struct bad_input_case {
     const char *name;
@@ -34,45 +37,94 @@ const char *const SPHERE = QELMPRIMS_EXAMPLES "/sphere.ac";
 const char *const TWO = QELMPRIMS_FIXTURES "/two_meshes.ac";
 
 const bad_input_case CASES[] = {
-    {"export_of_a_model_that_is_not_one", {"export", "@/junk.ac", "-o", "@/earlier.tga"}, EXIT_USAGE,
+    {"export_of_a_model_that_is_not_one",
+     {"export", "@/junk.ac", "-o", "@/earlier.tga"},
+     EXIT_USAGE,
      {"junk.ac:1: not an AC3D file"}},
-    {"export_of_a_missing_model", {"export", "@/nothing-here.ac", "-o", "@/earlier.tga"}, EXIT_USAGE,
+    {"export_of_a_missing_model",
+     {"export", "@/nothing-here.ac", "-o", "@/earlier.tga"},
+     EXIT_USAGE,
      {"nothing-here.ac: cannot open the file"}},
-    {"export_of_a_directory_named_as_a_model", {"export", "@/folder.obj", "-o", "@/earlier.tga"}, EXIT_USAGE,
+    {"export_of_a_directory_named_as_a_model",
+     {"export", "@/folder.obj", "-o", "@/earlier.tga"},
+     EXIT_USAGE,
      {"folder.obj: cannot read the file: Is a directory"}},
-    {"extrude_of_a_model_that_is_not_one", {"extrude", "@/junk.ac", "--select", "#0:0", "-o", "@/earlier.ac"},
-     EXIT_USAGE, {"junk.ac:1: not an AC3D file"}},
+    {"extrude_of_a_model_that_is_not_one",
+     {"extrude", "@/junk.ac", "--select", "#0:0", "-o", "@/earlier.ac"},
+     EXIT_USAGE,
+     {"junk.ac:1: not an AC3D file"}},
     {"selection_of_an_object_not_in_the_model",
-     {"extrude", TWO, "--select", "nosuch:0", "-o", "@/earlier.ac"}, EXIT_USAGE,
+     {"extrude", TWO, "--select", "nosuch:0", "-o", "@/earlier.ac"},
+     EXIT_USAGE,
      {"no mesh object named \"nosuch\""}},
-    {"selection_of_a_surface_not_in_the_object", {"extrude", TWO, "--select", "#1:5", "-o", "@/earlier.ac"},
-     EXIT_USAGE, {"surface index 5 in \"#1:5\" is out of range"}},
-    {"selection_of_a_material_no_surface_has", {"extrude", TWO, "--material", "9", "-o", "@/earlier.ac"},
-     EXIT_FAILED, {"changed nothing; @/earlier.ac not written"}},
-    {"export_into_a_missing_directory", {"export", TWO, "-o", "@/missing/prim.tga"}, EXIT_FAILED,
+    {"selection_of_a_surface_not_in_the_object",
+     {"extrude", TWO, "--select", "#1:5", "-o", "@/earlier.ac"},
+     EXIT_USAGE,
+     {"surface index 5 in \"#1:5\" is out of range"}},
+    {"selection_of_a_material_no_surface_has",
+     {"extrude", TWO, "--material", "9", "-o", "@/earlier.ac"},
+     EXIT_FAILED,
+     {"changed nothing; @/earlier.ac not written"}},
+    {"export_into_a_missing_directory",
+     {"export", TWO, "-o", "@/missing/prim.tga"},
+     EXIT_FAILED,
      {"Could not write to file @/missing/", "Error exporting model."}},
-    {"export_into_a_path_under_a_file", {"export", SPHERE, "-o", "@/earlier.tga/prim.tga"}, EXIT_FAILED,
+    {"export_into_a_path_under_a_file",
+     {"export", SPHERE, "-o", "@/earlier.tga/prim.tga"},
+     EXIT_FAILED,
      {"Could not write to file @/earlier.tga/prim.tga.", "Error exporting model."}},
-    {"extrude_saved_into_a_missing_directory", {"extrude", TWO, "--select", "#0:0", "-o", "@/missing/out.ac"},
-     EXIT_FAILED, {"@/missing/out.ac: cannot create the file: No such file or directory"}},
-    {"extrude_saved_under_a_file", {"extrude", TWO, "--select", "#0:0", "-o", "@/earlier.ac/out.ac"},
-     EXIT_FAILED, {"@/earlier.ac/out.ac: cannot create the file: Not a directory"}},
-    {"export_into_a_read_only_directory", {"export", SPHERE, "-o", "@/locked/prim.tga"}, EXIT_FAILED,
-     {"Could not write to file @/locked/prim.tga.", "Error exporting model."}, RLIM_INFINITY, true},
-    {"extrude_saved_into_a_read_only_directory", {"extrude", TWO, "--select", "#0:0", "-o", "@/locked/out.ac"},
-     EXIT_FAILED, {"@/locked/out.ac: cannot create the file: Permission denied"}, RLIM_INFINITY, true},
-    {"export_onto_a_directory", {"export", SPHERE, "-o", "@/folder.obj"}, EXIT_FAILED,
+    {"extrude_saved_into_a_missing_directory",
+     {"extrude", TWO, "--select", "#0:0", "-o", "@/missing/out.ac"},
+     EXIT_FAILED,
+     {"@/missing/out.ac: cannot create the file: No such file or directory"}},
+    {"extrude_saved_under_a_file",
+     {"extrude", TWO, "--select", "#0:0", "-o", "@/earlier.ac/out.ac"},
+     EXIT_FAILED,
+     {"@/earlier.ac/out.ac: cannot create the file: Not a directory"}},
+    {"export_into_a_read_only_directory",
+     {"export", SPHERE, "-o", "@/locked/prim.tga"},
+     EXIT_FAILED,
+     {"Could not write to file @/locked/prim.tga.", "Error exporting model."},
+     RLIM_INFINITY,
+     true},
+    {"extrude_saved_into_a_read_only_directory",
+     {"extrude", TWO, "--select", "#0:0", "-o", "@/locked/out.ac"},
+     EXIT_FAILED,
+     {"@/locked/out.ac: cannot create the file: Permission denied"},
+     RLIM_INFINITY,
+     true},
+    {"export_onto_a_directory",
+     {"export", SPHERE, "-o", "@/folder.obj"},
+     EXIT_FAILED,
      {"Could not write to file @/folder.obj.", "Error exporting model."}},
-    {"extrude_saved_onto_a_directory", {"extrude", TWO, "--select", "#0:0", "-o", "@/folder.obj"}, EXIT_FAILED,
+    {"extrude_saved_onto_a_directory",
+     {"extrude", TWO, "--select", "#0:0", "-o", "@/folder.obj"},
+     EXIT_FAILED,
      {"@/folder.obj: cannot write the file: Is a directory"}},
-    {"preview_picture_onto_a_full_disk", {"preview", "@/sphere.tga", "-o", "@/earlier.png"}, EXIT_FAILED,
-     {"could not finish writing the picture '@/earlier.png' (is the disk full?)"}, 4096, false, true},
-    {"preview_mesh_onto_a_full_disk", {"preview", "@/sphere.tga", "-o", "@/earlier.obj"}, EXIT_FAILED,
-     {"could not finish writing '@/earlier.obj' (is the disk full?)"}, 4096, false, true},
-    {"export_onto_a_full_disk", {"export", SPHERE, "-o", "@/earlier.tga"}, EXIT_FAILED,
-     {"Could not write to file @/earlier.tga.", "Error exporting model."}, 4096},
-    {"extrude_saved_onto_a_full_disk", {"extrude", SPHERE, "--select", "#0:0-9", "-o", "@/earlier.ac"},
-     EXIT_FAILED, {"@/earlier.ac: cannot write the file: File too large"}, 65536},
+    {"preview_picture_onto_a_full_disk",
+     {"preview", "@/sphere.tga", "-o", "@/earlier.png"},
+     EXIT_FAILED,
+     {"could not finish writing the picture '@/earlier.png' (is the disk full?)"},
+     4096,
+     false,
+     true},
+    {"preview_mesh_onto_a_full_disk",
+     {"preview", "@/sphere.tga", "-o", "@/earlier.obj"},
+     EXIT_FAILED,
+     {"could not finish writing '@/earlier.obj' (is the disk full?)"},
+     4096,
+     false,
+     true},
+    {"export_onto_a_full_disk",
+     {"export", SPHERE, "-o", "@/earlier.tga"},
+     EXIT_FAILED,
+     {"Could not write to file @/earlier.tga.", "Error exporting model."},
+     4096},
+    {"extrude_saved_onto_a_full_disk",
+     {"extrude", SPHERE, "--select", "#0:0-9", "-o", "@/earlier.ac"},
+     EXIT_FAILED,
+     {"@/earlier.ac: cannot write the file: File too large"},
+     65536},
 };
 
 std::string with_dir(std::string text, const std::string &dir)
@@ -122,8 +174,9 @@ TEST_P(bad_input, fails_with_one_message_and_leaves_every_file_as_it_was)
     std::filesystem::create_directory(path("folder.obj"));
     write_bytes(path("earlier.png"), {'a', 'n', ' ', 'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
     write_bytes(path("earlier.obj"), {'v', ' ', '0', ' ', '0', ' ', '0', '\n'});
-    const std::string logs =
-        (std::filesystem::temp_directory_path() / ("qelmprims-bad-input-" + std::to_string(getpid()))).string();
+    const std::string logs = (std::filesystem::temp_directory_path()
+                              / ("qelmprims-bad-input-" + std::to_string(getpid())))
+                                 .string();
     std::filesystem::create_directory(logs);
     if (c.needs_map) {
         const tool_result exported = run_tool({"export", SPHERE, "-o", path("sphere.tga")}, logs);
@@ -161,6 +214,8 @@ TEST_P(bad_input, fails_with_one_message_and_leaves_every_file_as_it_was)
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, bad_input, ::testing::ValuesIn(CASES),
-                         [](const ::testing::TestParamInfo<bad_input_case> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<bad_input_case> &info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

@@ -12,7 +12,10 @@
 
 namespace {
 
-double percent(const std::string &cell) { return std::stod(cell.substr(0, cell.find('%'))); }
+double percent(const std::string &cell)
+{
+    return std::stod(cell.substr(0, cell.find('%')));
+}
 
 class check_tool : public scratch_dir {
 protected:

@@ -43,7 +43,8 @@ TEST(surface_distance, tree_finds_the_same_nearest_triangle_as_a_search_of_all)
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 20; ++j) {
             const point3 a = {double(i), double(j), height(i, j)}, b = {i + 1.0, double(j), height(i + 1, j)};
-            const point3 c = {i + 1.0, j + 1.0, height(i + 1, j + 1)}, d = {double(i), j + 1.0, height(i, j + 1)};
+            const point3 c = {i + 1.0, j + 1.0, height(i + 1, j + 1)},
+                         d = {double(i), j + 1.0, height(i, j + 1)};
             sheet.insert(sheet.end(), {a, b, c, a, c, d});
         }
     const surface_index index = build_surface_index(sheet);
@@ -51,8 +52,8 @@ TEST(surface_distance, tree_finds_the_same_nearest_triangle_as_a_search_of_all)
         const point3 p = {-2 + 0.5 * k, 23 - 0.47 * k, std::cos(k * 1.3) * 3};
         double best = HUGE_VAL;
         for (size_t t = 0; t < sheet.size(); t += 3)
-            best = std::min(best, distance_to_surface(
-                                      build_surface_index({sheet[t], sheet[t + 1], sheet[t + 2]}), p));
+            best = std::min(
+                best, distance_to_surface(build_surface_index({sheet[t], sheet[t + 1], sheet[t + 2]}), p));
         ASSERT_NEAR(distance_to_surface(index, p), best, 1e-12) << "point " << k;
     }
 }

@@ -33,7 +33,8 @@ TEST_F(export_messages, success_ends_with_done_only)
 TEST_F(export_messages, scene_without_mesh_objects_writes_nothing)
 {
     plugin_host host;
-    scene root(world({with_children(scene_new_object(AC_OBJECT_GROUP), {scene_new_object(AC_OBJECT_LIGHT)})}));
+    scene root(
+        world({with_children(scene_new_object(AC_OBJECT_GROUP), {scene_new_object(AC_OBJECT_LIGHT)})}));
     EXPECT_EQ(host.export_scene(path("prim.tga"), root.get()), 1);
     EXPECT_EQ(host.messages, std::vector<message>{notice("Done.")});
     EXPECT_TRUE(names().empty());
@@ -45,8 +46,9 @@ TEST_F(export_messages, failure_dialog_comes_before_the_closing_one)
     std::filesystem::create_directory(path("b_prim.tga"));
     scene root(world({mesh_object("a"), mesh_object("b"), mesh_object("c")}));
     EXPECT_EQ(host.export_scene(path("prim.tga"), root.get()), 0);
-    EXPECT_EQ(host.messages, (std::vector<message>{dialog("Could not write to file " + path("b_prim.tga") + "."),
-                                                   dialog("Error exporting model.")}));
+    EXPECT_EQ(host.messages,
+              (std::vector<message>{dialog("Could not write to file " + path("b_prim.tga") + "."),
+                                    dialog("Error exporting model.")}));
     EXPECT_EQ(names(), (std::vector<std::string>{"a_prim.tga", "b_prim.tga"}));
 }
 
@@ -59,8 +61,8 @@ TEST_F(export_messages, object_names_become_safe_file_names)
                       mesh_object("caf\xc3\xa9")}));
     EXPECT_EQ(host.export_scene(path("my prim.tga"), root.get()), 1);
     EXPECT_EQ(host.messages, std::vector<message>{notice("Done.")});
-    EXPECT_EQ(names(), (std::vector<std::string>{"_my prim.tga", "caf\xc3\xa9_my prim.tga", "object_my prim.tga",
-                                                 "q_uote_sl_ash____my prim.tga"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"_my prim.tga", "caf\xc3\xa9_my prim.tga",
+                                                 "object_my prim.tga", "q_uote_sl_ash____my prim.tga"}));
 }
 
 // A directory the user may not write to.  Root may write anywhere, so as
@@ -71,10 +73,11 @@ TEST_F(export_messages, read_only_directory)
 {
     namespace fs = std::filesystem;
     fs::create_directory(path("locked"));
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(path("locked"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+                             | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(path("locked"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+                                        | fs::perms::group_exec | fs::perms::others_read
+                                        | fs::perms::others_exec);
     std::string report = path("messages.txt");
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -89,7 +92,8 @@ TEST_F(export_messages, read_only_directory)
         int result = host.export_scene(path("locked/prim.tga"), root.get());
         fprintf(out, "%d\n", result);
         for (const message &m : host.messages)
-            fprintf(out, "%s %s\n", m.kind == host_message_kind::notice ? "notice" : "dialog", m.text.c_str());
+            fprintf(out, "%s %s\n", m.kind == host_message_kind::notice ? "notice" : "dialog",
+                    m.text.c_str());
         fclose(out);
         _exit(0);
     }
@@ -97,8 +101,8 @@ TEST_F(export_messages, read_only_directory)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0) << "3: could not give up root";
-    EXPECT_EQ(read_text(report), "0\ndialog Could not write to file " + path("locked/a_prim.tga") +
-                                     ".\ndialog Error exporting model.\n");
+    EXPECT_EQ(read_text(report), "0\ndialog Could not write to file " + path("locked/a_prim.tga")
+                                     + ".\ndialog Error exporting model.\n");
     EXPECT_TRUE(fs::is_empty(path("locked")));
 }
 
@@ -112,8 +116,8 @@ TEST_F(export_messages, no_memory_for_the_map)
     GTEST_SKIP() << "the address sanitizer's allocator does not honour a data limit";
 #endif
 #endif
-    std::string command = std::string(QELMPRIMS_DATA_LIMIT_HELPER) + " " + QELMPRIMS_PLUGIN_PATH + " " +
-                          path("prim.tga") + " > " + path("messages.txt");
+    std::string command = std::string(QELMPRIMS_DATA_LIMIT_HELPER) + " " + QELMPRIMS_PLUGIN_PATH + " "
+                          + path("prim.tga") + " > " + path("messages.txt");
     int status = system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 3)

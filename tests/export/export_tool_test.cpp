@@ -33,8 +33,9 @@ std::vector<std::string> lines_of(const std::string &text)
     std::vector<std::string> lines = lines_of(text);
     size_t at = 0;
     for (const std::string &w : wanted) {
-        while (at < lines.size() && !(lines[at].size() >= w.size() &&
-                                      lines[at].compare(lines[at].size() - w.size(), w.size(), w) == 0))
+        while (at < lines.size()
+               && !(lines[at].size() >= w.size()
+                    && lines[at].compare(lines[at].size() - w.size(), w.size(), w) == 0))
             ++at;
         if (at == lines.size())
             return ::testing::AssertionFailure() << "missing, or out of order: \"" << w << "\" in:\n" << text;
@@ -72,11 +73,14 @@ protected:
     // A model written for one test, for names no shared fixture carries.
     std::string model_with_names(const std::vector<std::string> &names)
     {
-        std::string text = "AC3Db\nMATERIAL \"\" rgb 1 1 1  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.5 0.5 0.5  shi 10  trans 0\n"
-                           "OBJECT world\nkids " + std::to_string(names.size()) + "\n";
+        std::string text =
+            "AC3Db\nMATERIAL \"\" rgb 1 1 1  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.5 0.5 0.5  shi 10  trans 0\n"
+            "OBJECT world\nkids "
+            + std::to_string(names.size()) + "\n";
         for (const std::string &name : names)
-            text += "OBJECT poly\nname \"" + name + "\"\nnumvert 3\n0 0 0\n1 0 0\n0 1 0\n"
-                    "numsurf 1\nSURF 0x20\nmat 0\nrefs 3\n0 0 0\n1 1 0\n2 0 1\nkids 0\n";
+            text += "OBJECT poly\nname \"" + name
+                    + "\"\nnumvert 3\n0 0 0\n1 0 0\n0 1 0\n"
+                      "numsurf 1\nSURF 0x20\nmat 0\nrefs 3\n0 0 0\n1 1 0\n2 0 1\nkids 0\n";
         std::string file = path("names.ac");
         std::ofstream(file) << text;
         return file;
@@ -146,7 +150,8 @@ TEST_F(export_tool, object_names_cannot_leave_the_directory_or_break_the_name)
     tool_result r = export_model(model_with_names({"../up", "a\\b:c*d?e<f>g|h", "tab\there"}),
                                  out + "/prim.tga");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(written(), (std::vector<std::string>{".._up_prim.tga", "a_b_c_d_e_f_g_h_prim.tga", "tab_here_prim.tga"}));
+    EXPECT_EQ(written(),
+              (std::vector<std::string>{".._up_prim.tga", "a_b_c_d_e_f_g_h_prim.tga", "tab_here_prim.tga"}));
     EXPECT_EQ(names(), (std::vector<std::string>{"names.ac", "out", "tool.err", "tool.out"}));
 }
 
@@ -174,8 +179,8 @@ TEST_F(export_tool, walk_stops_at_the_first_failure)
         std::filesystem::create_directories(out + "/" + c.blocked);
         tool_result r = export_model(fixture(c.model), out + "/prim.tga");
         EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(says_in_order(r.err, {"Could not write to file " + out + "/" + c.blocked + ".",
-                                          "Error exporting model."}));
+        EXPECT_TRUE(says_in_order(
+            r.err, {"Could not write to file " + out + "/" + c.blocked + ".", "Error exporting model."}));
         EXPECT_EQ(r.out.find("Done."), std::string::npos) << r.out;
         std::vector<std::string> files;
         for (const std::string &name : written())
@@ -194,19 +199,22 @@ TEST_F(export_tool, file_that_cannot_be_created)
         SCOPED_TRACE(chosen);
         tool_result r = export_model(fixture("one_mesh.ac"), chosen);
         EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(says_in_order(r.err, {"Could not write to file " + chosen + ".", "Error exporting model."}));
+        EXPECT_TRUE(
+            says_in_order(r.err, {"Could not write to file " + chosen + ".", "Error exporting model."}));
         EXPECT_EQ(written(), std::vector<std::string>{"plain"});
     }
 }
 
 TEST_F(export_tool, read_only_directory)
 {
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                          std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                                          std::filesystem::perms::others_exec);
-    std::filesystem::permissions(out, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
-                                          std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
-                                          std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all | std::filesystem::perms::group_read
+                                          | std::filesystem::perms::group_exec
+                                          | std::filesystem::perms::others_read
+                                          | std::filesystem::perms::others_exec);
+    std::filesystem::permissions(
+        out, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec
+                 | std::filesystem::perms::group_read | std::filesystem::perms::group_exec
+                 | std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
     // Root writes into any directory, so as root the export runs as nobody.
     tool_options options;
     options.as_nobody = geteuid() == 0;
@@ -214,7 +222,8 @@ TEST_F(export_tool, read_only_directory)
     if (r.status == TOOL_CANNOT_DROP)
         GTEST_SKIP() << "no unprivileged user can reach the tool, plug-in and model here";
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_TRUE(says_in_order(r.err, {"Could not write to file " + out + "/prim.tga.", "Error exporting model."}));
+    EXPECT_TRUE(
+        says_in_order(r.err, {"Could not write to file " + out + "/prim.tga.", "Error exporting model."}));
     EXPECT_TRUE(written().empty());
 }
 
@@ -231,7 +240,8 @@ TEST_F(export_tool, size_limit_mid_write_keeps_the_existing_file)
         options.file_size_limit = limit;
         tool_result r = export_model(fixture("one_mesh.ac"), out + "/prim.tga", options);
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_TRUE(says_in_order(r.err, {"Could not write to file " + out + "/prim.tga.", "Error exporting model."}));
+        EXPECT_TRUE(says_in_order(
+            r.err, {"Could not write to file " + out + "/prim.tga.", "Error exporting model."}));
         EXPECT_EQ(read_bytes(out + "/prim.tga"), good);
         EXPECT_EQ(written(), std::vector<std::string>{"prim.tga"});
     }
@@ -246,8 +256,8 @@ TEST_F(export_tool, names_too_long_for_their_buffers)
     std::string long_name(251, 'n');
     tool_result r = export_model(model_with_names({long_name, "b"}), out + "/prim.tga");
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(says_in_order(r.err, {"Could not write to file " + out + "/" + long_name + "_prim.tg.",
-                                      "Error exporting model."}));
+    EXPECT_TRUE(says_in_order(
+        r.err, {"Could not write to file " + out + "/" + long_name + "_prim.tg.", "Error exporting model."}));
     EXPECT_TRUE(written().empty());
 }
 
@@ -269,7 +279,8 @@ TEST_F(export_tool, chosen_name_of_260_characters_or_more)
     // Per-object names need its parts split off, which only works below 260.
     tool_result two = export_model(fixture("two_meshes.ac"), chosen);
     EXPECT_EQ(two.status, 1);
-    EXPECT_TRUE(says_in_order(two.err, {"Could not write to file " + chosen + ".", "Error exporting model."}));
+    EXPECT_TRUE(
+        says_in_order(two.err, {"Could not write to file " + chosen + ".", "Error exporting model."}));
     EXPECT_TRUE(std::filesystem::is_empty(deep));
 }
 
@@ -281,8 +292,8 @@ TEST_F(export_tool, chosen_name_beyond_the_output_buffer)
     chosen += "prim.tga";
     tool_result r = export_model(fixture("one_mesh.ac"), chosen);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(says_in_order(r.err, {"Could not write to file " + chosen.substr(0, 4095) + ".",
-                                      "Error exporting model."}));
+    EXPECT_TRUE(says_in_order(
+        r.err, {"Could not write to file " + chosen.substr(0, 4095) + ".", "Error exporting model."}));
     EXPECT_TRUE(written().empty());
 }
 

@@ -21,8 +21,14 @@ inline std::ostream &operator<<(std::ostream &out, const message &m)
     return out << (m.kind == host_message_kind::notice ? "notice \"" : "dialog \"") << m.text << "\"";
 }
 
-inline message notice(const std::string &text) { return {host_message_kind::notice, text}; }
-inline message dialog(const std::string &text) { return {host_message_kind::dialog, text}; }
+inline message notice(const std::string &text)
+{
+    return {host_message_kind::notice, text};
+}
+inline message dialog(const std::string &text)
+{
+    return {host_message_kind::dialog, text};
+}
 
 class plugin_host {
 public:

@@ -28,7 +28,9 @@ struct tool_options {
 
 // Exit status of a child that could not become an unprivileged user able
 // to reach the tool, its plug-in and the model: the caller skips.
-enum { TOOL_CANNOT_DROP = 77 };
+enum {
+    TOOL_CANNOT_DROP = 77
+};
 
 // The words of the row that starts with `number` in a table the tool
 // printed (info, check), or nothing if there is none.
@@ -57,8 +59,7 @@ inline std::string slurp(const std::string &path)
 // `logs` is a directory for the child's output files; `readable` are the
 // files an unprivileged child must be able to read.
 inline tool_result run_tool(const std::vector<std::string> &args, const std::string &logs,
-                            const tool_options &options = {},
-                            const std::vector<std::string> &readable = {})
+                            const tool_options &options = {}, const std::vector<std::string> &readable = {})
 {
     std::string out_path = logs + "/tool.out", err_path = logs + "/tool.err";
     pid_t child = fork();

@@ -65,7 +65,8 @@ inline void write_bytes(const std::string &path, const std::vector<unsigned char
 // The 18-byte header every sculpt map starts with.
 inline const std::vector<unsigned char> &sculpt_map_header()
 {
-    static const std::vector<unsigned char> header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 64, 0, 24, 0};
+    static const std::vector<unsigned char> header = {0, 0, 2, 0,  0, 0,  0, 0,  0,
+                                                      0, 0, 0, 64, 0, 64, 0, 24, 0};
     return header;
 }
 

@@ -148,9 +148,9 @@ TEST_F(write_sculpt_map_test, read_only_file_is_left_alone)
     std::vector<unsigned char> good = black_sculpt_map();
     good[18] = 0x33;
     write_bytes(path("locked.tga"), good);
-    std::filesystem::permissions(path("locked.tga"), std::filesystem::perms::owner_read |
-                                                         std::filesystem::perms::group_read |
-                                                         std::filesystem::perms::others_read);
+    std::filesystem::permissions(path("locked.tga"), std::filesystem::perms::owner_read
+                                                         | std::filesystem::perms::group_read
+                                                         | std::filesystem::perms::others_read);
     bool as_nobody = geteuid() == 0;
     if (as_nobody) {
         ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);

@@ -23,8 +23,8 @@ uint32_t bits_of(float f)
 TEST_F(ac_write, saved_loaded_and_saved_again_is_the_same_file)
 {
     // Floats whose shortest form is long, tiny, huge, negative zero.
-    const float awkward[] = {0.1f, 1.0f / 3, -0.0f, 1e-7f, 3.4028235e38f, 1.17549435e-38f, 1e-45f,
-                             16777217.0f, -2.5f, 0.70710677f, 123456.789f, 7e-10f};
+    const float awkward[] = {0.1f,   1.0f / 3,    -0.0f, 1e-7f,       3.4028235e38f, 1.17549435e-38f,
+                             1e-45f, 16777217.0f, -2.5f, 0.70710677f, 123456.789f,   7e-10f};
     ac_object *root = scene_new_object(AC_OBJECT_WORLD);
     root->materials.push_back(host_material{});
     root->materials[0].name = "m";

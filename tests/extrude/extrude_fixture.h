@@ -21,7 +21,8 @@ protected:
         std::string error;
         plugin = host_load_plugin(QELMPRIMS_PLUGIN_PATH, &error);
         ASSERT_NE(plugin, nullptr) << error;
-        host_set_message_sink([this](host_message_kind, const std::string &text) { messages.push_back(text); });
+        host_set_message_sink(
+            [this](host_message_kind, const std::string &text) { messages.push_back(text); });
         host_reset_redraw_count();
     }
     void TearDown() override

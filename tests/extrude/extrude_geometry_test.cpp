@@ -108,7 +108,8 @@ TEST_F(extrude_geometry, move_follows_the_area_of_a_triangle)
 {
     // The 3-4-5 triangle has area 6, so it moves sqrt(6) / 2.
     ac_object *object = scene_new_object(AC_OBJECT_MESH);
-    std::vector<ac_vertex *> p = {scene_new_vertex(0, 0, 0), scene_new_vertex(3, 0, 0), scene_new_vertex(3, 4, 0)};
+    std::vector<ac_vertex *> p = {scene_new_vertex(0, 0, 0), scene_new_vertex(3, 0, 0),
+                                  scene_new_vertex(3, 4, 0)};
     for (ac_vertex *v : p)
         scene_append_vertex(object, v);
     ac_surface *triangle = add_surface(object, p, {0, 0, 1, 0, 1, 1});
@@ -211,7 +212,8 @@ TEST_F(extrude_geometry, selection_without_external_edges_changes_nothing)
             p.push_back(scene_new_vertex(i & 1, (i >> 1) & 1, (i >> 2) & 1));
             scene_append_vertex(box, p.back());
         }
-        const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
         for (const auto &f : faces)
             add_surface(box, {p[f[0]], p[f[1]], p[f[2]], p[f[3]]}, {0, 0, 1, 0, 1, 1, 0, 1});
         object_calc_normals_force(box);

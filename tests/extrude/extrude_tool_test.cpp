@@ -30,14 +30,10 @@ protected:
 TEST_F(extrude_tool, bad_selections_write_nothing)
 {
     const char *cases[][2] = {
-        {"nowhere:0", "unknown object"},
-        {"#2:0", "mesh object past the last"},
-        {"#1:1", "surface index out of range"},
-        {"sheet:0-9", "range past the last surface"},
-        {"sheet", "no surface list"},
-        {"sheet:2-1", "backward range"},
-        {"sheet:1,,2", "empty item"},
-        {"sheet:x", "not a number"},
+        {"nowhere:0", "unknown object"},        {"#2:0", "mesh object past the last"},
+        {"#1:1", "surface index out of range"}, {"sheet:0-9", "range past the last surface"},
+        {"sheet", "no surface list"},           {"sheet:2-1", "backward range"},
+        {"sheet:1,,2", "empty item"},           {"sheet:x", "not a number"},
         {"#-1:0", "negative object"},
     };
     for (const auto &c : cases) {
@@ -66,10 +62,14 @@ TEST_F(extrude_tool, history_walks_end_in_the_same_files)
 
     ASSERT_EQ(extrude({"--select", "#0:4", "--select", "tile:*"}, "once.ac").status, 0);
     ASSERT_EQ(extrude({"--select", "#0:4", "--select", "tile:*", "--times", "2"}, "twice.ac").status, 0);
-    ASSERT_EQ(extrude({"--select", "#0:4", "--select", "tile:*", "--times", "2", "--undo", "1"}, "back.ac").status, 0);
-    ASSERT_EQ(extrude({"--select", "#0:4", "--select", "tile:*", "--times", "2", "--undo", "2", "--redo", "2"},
-                      "again.ac").status,
-              0);
+    ASSERT_EQ(
+        extrude({"--select", "#0:4", "--select", "tile:*", "--times", "2", "--undo", "1"}, "back.ac").status,
+        0);
+    ASSERT_EQ(
+        extrude({"--select", "#0:4", "--select", "tile:*", "--times", "2", "--undo", "2", "--redo", "2"},
+                "again.ac")
+            .status,
+        0);
     EXPECT_NE(read_bytes(path("once.ac")), read_bytes(path("twice.ac")));
     EXPECT_EQ(read_bytes(path("back.ac")), read_bytes(path("once.ac")));
     EXPECT_EQ(read_bytes(path("again.ac")), read_bytes(path("twice.ac")));

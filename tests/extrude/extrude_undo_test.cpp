@@ -85,14 +85,18 @@ TEST_F(extrude_undo, entries_are_destroyed_in_every_state)
 {
     ac_object *grid = add_grid(4, 4);
     const std::string before = saved();
-    enum step { run, undo, redo };
+    enum step {
+        run,
+        undo,
+        redo
+    };
     const std::vector<std::vector<step>> histories = {
-        {run},                       // in effect: owns the removed surfaces
-        {run, undo},                 // undone: owns the added records
-        {run, undo, redo},           // in effect again
-        {run, run, undo},            // one of each
-        {run, undo, run},            // the undone one cut off by a new run
-        {run, run, undo, undo, run}, // two cut off at once
+        {run},                        // in effect: owns the removed surfaces
+        {run, undo},                  // undone: owns the added records
+        {run, undo, redo},            // in effect again
+        {run, run, undo},             // one of each
+        {run, undo, run},             // the undone one cut off by a new run
+        {run, run, undo, undo, run},  // two cut off at once
     };
     for (const std::vector<step> &steps : histories) {
         clear_selection();

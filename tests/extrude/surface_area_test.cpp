@@ -16,7 +16,10 @@ struct area_case {
     std::vector<float> points;  // x y z per corner
     float area;
 };
-void PrintTo(const area_case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const area_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class surface_area_cases : public ::testing::TestWithParam<area_case> {};
 
@@ -39,16 +42,18 @@ TEST_P(surface_area_cases, area)
 
 INSTANTIATE_TEST_SUITE_P(
     heron, surface_area_cases,
-    ::testing::Values(
-        area_case{"right_3_4_5", {0, 0, 0, 3, 0, 0, 3, 4, 0}, 6},
-        area_case{"collinear", {0, 0, 0, 1, 1, 1, 2, 2, 2}, 0},
-        area_case{"repeated_corner", {1, 2, 3, 1, 2, 3, 4, 5, 6}, 0},
-        // Area 2.5e-9: its square is below the threshold of 1e-17.
-        area_case{"below_threshold", {0, 0, 0, 1e-4f, 0, 0, 0, 5e-5f, 0}, 0},
-        area_case{"unit_square", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, 1},
-        area_case{"two_corners", {0, 0, 0, 1, 0, 0}, 0}),
+    ::testing::Values(area_case{"right_3_4_5", {0, 0, 0, 3, 0, 0, 3, 4, 0}, 6},
+                      area_case{"collinear", {0, 0, 0, 1, 1, 1, 2, 2, 2}, 0},
+                      area_case{"repeated_corner", {1, 2, 3, 1, 2, 3, 4, 5, 6}, 0},
+                      // Area 2.5e-9: its square is below the threshold of 1e-17.
+                      area_case{"below_threshold", {0, 0, 0, 1e-4f, 0, 0, 0, 5e-5f, 0}, 0},
+                      area_case{"unit_square", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, 1},
+                      area_case{"two_corners", {0, 0, 0, 1, 0, 0}, 0}),
     [](const ::testing::TestParamInfo<area_case> &info) { return std::string(info.param.name); });
 
-TEST(surface_area, null_surface_is_zero) { EXPECT_EQ(surface_area(nullptr), 0.0f); }
+TEST(surface_area, null_surface_is_zero)
+{
+    EXPECT_EQ(surface_area(nullptr), 0.0f);
+}
 
 }  // namespace

@@ -12,16 +12,26 @@ namespace {
 
 using scene_ptr = std::unique_ptr<ac_object, void (*)(ac_object *)>;
 
-scene_ptr read(const std::string &text, std::string *error, std::string *path = nullptr) {
+scene_ptr read(const std::string &text, std::string *error, std::string *path = nullptr)
+{
     scratch_file file("model.ac", text);
     if (path)
         *path = file.path();
     return scene_ptr(read_ac_file(file.path(), error), scene_delete_object);
 }
 
-ac_object *child(ac_object *o, int i) { return static_cast<ac_object *>(list_get_item(o->children, i)); }
-ac_surface *surface(ac_object *o, int i) { return static_cast<ac_surface *>(list_get_item(o->surfaces, i)); }
-ac_vertex *vertex(ac_object *o, int i) { return static_cast<ac_vertex *>(list_get_item(o->vertices, i)); }
+ac_object *child(ac_object *o, int i)
+{
+    return static_cast<ac_object *>(list_get_item(o->children, i));
+}
+ac_surface *surface(ac_object *o, int i)
+{
+    return static_cast<ac_surface *>(list_get_item(o->surfaces, i));
+}
+ac_vertex *vertex(ac_object *o, int i)
+{
+    return static_cast<ac_vertex *>(list_get_item(o->vertices, i));
+}
 
 const char *const MODEL =
     "AC3Db\n"
@@ -67,7 +77,8 @@ const char *const MODEL =
 
 }  // namespace
 
-TEST(AcReader, ReadsTheTreeAndEveryPropertyOfAnObject) {
+TEST(AcReader, ReadsTheTreeAndEveryPropertyOfAnObject)
+{
     std::string error;
     scene_ptr root = read(MODEL, &error);
     ASSERT_TRUE(root) << error;
@@ -118,7 +129,8 @@ TEST(AcReader, ReadsTheTreeAndEveryPropertyOfAnObject) {
     EXPECT_EQ(object_find_vertex_point(quad, 9, 2, 0), vertex(quad, 2));
 }
 
-TEST(AcReader, RoundsEachNumberOnceFromItsText) {
+TEST(AcReader, RoundsEachNumberOnceFromItsText)
+{
     // Just above halfway between 1 and the next float: strtof rounds up,
     // while rounding to double first lands on the halfway point and then
     // to even, down to 1.
@@ -131,7 +143,8 @@ TEST(AcReader, RoundsEachNumberOnceFromItsText) {
     EXPECT_EQ(vertex(child(child(root.get(), 0), 0), 1)->x, std::nextafter(1.0f, 2.0f));
 }
 
-TEST(AcReader, ReadsTheExampleSphereAsARegularGrid) {
+TEST(AcReader, ReadsTheExampleSphereAsARegularGrid)
+{
     std::string error;
     scene_ptr root(read_ac_file(EXAMPLES_DIR "/sphere.ac", &error), scene_delete_object);
     ASSERT_TRUE(root) << error;
@@ -154,27 +167,28 @@ namespace {
 
 // A valid file, line by line; each bad case replaces one line.
 const std::vector<std::string> TRIANGLE = {
-    "AC3Db",                                                                     // 1
+    "AC3Db",  // 1
     "MATERIAL \"m\" rgb 1 1 1  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.5 0.5 0.5  shi 10  trans 0",
-    "OBJECT world",                                                              // 3
+    "OBJECT world",  // 3
     "kids 1",
-    "OBJECT poly",                                                               // 5
+    "OBJECT poly",  // 5
     "name \"tri\"",
-    "numvert 3",                                                                 // 7
+    "numvert 3",  // 7
     "0 0 0",
-    "1 0 0",                                                                     // 9
+    "1 0 0",  // 9
     "0 1 0",
-    "numsurf 1",                                                                 // 11
+    "numsurf 1",  // 11
     "SURF 0x10",
-    "mat 0",                                                                     // 13
+    "mat 0",  // 13
     "refs 3",
-    "0 0 0",                                                                     // 15
+    "0 0 0",  // 15
     "1 1 0",
-    "2 0 1",                                                                     // 17
+    "2 0 1",  // 17
     "kids 0",
 };
 
-std::string triangle_with(int line, const std::string &replacement) {
+std::string triangle_with(int line, const std::string &replacement)
+{
     std::string text;
     for (size_t i = 0; i < TRIANGLE.size(); ++i)
         if (static_cast<int>(i) + 1 != line)
@@ -195,12 +209,14 @@ struct bad_case {
 
 }  // namespace
 
-TEST(AcReader, TheValidTriangleReads) {
+TEST(AcReader, TheValidTriangleReads)
+{
     std::string error;
     EXPECT_TRUE(read(triangle_with(0, ""), &error)) << error;
 }
 
-TEST(AcReader, BadFilesGiveOneErrorWithTheLine) {
+TEST(AcReader, BadFilesGiveOneErrorWithTheLine)
+{
     const bad_case cases[] = {
         {1, "AC3D", 1, "not an AC3D file"},
         {1, "<cut>", 1, "empty"},
@@ -250,7 +266,8 @@ TEST(AcReader, BadFilesGiveOneErrorWithTheLine) {
     }
 }
 
-TEST(AcReader, NestingIsLimitedToAThousandLevels) {
+TEST(AcReader, NestingIsLimitedToAThousandLevels)
+{
     auto nested = [](int levels) {
         std::string text = "AC3Db\n";
         for (int i = 0; i < levels; ++i)
@@ -263,7 +280,8 @@ TEST(AcReader, NestingIsLimitedToAThousandLevels) {
     EXPECT_EQ(error, path + ":2002: objects are nested more than 1000 levels deep");
 }
 
-TEST(AcReader, EveryTruncationEndsInAnErrorOrAModel) {
+TEST(AcReader, EveryTruncationEndsInAnErrorOrAModel)
+{
     const std::string whole = triangle_with(0, "");
     for (size_t n = 0; n < whole.size(); ++n) {
         std::string error;
@@ -272,7 +290,8 @@ TEST(AcReader, EveryTruncationEndsInAnErrorOrAModel) {
     }
 }
 
-TEST(AcReader, AFileThatIsNotThereIsNamed) {
+TEST(AcReader, AFileThatIsNotThereIsNamed)
+{
     std::string error;
     EXPECT_EQ(read_ac_file("/nonexistent/model.ac", &error), nullptr);
     EXPECT_NE(error.find("/nonexistent/model.ac: cannot open"), std::string::npos) << error;

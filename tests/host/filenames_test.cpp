@@ -11,21 +11,24 @@ struct split_case {
     const char *name, *path, *file;
 };
 
-std::string path_of(const char *name) {
+std::string path_of(const char *name)
+{
     char buffer[AC_FILENAME_PART_MAX];
     std::memset(buffer, 'x', sizeof buffer);
     ac_filename_get_path(name, buffer);
     return buffer;
 }
 
-std::string file_of(const char *name) {
+std::string file_of(const char *name)
+{
     char buffer[AC_FILENAME_PART_MAX];
     std::memset(buffer, 'x', sizeof buffer);
     ac_filename_get_file(name, buffer);
     return buffer;
 }
 
-std::string joined(const char *path, const char *file) {
+std::string joined(const char *path, const char *file)
+{
     char buffer[2 * AC_FILENAME_PART_MAX + 2];
     ac_filename_concat_path_file(path, file, buffer);
     return buffer;
@@ -33,7 +36,8 @@ std::string joined(const char *path, const char *file) {
 
 }  // namespace
 
-TEST(FileNames, SplitIntoDirectoryAndLastComponent) {
+TEST(FileNames, SplitIntoDirectoryAndLastComponent)
+{
     const split_case cases[] = {
         {"/home/me/prim.tga", "/home/me", "prim.tga"},
         {"out/prim.tga", "out", "prim.tga"},
@@ -58,7 +62,8 @@ TEST(FileNames, SplitIntoDirectoryAndLastComponent) {
     }
 }
 
-TEST(FileNames, JoinWithExactlyOneSeparator) {
+TEST(FileNames, JoinWithExactlyOneSeparator)
+{
 #if defined(_WIN32)
     const char *sep = "\\";
 #else
@@ -73,7 +78,8 @@ TEST(FileNames, JoinWithExactlyOneSeparator) {
         EXPECT_EQ(joined(path_of(name).c_str(), file_of(name).c_str()), name);
 }
 
-TEST(FileNames, NeverWriteBeyondAPartBuffer) {
+TEST(FileNames, NeverWriteBeyondAPartBuffer)
+{
     // A name longer than the parts' buffers: the parts are cut to fit.
     const std::string dir(400, 'd');
     const std::string name = dir + "/" + std::string(300, 'f');

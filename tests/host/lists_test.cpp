@@ -7,7 +7,8 @@
 
 namespace {
 
-std::vector<void *> items_of(ac_list *list) {
+std::vector<void *> items_of(ac_list *list)
+{
     std::vector<void *> items;
     for (; list; list = list->next)
         items.push_back(list->item);
@@ -18,7 +19,8 @@ int x[6];
 
 }  // namespace
 
-TEST(Lists, NullListIsEmpty) {
+TEST(Lists, NullListIsEmpty)
+{
     EXPECT_EQ(list_count(nullptr), 0);
     EXPECT_EQ(list_get_item(nullptr, 0), nullptr);
     ac_list *none = nullptr;
@@ -26,7 +28,8 @@ TEST(Lists, NullListIsEmpty) {
     EXPECT_EQ(none, nullptr);
 }
 
-TEST(Lists, AddItemAppendsAndStartsANullList) {
+TEST(Lists, AddItemAppendsAndStartsANullList)
+{
     ac_list *list = nullptr;
     for (int i = 0; i < 5; ++i)
         list_add_item(&list, &x[i]);
@@ -43,7 +46,8 @@ TEST(Lists, AddItemAppendsAndStartsANullList) {
     EXPECT_EQ(list, nullptr);
 }
 
-TEST(Lists, UnionKeepsTheItemsOfTheFirstThatAreInTheSecondInTheFirstsOrder) {
+TEST(Lists, UnionKeepsTheItemsOfTheFirstThatAreInTheSecondInTheFirstsOrder)
+{
     ac_list *a = nullptr, *b = nullptr;
     for (int i : {4, 0, 2, 5, 2})
         list_add_item(&a, &x[i]);
@@ -62,7 +66,8 @@ TEST(Lists, UnionKeepsTheItemsOfTheFirstThatAreInTheSecondInTheFirstsOrder) {
         list_free(l);
 }
 
-TEST(Lists, ListsMadeByHandAreCountedAndExtendedByTheirLinks) {
+TEST(Lists, ListsMadeByHandAreCountedAndExtendedByTheirLinks)
+{
     ac_list third{&x[2], nullptr}, second{&x[1], &third}, first{&x[0], &second};
     EXPECT_EQ(list_count(&first), 3);
     EXPECT_EQ(list_get_item(&first, 2), &x[2]);
@@ -77,7 +82,8 @@ TEST(Lists, ListsMadeByHandAreCountedAndExtendedByTheirLinks) {
         list_free(l);
 }
 
-TEST(Lists, AFreedHeadNodeLeavesNoTraceForTheNextListThatGetsItsAddress) {
+TEST(Lists, AFreedHeadNodeLeavesNoTraceForTheNextListThatGetsItsAddress)
+{
     // Lists are made and freed over and over, as the extrude does; a list
     // whose head reuses a freed node's address must start afresh.
     for (int round = 0; round < 100; ++round) {

@@ -44,8 +44,14 @@ struct layout {
 };
 
 const layout layouts[] = {
-    {"grid", [](std::mt19937 &, int i) { return ac_vertex{float(i % 300), float(i / 300), 0}; }},
-    {"one point", [](std::mt19937 &, int) { return ac_vertex{1.5f, -2, 3}; }},
+    {"grid",
+     [](std::mt19937 &, int i) {
+         return ac_vertex{float(i % 300), float(i / 300), 0};
+     }},
+    {"one point",
+     [](std::mt19937 &, int) {
+         return ac_vertex{1.5f, -2, 3};
+     }},
     {"dense far from the origin",
      [](std::mt19937 &r, int) {
          std::uniform_int_distribution<int> d(0, 99);
@@ -107,8 +113,8 @@ TEST(position_index, AgreesWithAMultimapUnderInsertsErasesAndMoves)
             for (auto it = range.first; it != range.second; ++it)
                 expected.insert(it->second);
             const std::multiset<ac_vertex *> found = found_at(index, where);
-            ASSERT_EQ(found, expected) << "vertex " << i << ": " << found.size() << " found, " << expected.size()
-                                       << " expected";
+            ASSERT_EQ(found, expected)
+                << "vertex " << i << ": " << found.size() << " found, " << expected.size() << " expected";
         }
         // A position nothing stands at, beside each layout's points.
         EXPECT_TRUE(found_at(index, ac_vertex{-7.25f, 1e-3f, 12345.5f}).empty());

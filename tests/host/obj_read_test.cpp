@@ -10,37 +10,44 @@ namespace {
 
 using scene_ptr = std::unique_ptr<ac_object, void (*)(ac_object *)>;
 
-scene_ptr read(const std::string &text, std::string *error, std::string *path = nullptr) {
+scene_ptr read(const std::string &text, std::string *error, std::string *path = nullptr)
+{
     scratch_file file("model.obj", text);
     if (path)
         *path = file.path();
     return scene_ptr(host_load_model(file.path(), error), scene_delete_object);
 }
 
-ac_object *child(ac_object *o, int i) { return static_cast<ac_object *>(list_get_item(o->children, i)); }
-ac_surface *surface(ac_object *o, int i) { return static_cast<ac_surface *>(list_get_item(o->surfaces, i)); }
+ac_object *child(ac_object *o, int i)
+{
+    return static_cast<ac_object *>(list_get_item(o->children, i));
+}
+ac_surface *surface(ac_object *o, int i)
+{
+    return static_cast<ac_surface *>(list_get_item(o->surfaces, i));
+}
 
-const char *const TWO_OBJECTS =
-    "# two objects sharing the file's positions\n"
-    "v 0 0 0\n"
-    "v 1.00000005960464477539062501 0 0\n"
-    "v 1 1 0\n"
-    "v 0 1 0\n"
-    "v 2 0 0\n"
-    "vt 0 0\n"
-    "vt 0.25 0\n"
-    "vt 0.25 0.5\n"
-    "vt 0 0.5\n"
-    "vt 0.75 0.75\n"
-    "o plate\n"
-    "f 1/1 2/2 3/3 4/4\n"
-    "f 2/5 5/5 3/5\n"
-    "o other\n"
-    "f -5 -1 -3\n";
+const char *const TWO_OBJECTS = "# two objects sharing the file's positions\n"
+                                "v 0 0 0\n"
+                                "v 1.00000005960464477539062501 0 0\n"
+                                "v 1 1 0\n"
+                                "v 0 1 0\n"
+                                "v 2 0 0\n"
+                                "vt 0 0\n"
+                                "vt 0.25 0\n"
+                                "vt 0.25 0.5\n"
+                                "vt 0 0.5\n"
+                                "vt 0.75 0.75\n"
+                                "o plate\n"
+                                "f 1/1 2/2 3/3 4/4\n"
+                                "f 2/5 5/5 3/5\n"
+                                "o other\n"
+                                "f -5 -1 -3\n";
 
 }  // namespace
 
-TEST(ObjReader, EveryObjectBecomesAMeshWithItsPolygonsAsTheyAre) {
+TEST(ObjReader, EveryObjectBecomesAMeshWithItsPolygonsAsTheyAre)
+{
     std::string error;
     scene_ptr root = read(TWO_OBJECTS, &error);
     ASSERT_TRUE(root) << error;
@@ -75,7 +82,8 @@ TEST(ObjReader, EveryObjectBecomesAMeshWithItsPolygonsAsTheyAre) {
     EXPECT_NE(surface_get_svertex_at(surface(other, 0), 0)->vertex, surface_get_svertex_at(quad, 0)->vertex);
 }
 
-TEST(ObjReader, BadFilesGiveOneErrorWithTheLine) {
+TEST(ObjReader, BadFilesGiveOneErrorWithTheLine)
+{
     std::string big_face = "f";
     for (int i = 0; i < 256; ++i)
         big_face += " 1";
@@ -100,12 +108,14 @@ TEST(ObjReader, BadFilesGiveOneErrorWithTheLine) {
     for (const auto &c : cases) {
         std::string error, path;
         EXPECT_FALSE(read(c.text, &error, &path)) << c.text;
-        EXPECT_EQ(error.rfind(path + ":" + std::to_string(c.line) + ": ", 0), 0u) << c.text << " -> " << error;
+        EXPECT_EQ(error.rfind(path + ":" + std::to_string(c.line) + ": ", 0), 0u)
+            << c.text << " -> " << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.text << " -> " << error;
     }
 }
 
-TEST(ModelFiles, AnUnknownExtensionIsRefused) {
+TEST(ModelFiles, AnUnknownExtensionIsRefused)
+{
     std::string error;
     EXPECT_EQ(host_load_model("model.stl", &error), nullptr);
     EXPECT_NE(error.find("model.stl"), std::string::npos);

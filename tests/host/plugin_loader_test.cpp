@@ -10,7 +10,8 @@ namespace {
 // Collects the host's messages for the test's length.
 struct message_log {
     std::vector<std::pair<host_message_kind, std::string>> seen;
-    message_log() {
+    message_log()
+    {
         host_set_message_sink([this](host_message_kind k, const std::string &t) { seen.emplace_back(k, t); });
     }
     ~message_log() { host_set_message_sink(nullptr); }
@@ -18,7 +19,8 @@ struct message_log {
 
 }  // namespace
 
-TEST(PluginLoader, LoadsRegistersRunsAndUnloads) {
+TEST(PluginLoader, LoadsRegistersRunsAndUnloads)
+{
     message_log log;
     std::string error;
     host_plugin *plugin = host_load_plugin(FAKE_PLUGIN, &error);
@@ -59,7 +61,8 @@ TEST(PluginLoader, LoadsRegistersRunsAndUnloads) {
     EXPECT_EQ(log.seen, expected);
 }
 
-TEST(PluginLoader, NamesTheMissingEntryPoints) {
+TEST(PluginLoader, NamesTheMissingEntryPoints)
+{
     std::string error;
     EXPECT_EQ(host_load_plugin(INCOMPLETE_PLUGIN, &error), nullptr);
     EXPECT_NE(error.find(INCOMPLETE_PLUGIN), std::string::npos) << error;
@@ -67,24 +70,28 @@ TEST(PluginLoader, NamesTheMissingEntryPoints) {
     EXPECT_EQ(error.find("AC3DPluginInit"), std::string::npos) << error;
 }
 
-TEST(PluginLoader, NamesAFileThatCannotBeLoaded) {
+TEST(PluginLoader, NamesAFileThatCannotBeLoaded)
+{
     std::string error;
     EXPECT_EQ(host_load_plugin("/nonexistent/qelmprims.p", &error), nullptr);
     EXPECT_NE(error.find("/nonexistent/qelmprims.p"), std::string::npos) << error;
 }
 
-TEST(Messages, GoToTheSinkInOrderFormattedLikePrintf) {
+TEST(Messages, GoToTheSinkInOrderFormattedLikePrintf)
+{
     message_log log;
     display_message("Done.");
     message_dialog("Could not write to file %s.", "a/b.tga");
     message_dialog("%d%%", 50);
     ASSERT_EQ(log.seen.size(), 3u);
     EXPECT_EQ(log.seen[0], std::make_pair(host_message_kind::notice, std::string("Done.")));
-    EXPECT_EQ(log.seen[1], std::make_pair(host_message_kind::dialog, std::string("Could not write to file a/b.tga.")));
+    EXPECT_EQ(log.seen[1],
+              std::make_pair(host_message_kind::dialog, std::string("Could not write to file a/b.tga.")));
     EXPECT_EQ(log.seen[2].second, "50%");
 }
 
-TEST(Messages, ProgressAndRedrawsAreCounted) {
+TEST(Messages, ProgressAndRedrawsAreCounted)
+{
     std::vector<host_progress_event> events;
     host_set_progress_sink([&](const host_progress_event &e) { events.push_back(e); });
     set_progress_bar_tick(5, 2);
@@ -105,7 +112,8 @@ TEST(Messages, ProgressAndRedrawsAreCounted) {
     EXPECT_EQ(host_redraw_count(), 0);
 }
 
-TEST(Scene, ResetHooksRunBeforeTheSceneIsReplacedOrAPlugInUnloaded) {
+TEST(Scene, ResetHooksRunBeforeTheSceneIsReplacedOrAPlugInUnloaded)
+{
     // Hooks stay for the process, so this one records into storage that
     // outlives the test, and only while the test runs.
     static std::vector<ac_object *> roots_seen;

@@ -14,7 +14,8 @@ struct grid : ::testing::Test {
     ac_vertex *v[6];
     ac_surface *left, *right;
 
-    grid() {
+    grid()
+    {
         const float p[6][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}};
         for (int i = 0; i < 6; ++i) {
             v[i] = scene_new_vertex(p[i][0], p[i][1], 0);
@@ -25,7 +26,8 @@ struct grid : ::testing::Test {
     }
     ~grid() override { scene_delete_object(object); }
 
-    ac_surface *square(int a, int b, int c, int d) {
+    ac_surface *square(int a, int b, int c, int d)
+    {
         ac_surface *s = new_surface();
         for (int i : {a, b, c, d})
             surface_add_vertex(s, v[i], v[i]->x / 2, v[i]->y);
@@ -33,7 +35,8 @@ struct grid : ::testing::Test {
         return s;
     }
 
-    std::vector<ac_surface *> surfaces() const {
+    std::vector<ac_surface *> surfaces() const
+    {
         std::vector<ac_surface *> out;
         for (ac_list *n = ac_object_get_surfacelist(object); n; n = n->next)
             out.push_back(static_cast<ac_surface *>(n->item));
@@ -41,13 +44,15 @@ struct grid : ::testing::Test {
     }
 };
 
-std::vector<ac_surface *> users_of(ac_vertex *v) {
+std::vector<ac_surface *> users_of(ac_vertex *v)
+{
     return std::vector<ac_surface *>(host_of(v)->users.begin(), host_of(v)->users.end());
 }
 
 }  // namespace
 
-TEST_F(grid, CornersAreFoundByIndexAndByVertex) {
+TEST_F(grid, CornersAreFoundByIndexAndByVertex)
+{
     EXPECT_EQ(left->num_vertices, 4);
     EXPECT_EQ(surface_get_svertex_at(left, 2)->vertex, v[4]);
     EXPECT_EQ(surface_get_svertex_at(left, 4), nullptr);
@@ -58,7 +63,8 @@ TEST_F(grid, CornersAreFoundByIndexAndByVertex) {
     EXPECT_EQ(object_of_surface(left), object);
 }
 
-TEST_F(grid, RemovedSurfacesStayValidAndGoBackInTheirPlace) {
+TEST_F(grid, RemovedSurfacesStayValidAndGoBackInTheirPlace)
+{
     ac_surface *third = square(0, 1, 4, 3);
     object_remove_surface(object, right);
     EXPECT_EQ(surfaces(), (std::vector<ac_surface *>{left, third}));
@@ -85,7 +91,8 @@ TEST_F(grid, RemovedSurfacesStayValidAndGoBackInTheirPlace) {
     scene_delete_surface(third);
 }
 
-TEST_F(grid, CornersGoToTheHeadOrTheEnd) {
+TEST_F(grid, CornersGoToTheHeadOrTheEnd)
+{
     ac_surface *s = new_surface();
     surface_add_vertex_head(s, v[0], 0.1f, 0);
     surface_add_vertex_head(s, v[1], 0.2f, 0);
@@ -97,7 +104,8 @@ TEST_F(grid, CornersGoToTheHeadOrTheEnd) {
     scene_delete_surface(s);
 }
 
-TEST_F(grid, VerticesAreFoundAtTheirExactPosition) {
+TEST_F(grid, VerticesAreFoundAtTheirExactPosition)
+{
     EXPECT_EQ(object_find_vertex_point(object, 1, 1, 0), v[4]);
     EXPECT_EQ(object_find_vertex_point(object, 1, 1, -0.0f), v[4]);  // -0 equals 0
     EXPECT_EQ(object_find_vertex_point(object, 1, std::nextafter(1.0f, 2.0f), 0), nullptr);
@@ -121,7 +129,8 @@ TEST_F(grid, VerticesAreFoundAtTheirExactPosition) {
     scene_delete_vertex(copy);
 }
 
-TEST_F(grid, NormalsByNewellsMethod) {
+TEST_F(grid, NormalsByNewellsMethod)
+{
     object_calc_normals_force(object);
     EXPECT_EQ(left->normal.x, 0.0f);
     EXPECT_EQ(left->normal.y, 0.0f);
@@ -151,7 +160,8 @@ TEST_F(grid, NormalsByNewellsMethod) {
     scene_delete_surface(tilted);
 }
 
-TEST_F(grid, SurfacePropertiesAndShading) {
+TEST_F(grid, SurfacePropertiesAndShading)
+{
     host_of(left)->flags = SURFACE_TWO_SIDED | 1;
     surface_set_col(left, 3);
     surface_set_shading(left, 1);
@@ -168,7 +178,8 @@ TEST_F(grid, SurfacePropertiesAndShading) {
 // A vertex of more users than its record holds: they move to the heap in
 // order, and removals anywhere keep the order of the rest, which is the
 // order surfaces_of_vertex gives.
-TEST_F(grid, ManyUsersOfOneVertexKeepTheirOrder) {
+TEST_F(grid, ManyUsersOfOneVertexKeepTheirOrder)
+{
     std::vector<ac_surface *> fan = {left};
     for (int i = 0; i < 12; ++i)
         fan.push_back(square(0, 1, 4, 3));
@@ -188,7 +199,8 @@ TEST_F(grid, ManyUsersOfOneVertexKeepTheirOrder) {
     EXPECT_EQ(in_list, fan);
 }
 
-TEST_F(grid, EveryEditDropsTheSubdividedForm) {
+TEST_F(grid, EveryEditDropsTheSubdividedForm)
+{
     // Each edit below must free the stale form (a leak check would see it).
     auto edits = std::vector<std::function<void()>>{
         [&] { surface_set_col(left, 1); },

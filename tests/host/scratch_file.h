@@ -9,7 +9,8 @@
 
 class scratch_file {
 public:
-    scratch_file(const std::string &name, const std::string &contents) {
+    scratch_file(const std::string &name, const std::string &contents)
+    {
         char dir[] = "/tmp/qelmhost-XXXXXX";
         dir_ = mkdtemp(dir) ? dir : "/tmp";
         path_ = dir_ + "/" + name;
@@ -19,7 +20,8 @@ public:
             std::fclose(f);
         }
     }
-    ~scratch_file() {
+    ~scratch_file()
+    {
         std::remove(path_.c_str());
         rmdir(dir_.c_str());
     }

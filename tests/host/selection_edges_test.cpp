@@ -121,10 +121,9 @@ TEST_F(outline, GridSelections)
 
     // One square: its four edges in its own order.
     selection_add(surfaces[0]);
-    EXPECT_EQ(outline_of_host(), (std::vector<edge>{{at(0, 0), at(1, 0)},
-                                                    {at(1, 0), at(1, 1)},
-                                                    {at(1, 1), at(0, 1)},
-                                                    {at(0, 1), at(0, 0)}}));
+    EXPECT_EQ(outline_of_host(),
+              (std::vector<edge>{
+                  {at(0, 0), at(1, 0)}, {at(1, 0), at(1, 1)}, {at(1, 1), at(0, 1)}, {at(0, 1), at(0, 0)}}));
     check_random_selections(40);
 }
 
@@ -161,10 +160,10 @@ TEST_F(outline, DiscOfManyCornersInARingOfQuads)
 TEST_F(outline, DegenerateSurfacesAndSurfacesOutsideTheObject)
 {
     ac_vertex *a = vertex(0, 0), *b = vertex(1, 0), *c = vertex(1, 1), *d = vertex(0, 1);
-    surface({a, b, c, c});     // a corner twice: the edge c-c
-    surface({a, b, a, b});     // the edge a-b twice in one surface
+    surface({a, b, c, c});  // a corner twice: the edge c-c
+    surface({a, b, a, b});  // the edge a-b twice in one surface
     surface({b, a, d});
-    surface({a, b});           // a line of two corners
+    surface({a, b});  // a line of two corners
     ac_object *second = scene_new_object(AC_OBJECT_MESH);
     scene_add_child(host_scene_root(), second);
     ac_vertex *e = vertex(0, 0, second), *f = vertex(1, 0, second), *g = vertex(1, 1, second);

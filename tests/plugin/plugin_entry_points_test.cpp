@@ -16,18 +16,21 @@ namespace {
 
 const char *const info_text =
     "Exports a sculpted prim for Second Life.\n"
-    "    Start with one of the sculpted prim base models, or create your own model. Your model must be texture "
+    "    Start with one of the sculpted prim base models, or create your own model. Your model must be "
+    "texture "
     "mapped with a perfect uv space in order to export properly. Models built with subdivision surfaces work "
     "best. \n"
-    "Edit your model as desired. When extruding, use the special extrude function which this plugin adds to the "
+    "Edit your model as desired. When extruding, use the special extrude function which this plugin adds to "
+    "the "
     "Surface menu - this retains the special texture mapping\n"
     "From the file menu, choose Export, then SecondLife Sculpted Prim. \n"
-    "If your file contains more than one mesh object, then each object will be saved as its own sculpt map. \n";
+    "If your file contains more than one mesh object, then each object will be saved as its own sculpt map. "
+    "\n";
 
 TEST(plugin_library, exports_exactly_the_four_entry_points)
 {
-    std::string command = std::string(QELMPRIMS_NM) + " -D --defined-only --format=just-symbols " +
-                          QELMPRIMS_PLUGIN_PATH;
+    std::string command = std::string(QELMPRIMS_NM) + " -D --defined-only --format=just-symbols "
+                          + QELMPRIMS_PLUGIN_PATH;
     FILE *nm = popen(command.c_str(), "r");
     ASSERT_NE(nm, nullptr);
     std::vector<std::string> symbols;

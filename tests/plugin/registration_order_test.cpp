@@ -26,8 +26,8 @@ extern "C" {
 int ac_register_file_exporter(const char *identifier, const char *extension, const char *description,
                               ac_exporter_fn exporter)
 {
-    calls().push_back(std::string("exporter ") + identifier + " " + extension + " " + description +
-                      (exporter ? "" : " (no function)"));
+    calls().push_back(std::string("exporter ") + identifier + " " + extension + " " + description
+                      + (exporter ? "" : " (no function)"));
     return 1;
 }
 

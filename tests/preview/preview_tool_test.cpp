@@ -25,7 +25,8 @@ protected:
         const double pi = 3.14159265358979323846;
         const sculpt_image sphere = make_image(64, 64, [&](int x, int y) {
             const double lon = 2 * pi * (x + 0.5) / 64, lat = pi * (y + 0.5) / 64 - pi / 2;
-            const double px = std::cos(lat) * std::cos(lon), py = std::sin(lat), pz = -std::cos(lat) * std::sin(lon);
+            const double px = std::cos(lat) * std::cos(lon), py = std::sin(lat),
+                         pz = -std::cos(lat) * std::sin(lon);
             return std::array<uint8_t, 3>{uint8_t((1 - (px + 1) / 2) * 255), uint8_t((pz + 1) / 2 * 255),
                                           uint8_t((py + 1) / 2 * 255)};
         });
@@ -45,7 +46,8 @@ protected:
 
 TEST_F(preview_tool, writes_the_decoded_mesh_as_obj)
 {
-    const tool_result r = preview({map_path, "--type", "torus", "--mirror", "--lod", "2", "-o", path("p.obj")});
+    const tool_result r = preview(
+        {map_path, "--type", "torus", "--mirror", "--lod", "2", "-o", path("p.obj")});
     ASSERT_EQ(r.status, 0) << r.err;
     sculpt_options options;
     options.type = SCULPT_TORUS;
@@ -110,8 +112,8 @@ TEST_F(preview_tool, writes_a_picture_with_the_shape_drawn)
 TEST_F(preview_tool, warns_of_a_refused_map_and_shows_the_placeholder)
 {
     write_file(path("flat.tga"), targa_bytes(make_image(64, 64, [](int, int) {
-                      return std::array<uint8_t, 3>{90, 90, 90};
-                  })));
+                   return std::array<uint8_t, 3>{90, 90, 90};
+               })));
     const tool_result r = preview({path("flat.tga"), "-o", path("flat.obj")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("placeholder"), std::string::npos) << r.err;
@@ -168,12 +170,9 @@ TEST_F(preview_tool, refuses_unusable_input_with_status_2)
         std::vector<std::string> args;
         const char *said;
     } cases[] = {
-        {{path("sixteen.tga")}, "16 bits"},
-        {{path("tiny.tga")}, "too small"},
-        {{path("none.tga")}, "cannot be opened"},
-        {{map_path, "-o", path("p.jpg")}, ".png or .obj"},
-        {{map_path, "--lod", "4"}, "--lod"},
-        {{map_path, "--type", "cube"}, "--type"},
+        {{path("sixteen.tga")}, "16 bits"},       {{path("tiny.tga")}, "too small"},
+        {{path("none.tga")}, "cannot be opened"}, {{map_path, "-o", path("p.jpg")}, ".png or .obj"},
+        {{map_path, "--lod", "4"}, "--lod"},      {{map_path, "--type", "cube"}, "--type"},
     };
     for (const auto &c : cases) {
         const tool_result r = preview(c.args);

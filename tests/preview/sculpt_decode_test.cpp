@@ -10,7 +10,10 @@
 
 namespace {
 
-float channel(int byte) { return float(byte) / 255.0f - 0.5f; }
+float channel(int byte)
+{
+    return float(byte) / 255.0f - 0.5f;
+}
 
 // Red holds the column and green the row, so a vertex's position names the
 // pixel it was read from.
@@ -36,18 +39,17 @@ TEST_P(grid_size, follows_the_level_and_the_map_shape)
     EXPECT_EQ(size.t, c.t);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    maps, grid_size,
-    testing::Values(grid_case{64, 64, 3, 32, 32}, grid_case{64, 64, 2, 16, 16},
-                    grid_case{64, 64, 1, 8, 8}, grid_case{64, 64, 0, 6, 6},
-                    // Tall and wide maps give more segments along their long side.
-                    grid_case{32, 128, 3, 64, 16}, grid_case{32, 128, 2, 32, 8},
-                    grid_case{32, 128, 1, 16, 4}, grid_case{32, 128, 0, 9, 4},
-                    grid_case{128, 32, 3, 16, 64}, grid_case{128, 32, 2, 8, 32},
-                    grid_case{128, 32, 1, 4, 16}, grid_case{128, 32, 0, 4, 9},
-                    // A small map caps the vertex count below the level's.
-                    grid_case{8, 8, 3, 4, 4}, grid_case{44, 44, 3, 22, 22},
-                    grid_case{256, 256, 3, 32, 32}));
+INSTANTIATE_TEST_SUITE_P(maps, grid_size,
+                         testing::Values(grid_case{64, 64, 3, 32, 32}, grid_case{64, 64, 2, 16, 16},
+                                         grid_case{64, 64, 1, 8, 8}, grid_case{64, 64, 0, 6, 6},
+                                         // Tall and wide maps give more segments along their long side.
+                                         grid_case{32, 128, 3, 64, 16}, grid_case{32, 128, 2, 32, 8},
+                                         grid_case{32, 128, 1, 16, 4}, grid_case{32, 128, 0, 9, 4},
+                                         grid_case{128, 32, 3, 16, 64}, grid_case{128, 32, 2, 8, 32},
+                                         grid_case{128, 32, 1, 4, 16}, grid_case{128, 32, 0, 4, 9},
+                                         // A small map caps the vertex count below the level's.
+                                         grid_case{8, 8, 3, 4, 4}, grid_case{44, 44, 3, 22, 22},
+                                         grid_case{256, 256, 3, 32, 32}));
 
 TEST(grid_size, is_empty_only_for_maps_of_4_to_15_pixels)
 {
@@ -56,8 +58,8 @@ TEST(grid_size, is_empty_only_for_maps_of_4_to_15_pixels)
     const struct {
         int width, height;
         bool usable;
-    } cases[] = {{1, 1, true}, {1, 3, true}, {2, 2, false}, {4, 3, false},
-                 {1, 15, false}, {4, 4, true}, {2, 8, true}, {64, 64, true}};
+    } cases[] = {{1, 1, true},   {1, 3, true}, {2, 2, false}, {4, 3, false},
+                 {1, 15, false}, {4, 4, true}, {2, 8, true},  {64, 64, true}};
     for (const auto &c : cases)
         EXPECT_EQ(sculpt_map_size_usable(c.width, c.height), c.usable) << c.width << " x " << c.height;
 }
@@ -67,8 +69,8 @@ struct pixel_case {
     sculpt_type type;
     bool mirror, invert;
     int level;
-    int t, s;    // grid vertex
-    int x, y;    // the pixel it must read
+    int t, s;  // grid vertex
+    int x, y;  // the pixel it must read
 };
 
 class pixel_read : public testing::TestWithParam<pixel_case> {};
@@ -89,65 +91,62 @@ TEST_P(pixel_read, gives_the_position_of_the_right_pixel)
     EXPECT_EQ(p.z, channel(7));
 }
 
-constexpr sculpt_type SPH = SCULPT_SPHERE, TOR = SCULPT_TORUS, PLA = SCULPT_PLANE,
-                      CYL = SCULPT_CYLINDER;
+constexpr sculpt_type SPH = SCULPT_SPHERE, TOR = SCULPT_TORUS, PLA = SCULPT_PLANE, CYL = SCULPT_CYLINDER;
 
-INSTANTIATE_TEST_SUITE_P(
-    square, pixel_read,
-    testing::Values(
-        // 64 x 64 at the highest level: vertex t reads column 2t, row 2s.
-        pixel_case{64, 64, PLA, false, false, 3, 7, 5, 14, 10},
-        pixel_case{64, 64, PLA, false, false, 3, 0, 0, 0, 0},
-        pixel_case{64, 64, PLA, false, false, 3, 32, 32, 63, 63},
-        pixel_case{64, 64, PLA, false, false, 3, 32, 5, 63, 10},
-        // A sphere's first and last rows are its poles: the middle column.
-        pixel_case{64, 64, SPH, false, false, 3, 0, 0, 32, 0},
-        pixel_case{64, 64, SPH, false, false, 3, 7, 0, 32, 0},
-        pixel_case{64, 64, SPH, false, false, 3, 32, 0, 32, 0},
-        pixel_case{64, 64, SPH, false, false, 3, 7, 32, 32, 63},
-        pixel_case{64, 64, SPH, false, false, 3, 7, 5, 14, 10},
-        pixel_case{64, 64, SPH, false, false, 3, 32, 5, 0, 10},
-        // A torus closes both ways, a cylinder only around.
-        pixel_case{64, 64, TOR, false, false, 3, 0, 0, 0, 0},
-        pixel_case{64, 64, TOR, false, false, 3, 7, 32, 14, 0},
-        pixel_case{64, 64, TOR, false, false, 3, 32, 32, 0, 0},
-        pixel_case{64, 64, CYL, false, false, 3, 7, 0, 14, 0},
-        pixel_case{64, 64, CYL, false, false, 3, 32, 32, 0, 63},
-        pixel_case{64, 64, CYL, false, false, 3, 32, 5, 0, 10},
-        // One of mirror and invert reads the columns backwards; both cancel.
-        pixel_case{64, 64, SPH, true, false, 3, 7, 5, 50, 10},
-        pixel_case{64, 64, SPH, false, true, 3, 7, 5, 50, 10},
-        pixel_case{64, 64, SPH, true, true, 3, 7, 5, 14, 10},
-        pixel_case{64, 64, PLA, true, false, 3, 0, 5, 63, 10},
-        pixel_case{64, 64, PLA, false, true, 3, 32, 5, 0, 10},
-        pixel_case{64, 64, TOR, false, true, 3, 0, 32, 0, 0},
-        pixel_case{64, 64, CYL, true, false, 3, 0, 32, 0, 63},
-        // Lower levels spread their vertices over the same map.
-        pixel_case{64, 64, PLA, false, false, 0, 1, 1, 10, 10},
-        pixel_case{64, 64, PLA, false, false, 0, 5, 5, 53, 53},
-        pixel_case{64, 64, SPH, false, false, 0, 6, 6, 32, 63},
-        pixel_case{64, 64, CYL, false, false, 1, 8, 1, 0, 8},
-        pixel_case{64, 64, PLA, false, false, 2, 3, 15, 12, 60},
-        pixel_case{64, 64, TOR, true, false, 2, 4, 16, 48, 0},
-        // 13/22 of 44 is 26 exactly, but 25.9999981 in 32-bit floats.
-        pixel_case{44, 44, PLA, false, false, 3, 13, 13, 25, 25}));
+INSTANTIATE_TEST_SUITE_P(square, pixel_read,
+                         testing::Values(
+                             // 64 x 64 at the highest level: vertex t reads column 2t, row 2s.
+                             pixel_case{64, 64, PLA, false, false, 3, 7, 5, 14, 10},
+                             pixel_case{64, 64, PLA, false, false, 3, 0, 0, 0, 0},
+                             pixel_case{64, 64, PLA, false, false, 3, 32, 32, 63, 63},
+                             pixel_case{64, 64, PLA, false, false, 3, 32, 5, 63, 10},
+                             // A sphere's first and last rows are its poles: the middle column.
+                             pixel_case{64, 64, SPH, false, false, 3, 0, 0, 32, 0},
+                             pixel_case{64, 64, SPH, false, false, 3, 7, 0, 32, 0},
+                             pixel_case{64, 64, SPH, false, false, 3, 32, 0, 32, 0},
+                             pixel_case{64, 64, SPH, false, false, 3, 7, 32, 32, 63},
+                             pixel_case{64, 64, SPH, false, false, 3, 7, 5, 14, 10},
+                             pixel_case{64, 64, SPH, false, false, 3, 32, 5, 0, 10},
+                             // A torus closes both ways, a cylinder only around.
+                             pixel_case{64, 64, TOR, false, false, 3, 0, 0, 0, 0},
+                             pixel_case{64, 64, TOR, false, false, 3, 7, 32, 14, 0},
+                             pixel_case{64, 64, TOR, false, false, 3, 32, 32, 0, 0},
+                             pixel_case{64, 64, CYL, false, false, 3, 7, 0, 14, 0},
+                             pixel_case{64, 64, CYL, false, false, 3, 32, 32, 0, 63},
+                             pixel_case{64, 64, CYL, false, false, 3, 32, 5, 0, 10},
+                             // One of mirror and invert reads the columns backwards; both cancel.
+                             pixel_case{64, 64, SPH, true, false, 3, 7, 5, 50, 10},
+                             pixel_case{64, 64, SPH, false, true, 3, 7, 5, 50, 10},
+                             pixel_case{64, 64, SPH, true, true, 3, 7, 5, 14, 10},
+                             pixel_case{64, 64, PLA, true, false, 3, 0, 5, 63, 10},
+                             pixel_case{64, 64, PLA, false, true, 3, 32, 5, 0, 10},
+                             pixel_case{64, 64, TOR, false, true, 3, 0, 32, 0, 0},
+                             pixel_case{64, 64, CYL, true, false, 3, 0, 32, 0, 63},
+                             // Lower levels spread their vertices over the same map.
+                             pixel_case{64, 64, PLA, false, false, 0, 1, 1, 10, 10},
+                             pixel_case{64, 64, PLA, false, false, 0, 5, 5, 53, 53},
+                             pixel_case{64, 64, SPH, false, false, 0, 6, 6, 32, 63},
+                             pixel_case{64, 64, CYL, false, false, 1, 8, 1, 0, 8},
+                             pixel_case{64, 64, PLA, false, false, 2, 3, 15, 12, 60},
+                             pixel_case{64, 64, TOR, true, false, 2, 4, 16, 48, 0},
+                             // 13/22 of 44 is 26 exactly, but 25.9999981 in 32-bit floats.
+                             pixel_case{44, 44, PLA, false, false, 3, 13, 13, 25, 25}));
 
-INSTANTIATE_TEST_SUITE_P(
-    oblong, pixel_read,
-    testing::Values(
-        // 32 x 128: 16 x 64 segments.
-        pixel_case{32, 128, PLA, false, false, 3, 5, 3, 10, 6},
-        pixel_case{32, 128, PLA, false, false, 3, 16, 64, 31, 127},
-        pixel_case{32, 128, SPH, false, false, 3, 5, 0, 16, 0},
-        pixel_case{32, 128, SPH, false, false, 3, 16, 20, 0, 40},
-        pixel_case{32, 128, TOR, false, false, 3, 16, 64, 0, 0},
-        pixel_case{32, 128, CYL, false, true, 0, 1, 9, 24, 127},
-        // 128 x 32: 64 x 16 segments.
-        pixel_case{128, 32, PLA, false, false, 3, 64, 16, 127, 31},
-        pixel_case{128, 32, CYL, false, false, 3, 3, 7, 6, 14},
-        pixel_case{128, 32, CYL, true, false, 3, 3, 7, 122, 14},
-        pixel_case{128, 32, SPH, false, false, 3, 10, 16, 64, 31},
-        pixel_case{128, 32, TOR, false, false, 0, 9, 4, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(oblong, pixel_read,
+                         testing::Values(
+                             // 32 x 128: 16 x 64 segments.
+                             pixel_case{32, 128, PLA, false, false, 3, 5, 3, 10, 6},
+                             pixel_case{32, 128, PLA, false, false, 3, 16, 64, 31, 127},
+                             pixel_case{32, 128, SPH, false, false, 3, 5, 0, 16, 0},
+                             pixel_case{32, 128, SPH, false, false, 3, 16, 20, 0, 40},
+                             pixel_case{32, 128, TOR, false, false, 3, 16, 64, 0, 0},
+                             pixel_case{32, 128, CYL, false, true, 0, 1, 9, 24, 127},
+                             // 128 x 32: 64 x 16 segments.
+                             pixel_case{128, 32, PLA, false, false, 3, 64, 16, 127, 31},
+                             pixel_case{128, 32, CYL, false, false, 3, 3, 7, 6, 14},
+                             pixel_case{128, 32, CYL, true, false, 3, 3, 7, 122, 14},
+                             pixel_case{128, 32, SPH, false, false, 3, 10, 16, 64, 31},
+                             pixel_case{128, 32, TOR, false, false, 0, 9, 4, 0, 0}));
 
 TEST(decode, one_colour_gives_one_point_for_every_type_level_and_flag)
 {
@@ -178,10 +177,14 @@ TEST(decode, one_colour_gives_one_point_for_every_type_level_and_flag)
 TEST(decode, plane_corners_read_the_corner_pixels)
 {
     const sculpt_image corners = make_image(64, 64, [](int x, int y) {
-        if (x == 0 && y == 0) return std::array<uint8_t, 3>{0, 0, 0};
-        if (x == 63 && y == 0) return std::array<uint8_t, 3>{255, 0, 128};
-        if (x == 0 && y == 63) return std::array<uint8_t, 3>{0, 255, 64};
-        if (x == 63 && y == 63) return std::array<uint8_t, 3>{255, 255, 255};
+        if (x == 0 && y == 0)
+            return std::array<uint8_t, 3>{0, 0, 0};
+        if (x == 63 && y == 0)
+            return std::array<uint8_t, 3>{255, 0, 128};
+        if (x == 0 && y == 63)
+            return std::array<uint8_t, 3>{0, 255, 64};
+        if (x == 63 && y == 63)
+            return std::array<uint8_t, 3>{255, 255, 255};
         return std::array<uint8_t, 3>{9, 9, 9};
     });
     sculpt_options options;
@@ -265,9 +268,7 @@ TEST(area, measures_the_faces_and_refuses_a_crumpled_map)
 
 TEST(area, placeholder_is_a_sphere_of_the_same_grid)
 {
-    const sculpt_image flat = make_image(64, 64, [](int, int) {
-        return std::array<uint8_t, 3>{0, 0, 0};
-    });
+    const sculpt_image flat = make_image(64, 64, [](int, int) { return std::array<uint8_t, 3>{0, 0, 0}; });
     const sculpt_mesh refused = decode_sculpt_map(flat, sculpt_options());
     const sculpt_mesh sphere = sculpt_placeholder(refused);
     ASSERT_EQ(sphere.positions.size(), refused.positions.size());

@@ -48,9 +48,7 @@ TEST_F(targa_file, keeps_the_bottom_left_pixel_first_whatever_the_order_and_dept
 
 TEST_F(targa_file, refuses_what_is_not_a_true_colour_targa)
 {
-    const sculpt_image image = make_image(4, 4, [](int, int) {
-        return std::array<uint8_t, 3>{1, 2, 3};
-    });
+    const sculpt_image image = make_image(4, 4, [](int, int) { return std::array<uint8_t, 3>{1, 2, 3}; });
     std::vector<uint8_t> sixteen_bit = targa_bytes(image);
     sixteen_bit[16] = 16;
     std::vector<uint8_t> colour_mapped = targa_bytes(image);

@@ -29,15 +29,28 @@ inline sculpt_image make_image(int width, int height, const rgb_of &colour)
 // A true-colour Targa file of `image` (row 0 at the bottom of the picture),
 // stored bottom row first or top row first, each row left to right or
 // right to left, with 24 or 32 bits a pixel.
-inline std::vector<uint8_t> targa_bytes(const sculpt_image &image, bool top_origin = false,
-                                        int depth = 24, bool right_to_left = false)
+inline std::vector<uint8_t> targa_bytes(const sculpt_image &image, bool top_origin = false, int depth = 24,
+                                        bool right_to_left = false)
 {
-    std::vector<uint8_t> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                  uint8_t(image.width), uint8_t(image.width >> 8),
-                                  uint8_t(image.height), uint8_t(image.height >> 8),
-                                  uint8_t(depth),
-                                  uint8_t((top_origin ? 0x20 : 0) | (right_to_left ? 0x10 : 0) |
-                                          (depth == 32 ? 8 : 0))};
+    std::vector<uint8_t> bytes = {
+        0,
+        0,
+        2,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        uint8_t(image.width),
+        uint8_t(image.width >> 8),
+        uint8_t(image.height),
+        uint8_t(image.height >> 8),
+        uint8_t(depth),
+        uint8_t((top_origin ? 0x20 : 0) | (right_to_left ? 0x10 : 0) | (depth == 32 ? 8 : 0))};
     for (int row = 0; row < image.height; ++row) {
         const int y = top_origin ? image.height - 1 - row : row;
         for (int column = 0; column < image.width; ++column) {

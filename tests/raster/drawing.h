@@ -15,18 +15,21 @@ struct drawing {
     std::vector<int> pixels;  // per pixel: -1 untouched, else b0 | b1 << 8 | b2 << 16
 
     bool written(int x, int y) const { return pixels[y * width + x] >= 0; }
-    std::array<int, 3> at(int x, int y) const {
+    std::array<int, 3> at(int x, int y) const
+    {
         int p = pixels[y * width + x];
         return {p & 255, (p >> 8) & 255, (p >> 16) & 255};
     }
-    int count() const {
+    int count() const
+    {
         int n = 0;
         for (int p : pixels)
             n += p >= 0;
         return n;
     }
     // One line a row, '.' untouched and '#' written: readable in a failure.
-    std::string coverage() const {
+    std::string coverage() const
+    {
         std::string s;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x)
@@ -38,7 +41,8 @@ struct drawing {
 };
 
 template <class Draw>
-drawing draw_on_raster(int width, int height, Draw draw) {
+drawing draw_on_raster(int width, int height, Draw draw)
+{
     std::vector<unsigned char> dark(size_t(width) * height * 3, 0), light(dark.size(), 255);
     draw(dark.data(), width, height);
     draw(light.data(), width, height);
@@ -52,14 +56,17 @@ drawing draw_on_raster(int width, int height, Draw draw) {
     return d;
 }
 
-inline corner_record corner(double x, double y, double c0, double c1, double c2) {
+inline corner_record corner(double x, double y, double c0, double c1, double c2)
+{
     return corner_record{x, y, c0, c1, c2};
 }
-inline corner_record corner(double x, double y, double c) { return corner_record{x, y, c, c, c}; }
+inline corner_record corner(double x, double y, double c)
+{
+    return corner_record{x, y, c, c, c};
+}
 
-inline drawing triangle_on_raster(int width, int height, corner_record a, corner_record b,
-                                  corner_record c) {
-    return draw_on_raster(width, height, [&](unsigned char *map, int w, int h) {
-        draw_triangle(a, b, c, map, w, h);
-    });
+inline drawing triangle_on_raster(int width, int height, corner_record a, corner_record b, corner_record c)
+{
+    return draw_on_raster(width, height,
+                          [&](unsigned char *map, int w, int h) { draw_triangle(a, b, c, map, w, h); });
 }

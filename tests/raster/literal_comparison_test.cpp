@@ -26,14 +26,16 @@ class random_triangles {
 public:
     explicit random_triangles(unsigned seed) : random_(seed) {}
 
-    double uniform(double low, double high) {
+    double uniform(double low, double high)
+    {
         return std::uniform_real_distribution<double>(low, high)(random_);
     }
     bool chance(double p) { return uniform(0, 1) < p; }
 
     // Around the raster, often on whole or half pixels, where the rules'
     // equalities and half-way cases live.
-    double ordinary(int size) {
+    double ordinary(int size)
+    {
         double v = uniform(-4, size + 4);
         double r = uniform(0, 1);
         if (r < 0.25)
@@ -46,11 +48,13 @@ public:
     }
     // Far out on either side: up to some ten thousand pixels, short enough
     // for the literal walk to finish.
-    double far(int size) {
+    double far(int size)
+    {
         double magnitude = std::pow(10.0, uniform(1.3, 4.3));
         return chance(0.5) ? -magnitude : size + magnitude;
     }
-    double channel() {
+    double channel()
+    {
         double r = uniform(0, 1);
         if (r < 0.02)
             return std::numeric_limits<double>::quiet_NaN();
@@ -62,14 +66,16 @@ public:
     }
     corner_record corner(double x, double y) { return {x, y, channel(), channel(), channel()}; }
 
-    triangle ordinary_triangle() {
+    triangle ordinary_triangle()
+    {
         triangle t{corner(ordinary(width), ordinary(height)), corner(ordinary(width), ordinary(height)),
                    corner(ordinary(width), ordinary(height))};
         share_coordinates(t);
         return t;
     }
     // One or two corners far out, the others around the raster.
-    triangle far_triangle() {
+    triangle far_triangle()
+    {
         triangle t = ordinary_triangle();
         corner_record *p[3] = {&t.a, &t.b, &t.c};
         int n = chance(0.6) ? 1 : 2;
@@ -91,7 +97,8 @@ public:
         return t;
     }
     // Corners closer together than any pixel, down to subnormal distances.
-    triangle tiny_triangle() {
+    triangle tiny_triangle()
+    {
         corner_record a = corner(ordinary(width), ordinary(height));
         auto near = [&](double v) { return v + std::ldexp(uniform(-1, 1), -int(uniform(20, 1070))); };
         return {a, corner(near(a.x), near(a.y)), corner(near(a.x), near(a.y))};
@@ -102,7 +109,8 @@ private:
     // surface, so that far corners carry large values and a span reaching
     // the raster from far away arrives with values that show any slip in
     // the walk over the part outside.
-    void make_channels_affine(triangle &t) {
+    void make_channels_affine(triangle &t)
+    {
         double base[3], across[3], down[3];
         for (int i = 0; i < 3; ++i) {
             base[i] = uniform(0, 1);
@@ -119,7 +127,8 @@ private:
         }
     }
     // Rows and columns shared between corners, and coinciding corners.
-    void share_coordinates(triangle &t) {
+    void share_coordinates(triangle &t)
+    {
         if (chance(0.2))
             t.b.y = t.a.y;
         if (chance(0.1))
@@ -137,8 +146,8 @@ private:
 // A raster with a random background and guard bands on both sides.
 struct guarded_raster {
     std::vector<unsigned char> bytes;
-    explicit guarded_raster(std::mt19937_64 &random)
-        : bytes(size_t(width) * height * 3 + 2 * guard_bytes) {
+    explicit guarded_raster(std::mt19937_64 &random) : bytes(size_t(width) * height * 3 + 2 * guard_bytes)
+    {
         for (auto &b : bytes)
             b = (unsigned char)random();
         for (int i = 0; i < guard_bytes; ++i) {
@@ -147,7 +156,8 @@ struct guarded_raster {
         }
     }
     unsigned char *map() { return bytes.data() + guard_bytes; }
-    bool guards_intact() const {
+    bool guards_intact() const
+    {
         for (int i = 0; i < guard_bytes; ++i)
             if (bytes[i] != 0xA5 || bytes[bytes.size() - 1 - i] != 0x5A)
                 return false;
@@ -155,7 +165,8 @@ struct guarded_raster {
     }
 };
 
-std::string describe(const triangle &t) {
+std::string describe(const triangle &t)
+{
     char text[400];
     const corner_record *p[3] = {&t.a, &t.b, &t.c};
     std::string s;
@@ -168,7 +179,8 @@ std::string describe(const triangle &t) {
 
 // Draws t both ways over the same background; returns whether the literal
 // walk finished within its budget (and so whether they were compared).
-bool compare(const triangle &t, std::mt19937_64 &random, long long budget) {
+bool compare(const triangle &t, std::mt19937_64 &random, long long budget)
+{
     guarded_raster guarded(random);
     guarded_raster literal = guarded;
     draw_triangle(t.a, t.b, t.c, guarded.map(), width, height);
@@ -179,7 +191,8 @@ bool compare(const triangle &t, std::mt19937_64 &random, long long budget) {
     return true;
 }
 
-TEST(LiteralComparison, OrdinaryTrianglesWriteTheLiteralBytes) {
+TEST(LiteralComparison, OrdinaryTrianglesWriteTheLiteralBytes)
+{
     random_triangles make(1);
     std::mt19937_64 background(2);
     int compared = 0;
@@ -188,7 +201,8 @@ TEST(LiteralComparison, OrdinaryTrianglesWriteTheLiteralBytes) {
     EXPECT_EQ(compared, 30000);
 }
 
-TEST(LiteralComparison, TrianglesReachingFarOutsideWriteTheLiteralBytes) {
+TEST(LiteralComparison, TrianglesReachingFarOutsideWriteTheLiteralBytes)
+{
     random_triangles make(3);
     std::mt19937_64 background(4);
     int compared = 0, tried = 3000;
@@ -198,14 +212,16 @@ TEST(LiteralComparison, TrianglesReachingFarOutsideWriteTheLiteralBytes) {
     EXPECT_GT(compared, tried * 7 / 10);
 }
 
-TEST(LiteralComparison, TinyTrianglesWriteTheLiteralBytes) {
+TEST(LiteralComparison, TinyTrianglesWriteTheLiteralBytes)
+{
     random_triangles make(5);
     std::mt19937_64 background(6);
     for (int i = 0; i < 5000 && !HasFailure(); ++i)
         EXPECT_TRUE(compare(make.tiny_triangle(), background, 1000000));
 }
 
-TEST(LiteralComparison, HalvesWriteTheLiteralBytesInAnyArrangement) {
+TEST(LiteralComparison, HalvesWriteTheLiteralBytesInAnyArrangement)
+{
     random_triangles make(7);
     std::mt19937_64 background(8);
     for (int i = 0; i < 20000 && !HasFailure(); ++i) {
@@ -223,7 +239,8 @@ TEST(LiteralComparison, HalvesWriteTheLiteralBytesInAnyArrangement) {
     }
 }
 
-TEST(LiteralComparison, WorkedExamplesWriteTheLiteralBytes) {
+TEST(LiteralComparison, WorkedExamplesWriteTheLiteralBytes)
+{
     triangle examples[] = {
         {corner(0, 0, 0, 0, 0), corner(4, 0, 1, 0, 0), corner(0, 4, 0, 1, 0)},
         {corner(0, 0, 0.2), corner(6, 3, 1, 0, 0), corner(1, 6, 0, 1, 0)},
@@ -242,13 +259,17 @@ TEST(LiteralComparison, WorkedExamplesWriteTheLiteralBytes) {
         EXPECT_TRUE(compare(t, background, 1000000));
 }
 
-TEST(LiteralComparison, UnwalkableTrianglesEndAndWriteNothing) {
+TEST(LiteralComparison, UnwalkableTrianglesEndAndWriteNothing)
+{
     random_triangles make(10);
     std::mt19937_64 background(11);
     const double unwalkable[] = {std::numeric_limits<double>::quiet_NaN(),
                                  std::numeric_limits<double>::infinity(),
-                                 -std::numeric_limits<double>::infinity(), 2147483648.0,
-                                 -2147483648.0, 1e18, -1e300};
+                                 -std::numeric_limits<double>::infinity(),
+                                 2147483648.0,
+                                 -2147483648.0,
+                                 1e18,
+                                 -1e300};
     for (int i = 0; i < 2000; ++i) {
         triangle t = make.ordinary_triangle();
         corner_record *p[3] = {&t.a, &t.b, &t.c};
@@ -261,7 +282,8 @@ TEST(LiteralComparison, UnwalkableTrianglesEndAndWriteNothing) {
     }
 }
 
-TEST(LiteralComparison, HugeWalkableTrianglesEndInsideTheRaster) {
+TEST(LiteralComparison, HugeWalkableTrianglesEndInsideTheRaster)
+{
     // Too long for the literal walk; the guarded one must still end and
     // keep to the raster.
     random_triangles make(12);

@@ -7,7 +7,7 @@
 
 // Each returns false when the budget (rows plus samples) ran out; the raster
 // is then only partly drawn.
-bool literal_draw_triangle(corner_record a, corner_record b, corner_record c, unsigned char *map,
-                           int width, int height, long long &budget);
-bool literal_fill_triangle_half(corner_record p0, corner_record p1, corner_record p2,
-                                unsigned char *map, int width, int height, long long &budget);
+bool literal_draw_triangle(corner_record a, corner_record b, corner_record c, unsigned char *map, int width,
+                           int height, long long &budget);
+bool literal_fill_triangle_half(corner_record p0, corner_record p1, corner_record p2, unsigned char *map,
+                                int width, int height, long long &budget);

@@ -12,27 +12,31 @@
 
 namespace {
 
-double one_at_a_time(double sum, double step, long count) {
+double one_at_a_time(double sum, double step, long count)
+{
     for (long i = 0; i < count; ++i)
         sum += step;
     return sum;
 }
 
-bool same_bits(double a, double b) {
+bool same_bits(double a, double b)
+{
     if (std::isnan(a) && std::isnan(b))
         return true;
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-void expect_same(double sum, double step, long count) {
+void expect_same(double sum, double step, long count)
+{
     double want = one_at_a_time(sum, step, count);
     double got = repeated_addition(sum, step, double(count));
-    EXPECT_TRUE(same_bits(want, got)) << std::hexfloat << "sum " << sum << " step " << step
-                                      << " count " << std::dec << count << ": want "
-                                      << std::hexfloat << want << " got " << got;
+    EXPECT_TRUE(same_bits(want, got))
+        << std::hexfloat << "sum " << sum << " step " << step << " count " << std::dec << count << ": want "
+        << std::hexfloat << want << " got " << got;
 }
 
-TEST(RepeatedAddition, MatchesSingleAdditionsOnRandomRuns) {
+TEST(RepeatedAddition, MatchesSingleAdditionsOnRandomRuns)
+{
     std::mt19937_64 random(12345);
     std::uniform_real_distribution<double> mantissa(1.0, 2.0);
     std::uniform_int_distribution<int> exponent(-1074, 1000), offset(-70, 8), coin(0, 1);
@@ -49,7 +53,8 @@ TEST(RepeatedAddition, MatchesSingleAdditionsOnRandomRuns) {
     }
 }
 
-TEST(RepeatedAddition, HalfWayStepsRoundToEven) {
+TEST(RepeatedAddition, HalfWayStepsRoundToEven)
+{
     const double unit = std::ldexp(1.0, -52);  // the unit of [1, 2)
     for (int start = 0; start < 6; ++start)
         for (int whole = 0; whole < 5; ++whole)
@@ -68,22 +73,23 @@ TEST(RepeatedAddition, HalfWayStepsRoundToEven) {
         }
 }
 
-TEST(RepeatedAddition, AcrossZeroAndBinadesAndOutOfRange) {
+TEST(RepeatedAddition, AcrossZeroAndBinadesAndOutOfRange)
+{
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct {
         double sum, step;
         long count;
     } cases[] = {
-        {1000.3, -0.01, 300000},   // down through zero and up the other side
+        {1000.3, -0.01, 300000},  // down through zero and up the other side
         {-0.3, 0.1, 100000},
         {0.0, 1e-300, 100000},
         {1e-310, 1e-320, 100000},  // subnormal all the way
         {-0.0, 0.0, 10},
         {0.0, -0.0, 10},
-        {1.0, 1e-17, 100000},      // too small to move the sum
+        {1.0, 1e-17, 100000},  // too small to move the sum
         {1.0 + std::ldexp(1.0, -52), -std::ldexp(1.0, -54), 1000},
-        {1e308, 1e307, 100},       // into infinity
+        {1e308, 1e307, 100},  // into infinity
         {inf, -inf, 5},
         {inf, 1.0, 5},
         {1.0, nan, 5},

@@ -16,7 +16,8 @@ const double nan_value = std::numeric_limits<double>::quiet_NaN();
 const double inf_value = std::numeric_limits<double>::infinity();
 
 // Columns written in each row, as [first, last] pairs; -1 for none.
-std::vector<std::pair<int, int>> spans(const drawing &d) {
+std::vector<std::pair<int, int>> spans(const drawing &d)
+{
     std::vector<std::pair<int, int>> out;
     for (int y = 0; y < d.height; ++y) {
         int first = -1, last = -1;
@@ -32,9 +33,9 @@ std::vector<std::pair<int, int>> spans(const drawing &d) {
     return out;
 }
 
-TEST(Rasterizer, RightTriangleWithChannelsLinearInColumnAndRow) {
-    drawing d = triangle_on_raster(8, 8, corner(0, 0, 0, 0, 0), corner(4, 0, 1, 0, 0),
-                                   corner(0, 4, 0, 1, 0));
+TEST(Rasterizer, RightTriangleWithChannelsLinearInColumnAndRow)
+{
+    drawing d = triangle_on_raster(8, 8, corner(0, 0, 0, 0, 0), corner(4, 0, 1, 0, 0), corner(0, 4, 0, 1, 0));
     EXPECT_EQ(d.count(), 15) << d.coverage();
     for (int py = 0; py <= 4; ++py)
         for (int px = 0; px <= 4 - py; ++px) {
@@ -45,9 +46,9 @@ TEST(Rasterizer, RightTriangleWithChannelsLinearInColumnAndRow) {
     EXPECT_EQ(d.at(0, 3), (pixel{0, 191, 0}));
 }
 
-TEST(Rasterizer, SplitTriangleTakesSamplesNotPixelCentres) {
-    drawing d = triangle_on_raster(8, 8, corner(0, 0, 0.2), corner(6, 3, 1, 0, 0),
-                                   corner(1, 6, 0, 1, 0));
+TEST(Rasterizer, SplitTriangleTakesSamplesNotPixelCentres)
+{
+    drawing d = triangle_on_raster(8, 8, corner(0, 0, 0.2), corner(6, 3, 1, 0, 0), corner(1, 6, 0, 1, 0));
     std::vector<std::pair<int, int>> expected = {{0, 0}, {0, 1}, {0, 3}, {1, 6},
                                                  {1, 4}, {1, 2}, {1, 1}, {-1, -1}};
     EXPECT_EQ(spans(d), expected) << d.coverage();
@@ -59,7 +60,8 @@ TEST(Rasterizer, SplitTriangleTakesSamplesNotPixelCentres) {
     EXPECT_EQ(d.at(1, 6), (pixel{0, 255, 0}));
 }
 
-TEST(Rasterizer, CoincidingCornersFollowTheSortOrder) {
+TEST(Rasterizer, CoincidingCornersFollowTheSortOrder)
+{
     struct {
         corner_record a, b, c;
         int column_values[6];  // rows 1 to 6 of column 2
@@ -77,14 +79,16 @@ TEST(Rasterizer, CoincidingCornersFollowTheSortOrder) {
     }
 }
 
-TEST(Rasterizer, TriangleInsideOnePixelWritesThatPixel) {
+TEST(Rasterizer, TriangleInsideOnePixelWritesThatPixel)
+{
     drawing d = triangle_on_raster(8, 8, corner(3.1, 3.1, 0.2), corner(3.2, 3.3, 0.2),
                                    corner(3.15, 3.2, 0.2));
     EXPECT_EQ(d.count(), 1) << d.coverage();
     EXPECT_EQ(d.at(3, 3), (pixel{51, 51, 51}));
 }
 
-TEST(Rasterizer, ChannelsClampAndNotANumberGivesZero) {
+TEST(Rasterizer, ChannelsClampAndNotANumberGivesZero)
+{
     struct {
         double c0, c1, c2;
         pixel bytes;
@@ -103,7 +107,8 @@ TEST(Rasterizer, ChannelsClampAndNotANumberGivesZero) {
     }
 }
 
-TEST(Rasterizer, SamplesGoToTheNearestPixelAndOutsideOnesAreLeftOut) {
+TEST(Rasterizer, SamplesGoToTheNearestPixelAndOutsideOnesAreLeftOut)
+{
     // Upright slivers one sample wide: rows at y and y + 1, at column x.
     struct {
         double x, y;
@@ -117,7 +122,7 @@ TEST(Rasterizer, SamplesGoToTheNearestPixelAndOutsideOnesAreLeftOut) {
         {2, -0.6, {{2, 0}}},
         {2, 4.49, {{2, 4}, {2, 5}}},
         {2, 4.5, {{2, 5}}},
-        {2, 5.5, {}},  // height - 0.5
+        {2, 5.5, {}},                  // height - 0.5
         {2.5, 1.5, {{3, 2}, {3, 3}}},  // half-way goes to the higher pixel
     };
     for (auto &c : cases) {
@@ -132,9 +137,9 @@ TEST(Rasterizer, SamplesGoToTheNearestPixelAndOutsideOnesAreLeftOut) {
     }
 }
 
-TEST(Rasterizer, FarCornerRowIsWrittenOnlyWhenAStepLandsInIt) {
-    drawing d = triangle_on_raster(8, 8, corner(4, 0, 0.5), corner(1, 2.6, 0.5),
-                                   corner(7, 2.6, 0.5));
+TEST(Rasterizer, FarCornerRowIsWrittenOnlyWhenAStepLandsInIt)
+{
+    drawing d = triangle_on_raster(8, 8, corner(4, 0, 0.5), corner(1, 2.6, 0.5), corner(7, 2.6, 0.5));
     auto s = spans(d);
     EXPECT_NE(s[0].first, -1);
     EXPECT_NE(s[1].first, -1);
@@ -143,10 +148,9 @@ TEST(Rasterizer, FarCornerRowIsWrittenOnlyWhenAStepLandsInIt) {
     EXPECT_EQ(d.count(), 1 + 3 + 5) << d.coverage();
 }
 
-TEST(Rasterizer, DegenerateArrangementsWriteNothing) {
-    EXPECT_EQ(triangle_on_raster(12, 12, corner(1, 5, 0.5), corner(9, 5, 0.5), corner(4, 5, 0.5))
-                  .count(),
-              0);
+TEST(Rasterizer, DegenerateArrangementsWriteNothing)
+{
+    EXPECT_EQ(triangle_on_raster(12, 12, corner(1, 5, 0.5), corner(9, 5, 0.5), corner(4, 5, 0.5)).count(), 0);
     struct {
         corner_record p0, p1, p2;
     } halves[] = {
@@ -163,7 +167,8 @@ TEST(Rasterizer, DegenerateArrangementsWriteNothing) {
                   0);
 }
 
-TEST(Rasterizer, UnwalkableCoordinatesLeaveTheTriangleOut) {
+TEST(Rasterizer, UnwalkableCoordinatesLeaveTheTriangleOut)
+{
     const double limit = 2147483647.0;
     double bad[] = {nan_value, inf_value, -inf_value, limit + 1, -limit - 1, 1e300, -1e17};
     for (double v : bad)
@@ -182,13 +187,13 @@ TEST(Rasterizer, UnwalkableCoordinatesLeaveTheTriangleOut) {
                       0);
         }
     // At the limit itself the triangle is drawn.
-    EXPECT_EQ(triangle_on_raster(4, 4, corner(-limit, 0, 0.5), corner(limit, 0, 0.5),
-                                 corner(0, 4, 0.5))
-                  .count(),
-              16);
+    EXPECT_EQ(
+        triangle_on_raster(4, 4, corner(-limit, 0, 0.5), corner(limit, 0, 0.5), corner(0, 4, 0.5)).count(),
+        16);
 }
 
-TEST(Rasterizer, HugeTrianglesEndQuicklyAndFillTheRaster) {
+TEST(Rasterizer, HugeTrianglesEndQuicklyAndFillTheRaster)
+{
     // Billions of samples left of the raster and rows above it, walked
     // literally, would take hours; the guarded walk passes over them (the
     // test's time-out catches a walk that does not).

@@ -17,8 +17,8 @@ std::vector<std::vector<corner_record>> *drawn_triangles = nullptr;
 
 }  // namespace
 
-void draw_triangle(corner_record a, corner_record b, corner_record c, unsigned char *, int width,
-                   int height) {
+void draw_triangle(corner_record a, corner_record b, corner_record c, unsigned char *, int width, int height)
+{
     EXPECT_EQ(width, 512);
     EXPECT_EQ(height, 512);
     if (drawn_triangles)
@@ -39,12 +39,14 @@ public:
     object_builder(const object_builder &) = delete;
     object_builder &operator=(const object_builder &) = delete;
 
-    ac_vertex *vertex(float x, float y, float z) {
+    ac_vertex *vertex(float x, float y, float z)
+    {
         ac_vertex *v = scene_new_vertex(x, y, z);
         scene_append_vertex(object_, v);
         return v;
     }
-    ac_surface *surface(const std::vector<point> &corners) {
+    ac_surface *surface(const std::vector<point> &corners)
+    {
         ac_surface *s = new_surface();
         for (const point &p : corners)
             scene_append_corner(s, vertex(p.x, p.y, p.z), p.u, p.v);
@@ -63,7 +65,8 @@ struct sampled {
     std::vector<host_progress_event> progress;
 };
 
-sampled sample(ac_object *object) {
+sampled sample(ac_object *object)
+{
     sampled out;
     drawn_triangles = &out.triangles;
     host_set_progress_sink([&](const host_progress_event &e) { out.progress.push_back(e); });
@@ -74,7 +77,8 @@ sampled sample(ac_object *object) {
     return out;
 }
 
-const corner_record *find_corner(const sampled &s, double x, double y) {
+const corner_record *find_corner(const sampled &s, double x, double y)
+{
     for (auto &t : s.triangles)
         for (auto &c : t)
             if (c.x == x && c.y == y)
@@ -82,10 +86,11 @@ const corner_record *find_corner(const sampled &s, double x, double y) {
     return nullptr;
 }
 
-TEST(Sampling, QuadIsDrawnAsAFanInEachPass) {
+TEST(Sampling, QuadIsDrawnAsAFanInEachPass)
+{
     object_builder b;
-    b.surface({{0, 0, 0, 0.125f, 0.25f}, {1, 0, 0, 0.5f, 0.25f}, {1, 1, 0, 0.5f, 0.75f},
-               {0, 1, 0, 0.125f, 0.75f}});
+    b.surface(
+        {{0, 0, 0, 0.125f, 0.25f}, {1, 0, 0, 0.5f, 0.25f}, {1, 1, 0, 0.5f, 0.75f}, {0, 1, 0, 0.125f, 0.75f}});
     sampled s = sample(b.object());
     ASSERT_EQ(s.triangles.size(), 4u);
     const double us[4] = {0.125, 0.5, 0.5, 0.125}, vs[4] = {0.25, 0.25, 0.75, 0.75};
@@ -101,7 +106,8 @@ TEST(Sampling, QuadIsDrawnAsAFanInEachPass) {
             }
 }
 
-TEST(Sampling, ChannelsAreMirroredXThenZThenY) {
+TEST(Sampling, ChannelsAreMirroredXThenZThenY)
+{
     struct {
         const char *name;
         std::vector<point> corners;  // the surface; u, v tell the corners apart
@@ -129,7 +135,8 @@ TEST(Sampling, ChannelsAreMirroredXThenZThenY) {
     }
 }
 
-TEST(Sampling, ChannelsAreDoublesFromFloatBoxAndFloatScale) {
+TEST(Sampling, ChannelsAreDoublesFromFloatBoxAndFloatScale)
+{
     // A box whose scale 1/3 is not a float: the channels must come from the
     // float scale, multiplied in double, and must not be rounded to float.
     object_builder b;
@@ -144,7 +151,8 @@ TEST(Sampling, ChannelsAreDoublesFromFloatBoxAndFloatScale) {
     EXPECT_NE(r->c1, double(float(r->c1)));
 }
 
-TEST(Sampling, FlatObjectsKeepTheirFlatChannel) {
+TEST(Sampling, FlatObjectsKeepTheirFlatChannel)
+{
     object_builder in_y, in_x;
     in_y.surface({{0, 5, 0, 0.1f, 0.1f}, {2, 5, 1, 0.2f, 0.1f}, {1, 5, 3, 0.2f, 0.2f}});
     in_x.surface({{-2, 0, 0, 0.1f, 0.1f}, {-2, 2, 1, 0.2f, 0.1f}, {-2, 1, 3, 0.2f, 0.2f}});
@@ -156,7 +164,8 @@ TEST(Sampling, FlatObjectsKeepTheirFlatChannel) {
             EXPECT_EQ(c.c0, 1.0);
 }
 
-TEST(Sampling, CoincidingVerticesGiveChannelsThatAreNotNumbers) {
+TEST(Sampling, CoincidingVerticesGiveChannelsThatAreNotNumbers)
+{
     object_builder b;
     b.surface({{1, 2, 3, 0.1f, 0.1f}, {1, 2, 3, 0.2f, 0.1f}, {1, 2, 3, 0.2f, 0.2f}});
     sampled s = sample(b.object());
@@ -169,11 +178,16 @@ TEST(Sampling, CoincidingVerticesGiveChannelsThatAreNotNumbers) {
         }
 }
 
-TEST(Sampling, OtherSurfacesGoThroughTheHostsTriangulation) {
+TEST(Sampling, OtherSurfacesGoThroughTheHostsTriangulation)
+{
     object_builder b;
     // A concave hexagon, a surface of two corners and one of one corner.
-    ac_surface *hexagon = b.surface({{0, 0, 0, 0.1f, 0.1f}, {4, 0, 0, 0.5f, 0.1f}, {4, 0, 4, 0.5f, 0.5f},
-                                     {2, 0, 1, 0.3f, 0.2f}, {0, 0, 4, 0.1f, 0.5f}, {-1, 0, 2, 0.05f, 0.3f}});
+    ac_surface *hexagon = b.surface({{0, 0, 0, 0.1f, 0.1f},
+                                     {4, 0, 0, 0.5f, 0.1f},
+                                     {4, 0, 4, 0.5f, 0.5f},
+                                     {2, 0, 1, 0.3f, 0.2f},
+                                     {0, 0, 4, 0.1f, 0.5f},
+                                     {-1, 0, 2, 0.05f, 0.3f}});
     b.surface({{0, 1, 0, 0.6f, 0.6f}, {1, 1, 0, 0.7f, 0.6f}});
     b.surface({{0, 2, 0, 0.8f, 0.8f}});
     ac_list *triangulation = surface_get_triangulations(hexagon);
@@ -190,7 +204,8 @@ TEST(Sampling, OtherSurfacesGoThroughTheHostsTriangulation) {
         }
 }
 
-TEST(Sampling, ProgressRunsOverBothPassesThenResets) {
+TEST(Sampling, ProgressRunsOverBothPassesThenResets)
+{
     object_builder b;
     for (int i = 0; i < 5; ++i)
         b.surface({{0, 0, float(i), 0.1f, 0.1f}, {1, 0, 0, 0.2f, 0.1f}, {1, 1, 0, 0.2f, 0.2f}});
@@ -213,7 +228,8 @@ TEST(Sampling, ProgressRunsOverBothPassesThenResets) {
     EXPECT_EQ(s.progress[0].done, 0);
 }
 
-TEST(Sampling, BoundingBoxOfNoVerticesIsTheOrigin) {
+TEST(Sampling, BoundingBoxOfNoVerticesIsTheOrigin)
+{
     object_builder b;
     float max[3] = {7, 7, 7}, min[3] = {7, 7, 7};
     EXPECT_EQ(object_bounding_box(b.object(), max, min), 0);
@@ -232,7 +248,8 @@ TEST(Sampling, BoundingBoxOfNoVerticesIsTheOrigin) {
     EXPECT_EQ(min[2], 2);
 }
 
-TEST(Sampling, SubdividedObjectIsDrawnFromItsSubdividedForm) {
+TEST(Sampling, SubdividedObjectIsDrawnFromItsSubdividedForm)
+{
     object_builder b;
     b.surface({{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {1, 0, 1, 1, 1}, {0, 0, 1, 0, 1}});
     b.object()->subdiv = 2;

@@ -26,18 +26,21 @@ struct model {
     std::vector<std::vector<corner_ref>> surfaces;
     int subdiv = 0;
 
-    int vertex(float x, float y, float z) {
+    int vertex(float x, float y, float z)
+    {
         vertices.push_back({x, y, z});
         return int(vertices.size()) - 1;
     }
     // A flat quad of four new vertices.
-    void quad(const std::array<std::array<float, 3>, 4> &p, float u0, float v0, float u1, float v1) {
+    void quad(const std::array<std::array<float, 3>, 4> &p, float u0, float v0, float u1, float v1)
+    {
         int a = vertex(p[0][0], p[0][1], p[0][2]), b = vertex(p[1][0], p[1][1], p[1][2]);
         int c = vertex(p[2][0], p[2][1], p[2][2]), d = vertex(p[3][0], p[3][1], p[3][2]);
         surfaces.push_back({{a, u0, v0}, {b, u1, v0}, {c, u1, v1}, {d, u0, v1}});
     }
 
-    std::string ac_text() const {
+    std::string ac_text() const
+    {
         std::string s = "AC3Db\nMATERIAL \"\" rgb 1 1 1  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.5 0.5 0.5  "
                         "shi 10  trans 0\nOBJECT world\nkids 1\nOBJECT poly\nname \"shape\"\n";
         char line[200];
@@ -71,7 +74,8 @@ using map_pixel = std::function<std::array<int, 3>(int column, int row)>;
 
 // The sculpt map file of a map: header, then 8 x 8 block sums shifted right
 // by 6, rows from v = 0, channels stored 2, 1, 0.
-std::vector<unsigned char> sculpt_file_of(const map_pixel &pixel) {
+std::vector<unsigned char> sculpt_file_of(const map_pixel &pixel)
+{
     std::vector<unsigned char> bytes = sculpt_map_header();
     for (int r = 0; r < 64; ++r)
         for (int c = 0; c < 64; ++c) {
@@ -90,7 +94,8 @@ std::vector<unsigned char> sculpt_file_of(const map_pixel &pixel) {
 }
 
 // One stored pixel of a sculpt map file, as channels 0, 1, 2.
-std::array<int, 3> block(const std::vector<unsigned char> &file, int column, int row) {
+std::array<int, 3> block(const std::vector<unsigned char> &file, int column, int row)
+{
     size_t at = 18 + 3 * (size_t(row) * 64 + column);
     return {file[at + 2], file[at + 1], file[at]};
 }
@@ -98,7 +103,8 @@ std::array<int, 3> block(const std::vector<unsigned char> &file, int column, int
 class sampling_export : public scratch_dir {
 protected:
     // Writes the model, exports it, and returns the sculpt map's bytes.
-    std::vector<unsigned char> exported(const model &m, const std::vector<std::string> &extra = {}) {
+    std::vector<unsigned char> exported(const model &m, const std::vector<std::string> &extra = {})
+    {
         std::string model_path = path("model" + std::to_string(++exports_) + ".ac");
         std::string text = m.ac_text();
         write_bytes(model_path, std::vector<unsigned char>(text.begin(), text.end()));
@@ -117,13 +123,15 @@ protected:
 // A flat square in y = 0 whose x and z run with u and v from `low` to
 // `high`.  Its two fan triangles put every sample on whole map columns, so
 // each pixel gets the channel value of its own column and row.
-model flat_square(float low, float high) {
+model flat_square(float low, float high)
+{
     model m;
     m.quad({{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}}, low, low, high, high);
     return m;
 }
 
-TEST_F(sampling_export, FlatSquareFillingTheTextureIsLinearInUAndV) {
+TEST_F(sampling_export, FlatSquareFillingTheTextureIsLinearInUAndV)
+{
     // c0 = 1 - u, c1 = v, c2 = 0 at u = X / 512, v = Y / 512.  255 X / 512
     // is never within rounding of a whole number inside the map, so the
     // repeated additions land on these bytes.
@@ -133,7 +141,8 @@ TEST_F(sampling_export, FlatSquareFillingTheTextureIsLinearInUAndV) {
     EXPECT_EQ(exported(flat_square(0, 1)), expected);
 }
 
-TEST_F(sampling_export, TextureCoordinatesOutsideTheSquareDrawTheirPartInside) {
+TEST_F(sampling_export, TextureCoordinatesOutsideTheSquareDrawTheirPartInside)
+{
     // u and v from -0.5 to 1.5: map positions -256 to 768, so every span
     // starts far left of the map and every triangle far above it.  At
     // column X the position is x = (X + 256) / 1024.
@@ -143,7 +152,8 @@ TEST_F(sampling_export, TextureCoordinatesOutsideTheSquareDrawTheirPartInside) {
     EXPECT_EQ(exported(flat_square(-0.5f, 1.5f)), expected);
 }
 
-TEST_F(sampling_export, SurfacesOfFewerThanThreeCornersDrawNothing) {
+TEST_F(sampling_export, SurfacesOfFewerThanThreeCornersDrawNothing)
+{
     model m = flat_square(0, 1);
     int a = m.vertex(0.5f, 0, 0.5f), b = m.vertex(0.25f, 0, 0.75f);
     m.surfaces.push_back({{a, 0.2f, 0.2f}, {b, 0.8f, 0.8f}});
@@ -151,7 +161,8 @@ TEST_F(sampling_export, SurfacesOfFewerThanThreeCornersDrawNothing) {
     EXPECT_EQ(exported(m), exported(flat_square(0, 1)));
 }
 
-TEST_F(sampling_export, CoincidingVerticesGiveABlackMap) {
+TEST_F(sampling_export, CoincidingVerticesGiveABlackMap)
+{
     model m;
     m.quad({{{2, 3, 4}, {2, 3, 4}, {2, 3, 4}, {2, 3, 4}}}, 0, 0, 1, 1);
     EXPECT_EQ(exported(m), black_sculpt_map());
@@ -159,7 +170,8 @@ TEST_F(sampling_export, CoincidingVerticesGiveABlackMap) {
 
 // Six faces of a box on its eight shared corners, wound outwards, each face
 // on one cell of a 3 x 2 grid of the texture.
-model box(float x0, float y0, float z0, float x1, float y1, float z1) {
+model box(float x0, float y0, float z0, float x1, float y1, float z1)
+{
     model m;
     const float xs[2] = {x0, x1}, ys[2] = {y0, y1}, zs[2] = {z0, z1};
     for (int i = 0; i < 2; ++i)
@@ -169,8 +181,8 @@ model box(float x0, float y0, float z0, float x1, float y1, float z1) {
     auto at = [](int i, int j, int k) { return i * 4 + j * 2 + k; };
     auto cell = [&](int i, int j, std::array<int, 4> corners) {
         float u0 = i / 3.0f, v0 = j / 2.0f, u1 = (i + 1) / 3.0f, v1 = (j + 1) / 2.0f;
-        m.surfaces.push_back({{corners[0], u0, v0}, {corners[1], u1, v0}, {corners[2], u1, v1},
-                              {corners[3], u0, v1}});
+        m.surfaces.push_back(
+            {{corners[0], u0, v0}, {corners[1], u1, v0}, {corners[2], u1, v1}, {corners[3], u0, v1}});
     };
     cell(0, 0, {at(1, 0, 0), at(1, 1, 0), at(1, 1, 1), at(1, 0, 1)});  // x high
     cell(1, 0, {at(0, 0, 0), at(0, 0, 1), at(0, 1, 1), at(0, 1, 0)});  // x low
@@ -186,7 +198,8 @@ struct flat_face {
     int channel, byte;
 };
 
-void expect_faces(const std::vector<unsigned char> &file, const flat_face (&faces)[6]) {
+void expect_faces(const std::vector<unsigned char> &file, const flat_face (&faces)[6])
+{
     // Blocks well inside each cell, clear of its edges and of the enlarged
     // pass's margin: cells are 21.3 blocks wide and 32 high.
     for (int face = 0; face < 6; ++face) {
@@ -200,7 +213,8 @@ void expect_faces(const std::vector<unsigned char> &file, const flat_face (&face
     }
 }
 
-TEST_F(sampling_export, CubeFacesHoldTheirSideAtTheExtremes) {
+TEST_F(sampling_export, CubeFacesHoldTheirSideAtTheExtremes)
+{
     std::vector<unsigned char> file = exported(box(-1, -1, -1, 1, 1, 1));
     // Mirrored x: the x = 1 face is 0 in channel 0, x = -1 is 255; z is
     // channel 1 and y channel 2.
@@ -219,7 +233,8 @@ TEST_F(sampling_export, CubeFacesHoldTheirSideAtTheExtremes) {
     }
 }
 
-TEST_F(sampling_export, BoxOfUnequalSidesKeepsItsProportions) {
+TEST_F(sampling_export, BoxOfUnequalSidesKeepsItsProportions)
+{
     // 4 by 2 by 1: the scale is 1/4, so y reaches 0.5 and z 0.25.
     std::vector<unsigned char> file = exported(box(0, 0, 0, 4, 2, 1));
     const flat_face faces[6] = {{0, 0}, {0, 255}, {2, 127}, {2, 0}, {1, 63}, {1, 0}};
@@ -231,7 +246,8 @@ TEST_F(sampling_export, BoxOfUnequalSidesKeepsItsProportions) {
         }
 }
 
-TEST_F(sampling_export, TriangleCoversItsCornerOfTheMapAndTheRestStaysBlack) {
+TEST_F(sampling_export, TriangleCoversItsCornerOfTheMapAndTheRestStaysBlack)
+{
     // (0, 0), (0.5, 0), (0, 0.5), flat in y and pale in channel 0, so that
     // no drawn pixel is black.
     model m;
@@ -255,14 +271,16 @@ TEST_F(sampling_export, TriangleCoversItsCornerOfTheMapAndTheRestStaysBlack) {
         }
 }
 
-TEST_F(sampling_export, PolygonOfFiveCornersIsDrawnThroughTheHostsTriangles) {
+TEST_F(sampling_export, PolygonOfFiveCornersIsDrawnThroughTheHostsTriangles)
+{
     // A flat regular pentagon, x and z running with u and v: well inside
     // it each block is close to the plain linear values.
     model m;
     const double pi = std::acos(-1.0);
     std::vector<corner_ref> corners;
     for (int k = 0; k < 5; ++k) {
-        float u = float(0.5 + 0.45 * std::cos(2 * pi * k / 5)), v = float(0.5 + 0.45 * std::sin(2 * pi * k / 5));
+        float u = float(0.5 + 0.45 * std::cos(2 * pi * k / 5)),
+              v = float(0.5 + 0.45 * std::sin(2 * pi * k / 5));
         corners.push_back({m.vertex(u, 0, v), u, v});
     }
     m.surfaces.push_back(corners);
@@ -292,7 +310,8 @@ TEST_F(sampling_export, PolygonOfFiveCornersIsDrawnThroughTheHostsTriangles) {
     EXPECT_GT(inside, 1000);
 }
 
-TEST_F(sampling_export, SubdividedObjectIsDrawnFromItsSmoothedForm) {
+TEST_F(sampling_export, SubdividedObjectIsDrawnFromItsSmoothedForm)
+{
     model cube = box(-1, -1, -1, 1, 1, 1);
     std::vector<unsigned char> plain = exported(cube);
     std::vector<unsigned char> by_option = exported(cube, {"--subdiv", "2"});

@@ -50,7 +50,10 @@ ac_object *first_mesh(ac_object *object)
     return nullptr;
 }
 
-std::string saved() { return ac_file_text(host_scene_root()); }
+std::string saved()
+{
+    return ac_file_text(host_scene_root());
+}
 
 TEST_F(undo_history_soak, every_undo_and_redo_restores_the_scene_exactly)
 {
@@ -87,9 +90,10 @@ TEST_F(undo_history_soak, every_undo_and_redo_restores_the_scene_exactly)
                 const int count = static_cast<int>(random() % 6);
                 const int start = static_cast<int>(random() % static_cast<unsigned>(sculpty->num_surfaces));
                 for (int i = 0; i < count; ++i)
-                    chosen.push_back(random() % 4 == 0 ? (start + i) % sculpty->num_surfaces
-                                                       : static_cast<int>(random() % static_cast<unsigned>(
-                                                             sculpty->num_surfaces)));
+                    chosen.push_back(
+                        random() % 4 == 0
+                            ? (start + i) % sculpty->num_surfaces
+                            : static_cast<int>(random() % static_cast<unsigned>(sculpty->num_surfaces)));
                 std::string error;
                 ASSERT_TRUE(select_surfaces_by_index(sculpty, chosen, &error)) << error;
                 int result = 0;

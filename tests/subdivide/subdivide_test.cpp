@@ -25,11 +25,13 @@ struct mesh {
     std::vector<ac_vertex *> v;
 
     ~mesh() { scene_delete_object(object); }
-    void vertex(float x, float y, float z) {
+    void vertex(float x, float y, float z)
+    {
         v.push_back(scene_new_vertex(x, y, z));
         scene_append_vertex(object, v.back());
     }
-    ac_surface *face(const std::vector<int> &corners, const std::vector<uv> &uvs = {}, unsigned flags = 0) {
+    ac_surface *face(const std::vector<int> &corners, const std::vector<uv> &uvs = {}, unsigned flags = 0)
+    {
         ac_surface *s = new_surface();
         for (size_t i = 0; i < corners.size(); ++i)
             surface_add_vertex(s, v[corners[i]], uvs.empty() ? 0 : uvs[i].u, uvs.empty() ? 0 : uvs[i].v);
@@ -42,18 +44,21 @@ struct mesh {
 
 // The cube from -1 to 1, its six quads turning outwards, each with the
 // whole texture square.
-void make_cube(mesh &m) {
+void make_cube(mesh &m)
+{
     for (int i = 0; i < 8; ++i)
         m.vertex(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
     const std::vector<uv> square = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (const auto &q : quads)
         m.face({q[0], q[1], q[2], q[3]}, square);
 }
 
 // A flat n by n grid of unit quads in z = 0 whose texture coordinates are
 // the positions divided by n: the layout of a sculpty.
-void make_grid(mesh &m, int n) {
+void make_grid(mesh &m, int n)
+{
     for (int y = 0; y <= n; ++y)
         for (int x = 0; x <= n; ++x)
             m.vertex(float(x), float(y), 0);
@@ -70,13 +75,15 @@ void make_grid(mesh &m, int n) {
 // columns share their vertices, and each pole quad stands on its pole twice
 // in a row, at the two u of its cell.  Face k has colour k and the texture
 // cell (k % around, k / around).
-void make_sculpty_sphere(mesh &m, int around, int rows) {
+void make_sculpty_sphere(mesh &m, int around, int rows)
+{
     const double pi = std::acos(-1.0);
     m.vertex(0, -1, 0);
     for (int r = 1; r < rows; ++r)
         for (int s = 0; s < around; ++s) {
             const double lat = pi * r / rows, lon = 2 * pi * s / around;
-            m.vertex(float(std::sin(lat) * std::cos(lon)), float(-std::cos(lat)), float(std::sin(lat) * std::sin(lon)));
+            m.vertex(float(std::sin(lat) * std::cos(lon)), float(-std::cos(lat)),
+                     float(std::sin(lat) * std::sin(lon)));
         }
     m.vertex(0, 1, 0);
     const int last = int(m.v.size()) - 1;
@@ -85,13 +92,15 @@ void make_sculpty_sphere(mesh &m, int around, int rows) {
         for (int s = 0; s < around; ++s) {
             const float u0 = float(s) / around, u1 = float(s + 1) / around;
             const float v0 = float(r) / rows, v1 = float(r + 1) / rows;
-            m.face({at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)}, {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}})
+            m.face({at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)},
+                   {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}})
                 ->col = r * around + s;
         }
 }
 
 // Every corner of every surface stands on a vertex of the form's own list.
-void expect_well_formed(ac_object *form) {
+void expect_well_formed(ac_object *form)
+{
     std::set<ac_vertex *> own;
     for (ac_list *n = ac_object_get_vertexlist(form); n; n = n->next)
         own.insert(static_cast<ac_vertex *>(n->item));
@@ -109,7 +118,8 @@ struct count_case {
     int levels, faces, vertices;
 };
 
-TEST(subdivision, cube_counts_per_level) {
+TEST(subdivision, cube_counts_per_level)
+{
     const count_case cases[] = {{1, 24, 26}, {2, 96, 98}, {3, 384, 386}};
     for (const count_case &c : cases) {
         mesh m;
@@ -133,7 +143,8 @@ TEST(subdivision, cube_counts_per_level) {
 // (1, 0, 0); an edge point averages the edge's midpoint with its two face
 // points, (3/4, 3/4, 0); a corner, where three faces meet, moves to
 // (Q + 2R) / 3 = (5/9, 5/9, 5/9).
-TEST(subdivision, smooths_the_cube_by_catmull_clark_rules) {
+TEST(subdivision, smooths_the_cube_by_catmull_clark_rules)
+{
     mesh m;
     make_cube(m);
     m.object->subdiv = 1;
@@ -142,7 +153,8 @@ TEST(subdivision, smooths_the_cube_by_catmull_clark_rules) {
     for (ac_list *n = ac_object_get_vertexlist(form); n; n = n->next) {
         const ac_vertex *p = static_cast<ac_vertex *>(n->item);
         const float ax = std::fabs(p->x), ay = std::fabs(p->y), az = std::fabs(p->z);
-        if (std::fabs(ax - 5 / 9.0f) < 1e-6f && std::fabs(ay - 5 / 9.0f) < 1e-6f && std::fabs(az - 5 / 9.0f) < 1e-6f)
+        if (std::fabs(ax - 5 / 9.0f) < 1e-6f && std::fabs(ay - 5 / 9.0f) < 1e-6f
+            && std::fabs(az - 5 / 9.0f) < 1e-6f)
             ++corners;
         const float big = std::fmax(ax, std::fmax(ay, az)), small = std::fmin(ax, std::fmin(ay, az));
         if (small == 0 && ax + ay + az == 1.5f && big == 0.75f)
@@ -167,7 +179,8 @@ TEST(subdivision, smooths_the_cube_by_catmull_clark_rules) {
 // keep their place, positions come out on the half-spaced grid, and each
 // refined corner's u, v is the exact average the linear rule gives, so it
 // still equals the position divided by the grid size.
-TEST(subdivision, flat_grid_keeps_a_regular_texture_grid) {
+TEST(subdivision, flat_grid_keeps_a_regular_texture_grid)
+{
     const count_case cases[] = {{1, 16, 25}, {2, 64, 81}};
     for (const count_case &c : cases) {
         mesh m;
@@ -200,7 +213,8 @@ TEST(subdivision, flat_grid_keeps_a_regular_texture_grid) {
 // of the quad it came from, none is turned over, and together they fill the
 // cell; the pole rows of the texture still stand on the poles, which stay in
 // place; everything else is smoothed, inside the sphere.
-TEST(subdivision, sculpty_pole_quads_keep_their_whole_texture_cell) {
+TEST(subdivision, sculpty_pole_quads_keep_their_whole_texture_cell)
+{
     const int around = 8, rows = 6;
     for (int levels : {1, 2}) {
         mesh m;
@@ -243,19 +257,21 @@ TEST(subdivision, sculpty_pole_quads_keep_their_whole_texture_cell) {
             cell_area[s->col] += area;
         }
         for (int cell = 0; cell < around * rows; ++cell)
-            EXPECT_NEAR(cell_area[cell], 1.0 / (around * rows), 1e-7) << "cell " << cell << ", " << levels << " levels";
+            EXPECT_NEAR(cell_area[cell], 1.0 / (around * rows), 1e-7)
+                << "cell " << cell << ", " << levels << " levels";
         EXPECT_LT(smallest_radius, 0.99);
     }
 }
 
 // Lines and surfaces of fewer than three corners are left out; the rest
 // keep their colour and their smooth and two-sided flags.
-TEST(subdivision, takes_only_polygons_and_keeps_their_properties) {
+TEST(subdivision, takes_only_polygons_and_keeps_their_properties)
+{
     mesh m;
     make_cube(m);
-    m.face({0, 7}, {}, 2);         // a line
-    m.face({1, 6, 2}, {}, 1);      // a closed line
-    m.face({3, 4});                // two corners
+    m.face({0, 7}, {}, 2);     // a line
+    m.face({1, 6, 2}, {}, 1);  // a closed line
+    m.face({3, 4});            // two corners
     ac_surface *first = static_cast<ac_surface *>(ac_object_get_surfacelist(m.object)->item);
     first->col = 5;
     host_of(first)->flags = SURFACE_SMOOTH | SURFACE_TWO_SIDED;
@@ -277,7 +293,8 @@ TEST(subdivision, takes_only_polygons_and_keeps_their_properties) {
     EXPECT_EQ(coloured, 4);
 }
 
-TEST(subdivision, is_only_there_for_levels_and_polygons) {
+TEST(subdivision, is_only_there_for_levels_and_polygons)
+{
     mesh m;
     m.object->subdiv = 2;
     EXPECT_FALSE(ac_object_is_subdivided(m.object));  // nothing to subdivide
@@ -293,7 +310,8 @@ TEST(subdivision, is_only_there_for_levels_and_polygons) {
     EXPECT_EQ(ac_object_get_subdivision(nullptr), nullptr);
 }
 
-TEST(subdivision, is_kept_until_the_object_changes) {
+TEST(subdivision, is_kept_until_the_object_changes)
+{
     mesh m;
     make_cube(m);
     m.object->subdiv = 1;
@@ -312,7 +330,8 @@ TEST(subdivision, is_kept_until_the_object_changes) {
 
 // A model file may ask for any number of levels: the faces stay within the
 // budget, with as many levels as fit.
-TEST(subdivision, levels_stop_at_the_face_budget) {
+TEST(subdivision, levels_stop_at_the_face_budget)
+{
     mesh m;
     make_cube(m);
     m.object->subdiv = 40;
@@ -327,7 +346,8 @@ TEST(subdivision, levels_stop_at_the_face_budget) {
 // edges shared by three faces, faces that visit a vertex twice, faces
 // squeezed to a point or a line, and random soups of faces.  What comes back
 // is a well-formed object.
-TEST(subdivision, survives_input_it_cannot_refine) {
+TEST(subdivision, survives_input_it_cannot_refine)
+{
     {
         mesh m;  // three quads on one edge, and a bow-tie through vertex 0
         for (int i = 0; i < 8; ++i)
@@ -336,8 +356,8 @@ TEST(subdivision, survives_input_it_cannot_refine) {
         m.face({1, 0, 4, 5});
         m.face({0, 1, 6, 7});
         m.face({0, 2, 4, 0, 5, 7});
-        m.face({3, 3, 3});      // all one vertex
-        m.face({2, 5, 2, 5});   // back and forth on one edge
+        m.face({3, 3, 3});     // all one vertex
+        m.face({2, 5, 2, 5});  // back and forth on one edge
         m.object->subdiv = 2;
         ac_object *form = ac_object_get_subdivision(m.object);
         ASSERT_NE(form, nullptr);
@@ -366,7 +386,8 @@ TEST(subdivision, survives_input_it_cannot_refine) {
 }
 
 // The levels a model file gives are the levels made.
-TEST(subdivision, follows_the_levels_of_a_model_file) {
+TEST(subdivision, follows_the_levels_of_a_model_file)
+{
     const std::string path = ::testing::TempDir() + "subdivided_square.ac";
     {
         std::ofstream f(path);

@@ -18,11 +18,13 @@ class subdivided_sphere : public scratch_dir {};
 
 // A pixel stays black only where nothing was drawn: black is the corner of
 // the bounding box in all three axes at once, and no point of a sphere is.
-TEST_F(subdivided_sphere, draws_every_pixel_of_the_map) {
+TEST_F(subdivided_sphere, draws_every_pixel_of_the_map)
+{
     for (const char *levels : {"1", "2"}) {
         const std::string map = path(std::string("sphere") + levels + ".tga");
-        const tool_result r = run_tool({"export", sphere, "--subdiv", levels, "-o", map, "--plugin",
-                                        QELMPRIMS_PLUGIN_PATH}, dir.string());
+        const tool_result r = run_tool(
+            {"export", sphere, "--subdiv", levels, "-o", map, "--plugin", QELMPRIMS_PLUGIN_PATH},
+            dir.string());
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         const std::vector<unsigned char> bytes = read_bytes(map);
         ASSERT_EQ(bytes.size(), 18u + 64 * 64 * 3);
@@ -37,10 +39,11 @@ TEST_F(subdivided_sphere, draws_every_pixel_of_the_map) {
 // the unrefined sphere's to 1.96% of its longest side; 3% leaves room for
 // the smoothed surface, which no longer lies flat across a map block.
 // Undrawn pixels at the poles would pull the prim's pole far in.
-TEST_F(subdivided_sphere, prim_follows_the_smoothed_sphere) {
+TEST_F(subdivided_sphere, prim_follows_the_smoothed_sphere)
+{
     for (const char *levels : {"1", "2"}) {
-        const tool_result r = run_tool({"check", sphere, "--subdiv", levels, "--plugin", QELMPRIMS_PLUGIN_PATH},
-                                       dir.string());
+        const tool_result r = run_tool(
+            {"check", sphere, "--subdiv", levels, "--plugin", QELMPRIMS_PLUGIN_PATH}, dir.string());
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         const std::vector<std::string> row = table_row(r.out, 1);
         ASSERT_GE(row.size(), 12u) << r.out;

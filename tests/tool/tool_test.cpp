@@ -15,7 +15,8 @@
 
 namespace {
 
-std::string slurp(const std::string &path) {
+std::string slurp(const std::string &path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -28,18 +29,21 @@ struct tool_run : ::testing::Test {
     int status = -1;
     std::string out, err;
 
-    tool_run() {
+    tool_run()
+    {
         char name[] = "/tmp/qelmprims-tool-XXXXXX";
         dir = mkdtemp(name) ? name : "/tmp";
     }
-    ~tool_run() override {
+    ~tool_run() override
+    {
         for (const std::string &f : files())
             std::remove((dir + "/" + f).c_str());
         rmdir(dir.c_str());
     }
 
     // Runs the tool in `dir`, collecting its status and output.
-    void run(const std::vector<std::string> &args) {
+    void run(const std::vector<std::string> &args)
+    {
         const std::string out_path = dir + "/.out", err_path = dir + "/.err";
         const pid_t child = fork();
         if (child == 0) {
@@ -64,7 +68,8 @@ struct tool_run : ::testing::Test {
     }
 
     // The files in the working directory, apart from the captured output.
-    std::vector<std::string> files() const {
+    std::vector<std::string> files() const
+    {
         std::vector<std::string> names;
         if (DIR *d = opendir(dir.c_str())) {
             while (dirent *e = readdir(d)) {
@@ -77,13 +82,15 @@ struct tool_run : ::testing::Test {
         return names;
     }
 
-    void write(const std::string &name, const std::string &text) {
+    void write(const std::string &name, const std::string &text)
+    {
         std::ofstream(dir + "/" + name, std::ios::binary) << text;
     }
 };
 
 const std::string INFO_TEXT =
-    "Exports a sculpted prim for Second Life.\n    Start with one of the sculpted prim base models, or create "
+    "Exports a sculpted prim for Second Life.\n    Start with one of the sculpted prim base models, or "
+    "create "
     "your own model. Your model must be texture mapped with a perfect uv space in order to export properly. "
     "Models built with subdivision surfaces work best. \nEdit your model as desired. When extruding, use the "
     "special extrude function which this plugin adds to the Surface menu - this retains the special texture "
@@ -92,7 +99,8 @@ const std::string INFO_TEXT =
 
 }  // namespace
 
-TEST_F(tool_run, HelpAndVersion) {
+TEST_F(tool_run, HelpAndVersion)
+{
     run({"--version"});
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out.rfind("qelmprims ", 0), 0u) << out;
@@ -106,7 +114,8 @@ TEST_F(tool_run, HelpAndVersion) {
     EXPECT_NE(out.find("--subdiv"), std::string::npos) << out;
 }
 
-TEST_F(tool_run, UsageErrorsExitWithTwo) {
+TEST_F(tool_run, UsageErrorsExitWithTwo)
+{
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"frobnicate"},
@@ -125,7 +134,8 @@ TEST_F(tool_run, UsageErrorsExitWithTwo) {
     EXPECT_TRUE(files().empty());
 }
 
-TEST_F(tool_run, AModelThatCannotBeReadExitsWithTwoAndWritesNothing) {
+TEST_F(tool_run, AModelThatCannotBeReadExitsWithTwoAndWritesNothing)
+{
     write("bad.ac", "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 1\n0 0 nan\nkids 0\n");
     write("bad.obj", "v 0 0 0\nf 1 2 3\n");
     const struct {
@@ -145,7 +155,8 @@ TEST_F(tool_run, AModelThatCannotBeReadExitsWithTwoAndWritesNothing) {
     EXPECT_EQ(files().size(), 2u);  // the two bad models, no map
 }
 
-TEST_F(tool_run, APlugInThatCannotBeLoadedExitsWithTwo) {
+TEST_F(tool_run, APlugInThatCannotBeLoadedExitsWithTwo)
+{
     run({"info", "--plugin", "/nonexistent/qelmprims.p"});
     EXPECT_EQ(status, 2);
     EXPECT_NE(err.find("/nonexistent/qelmprims.p"), std::string::npos) << err;
@@ -155,20 +166,24 @@ TEST_F(tool_run, APlugInThatCannotBeLoadedExitsWithTwo) {
     EXPECT_TRUE(files().empty());
 }
 
-TEST_F(tool_run, InfoListsTheTextsAndRegistrations) {
+TEST_F(tool_run, InfoListsTheTextsAndRegistrations)
+{
     run({"info"});
     ASSERT_EQ(status, 0) << err;
     EXPECT_NE(out.find("Info:\n" + INFO_TEXT), std::string::npos) << out;
     EXPECT_NE(out.find("\nAbout: "), std::string::npos) << out;
-    EXPECT_NE(out.find("File > Export:\n  Second Life Sculpted Prim (*.tga)    format SCULPTY\n"), std::string::npos)
+    EXPECT_NE(out.find("File > Export:\n  Second Life Sculpted Prim (*.tga)    format SCULPTY\n"),
+              std::string::npos)
         << out;
-    EXPECT_NE(out.find("Surface menu:\n  Vorozoz Uzudere    runs \"ac3d qelmprims_extrudesurface\": Extrude a surface\n"),
+    EXPECT_NE(out.find("Surface menu:\n  Vorozoz Uzudere    runs \"ac3d qelmprims_extrudesurface\": Extrude "
+                       "a surface\n"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("Commands:\n  qelmprims_extrudesurface\n"), std::string::npos) << out;
 }
 
-TEST_F(tool_run, ExportExitsWithZeroOnSuccessAndOneOnFailure) {
+TEST_F(tool_run, ExportExitsWithZeroOnSuccessAndOneOnFailure)
+{
     run({"export", QELMPRIMS_EXAMPLES "/sphere.ac"});
     EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(out, "Done.\n");
@@ -182,7 +197,8 @@ TEST_F(tool_run, ExportExitsWithZeroOnSuccessAndOneOnFailure) {
     EXPECT_NE(err.find("Error exporting model."), std::string::npos) << err;
 }
 
-TEST_F(tool_run, ExportSubdividesOnRequest) {
+TEST_F(tool_run, ExportSubdividesOnRequest)
+{
     run({"export", QELMPRIMS_EXAMPLES "/scene.ac", "-o", "prim.tga", "--subdiv", "1"});
     EXPECT_EQ(status, 0) << err;
     for (const char *name : {"ball_prim.tga", "box_prim.tga", "tube_prim.tga"}) {
@@ -191,7 +207,8 @@ TEST_F(tool_run, ExportSubdividesOnRequest) {
     }
 }
 
-TEST_F(tool_run, TheSphereReadsTheSameFromItsObjFileAsFromItsAcFile) {
+TEST_F(tool_run, TheSphereReadsTheSameFromItsObjFileAsFromItsAcFile)
+{
     // Same positions, texture coordinates and surface order: the same map.
     run({"export", QELMPRIMS_EXAMPLES "/sphere.ac", "-o", "from_ac.tga"});
     ASSERT_EQ(status, 0) << err;

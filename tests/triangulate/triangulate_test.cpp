@@ -24,7 +24,8 @@ struct polygon_fixture {
     ac_surface *surface = nullptr;
     std::vector<ac_vertex *> vertices;
 
-    explicit polygon_fixture(const std::vector<corner_spec> &points) {
+    explicit polygon_fixture(const std::vector<corner_spec> &points)
+    {
         surface = new_surface();
         for (size_t i = 0; i < points.size(); ++i) {
             ac_vertex *v = scene_new_vertex(points[i].x, points[i].y, points[i].z);
@@ -38,7 +39,8 @@ struct polygon_fixture {
 
     static float u_of(size_t i) { return i / 16.0f; }
     static float v_of(size_t i) { return 1 - i / 32.0f; }
-    int index_of(const ac_vertex *v) const {
+    int index_of(const ac_vertex *v) const
+    {
         for (size_t i = 0; i < vertices.size(); ++i)
             if (vertices[i] == v)
                 return static_cast<int>(i);
@@ -49,20 +51,33 @@ struct polygon_fixture {
 struct vec3 {
     double x, y, z;
 };
-vec3 sub(vec3 a, vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-vec3 cross(vec3 a, vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double dot(vec3 a, vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-vec3 pos(const ac_svertex *c) { return {c->vertex->x, c->vertex->y, c->vertex->z}; }
+vec3 sub(vec3 a, vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+vec3 cross(vec3 a, vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double dot(vec3 a, vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+vec3 pos(const ac_svertex *c)
+{
+    return {c->vertex->x, c->vertex->y, c->vertex->z};
+}
 
 // Whether (x, y) lies inside the polygon's outline in the xy plane, or on it.
-bool inside_xy(const std::vector<corner_spec> &poly, double x, double y) {
+bool inside_xy(const std::vector<corner_spec> &poly, double x, double y)
+{
     const size_t n = poly.size();
     for (size_t i = 0; i < n; ++i) {  // on an edge counts as inside
         const double ax = poly[i].x, ay = poly[i].y;
         const double bx = poly[(i + 1) % n].x, by = poly[(i + 1) % n].y;
         const double c = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
-        if (std::fabs(c) < 1e-9 && x >= std::fmin(ax, bx) - 1e-9 && x <= std::fmax(ax, bx) + 1e-9 &&
-            y >= std::fmin(ay, by) - 1e-9 && y <= std::fmax(ay, by) + 1e-9)
+        if (std::fabs(c) < 1e-9 && x >= std::fmin(ax, bx) - 1e-9 && x <= std::fmax(ax, bx) + 1e-9
+            && y >= std::fmin(ay, by) - 1e-9 && y <= std::fmax(ay, by) + 1e-9)
             return true;
     }
     bool in = false;
@@ -81,14 +96,18 @@ struct polygon_case {
     bool flat_in_xy;  // the inside test of each triangle applies
 };
 
-void PrintTo(const polygon_case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const polygon_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class triangulation : public ::testing::TestWithParam<polygon_case> {};
 
 // Each triangle stands on the surface's own corners with their u, v, turns
 // the way the surface does, lies inside it, and together they cover its
 // whole area.
-TEST_P(triangulation, covers_the_polygon_with_its_own_corners) {
+TEST_P(triangulation, covers_the_polygon_with_its_own_corners)
+{
     const polygon_case &c = GetParam();
     polygon_fixture fx(c.points);
     const int n = static_cast<int>(c.points.size());
@@ -138,7 +157,8 @@ TEST_P(triangulation, covers_the_polygon_with_its_own_corners) {
 }
 
 // An L-shape tilted out of every axis plane: cut in its own plane.
-std::vector<corner_spec> tilted_l_shape() {
+std::vector<corner_spec> tilted_l_shape()
+{
     const double pts[6][2] = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
     // An orthonormal frame: e1 = (2, 2, 1) / 3, e2 = (-1, 2, -2) / 3.
     std::vector<corner_spec> out;
@@ -148,14 +168,16 @@ std::vector<corner_spec> tilted_l_shape() {
     return out;
 }
 
-std::vector<corner_spec> regular_polygon(int n, double r) {
+std::vector<corner_spec> regular_polygon(int n, double r)
+{
     std::vector<corner_spec> out;
     for (int i = 0; i < n; ++i)
         out.push_back({float(r * std::cos(2 * M_PI * i / n)), float(r * std::sin(2 * M_PI * i / n)), 0});
     return out;
 }
 
-double shoelace_area(const std::vector<corner_spec> &p) {
+double shoelace_area(const std::vector<corner_spec> &p)
+{
     double a = 0;
     for (size_t i = 0; i < p.size(); ++i) {
         const corner_spec &u = p[i], &w = p[(i + 1) % p.size()];
@@ -165,7 +187,8 @@ double shoelace_area(const std::vector<corner_spec> &p) {
 }
 
 // A star of `n` points: every other corner turns the wrong way.
-std::vector<corner_spec> star(int n) {
+std::vector<corner_spec> star(int n)
+{
     std::vector<corner_spec> out;
     for (int i = 0; i < 2 * n; ++i) {
         const double r = i % 2 ? 1 : 0.4, a = M_PI * i / n;
@@ -174,7 +197,8 @@ std::vector<corner_spec> star(int n) {
     return out;
 }
 
-std::vector<polygon_case> polygon_cases() {
+std::vector<polygon_case> polygon_cases()
+{
     const std::vector<corner_spec> pentagon = regular_polygon(5, 1);
     const std::vector<corner_spec> many = regular_polygon(400, 3);
     const std::vector<corner_spec> star_of_20 = star(20);
@@ -188,13 +212,20 @@ std::vector<polygon_case> polygon_cases() {
         {"l_shape", l_shape, 3, true},
         {"l_shape_clockwise", l_clockwise, 3, true},
         {"l_shape_tilted", tilted_l_shape(), 3, false},
-        {"arrow",
-         {{0, 1, 0}, {3, 1, 0}, {3, 0, 0}, {5, 2, 0}, {3, 4, 0}, {3, 3, 0}, {0, 3, 0}},
-         10,
-         true},
+        {"arrow", {{0, 1, 0}, {3, 1, 0}, {3, 0, 0}, {5, 2, 0}, {3, 4, 0}, {3, 3, 0}, {0, 3, 0}}, 10, true},
         {"comb",
-         {{0, 0, 0}, {5, 0, 0}, {5, 3, 0}, {4, 3, 0}, {4, 1, 0}, {3, 1, 0}, {3, 3, 0}, {2, 3, 0},
-          {2, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}},
+         {{0, 0, 0},
+          {5, 0, 0},
+          {5, 3, 0},
+          {4, 3, 0},
+          {4, 1, 0},
+          {3, 1, 0},
+          {3, 3, 0},
+          {2, 3, 0},
+          {2, 1, 0},
+          {1, 1, 0},
+          {1, 3, 0},
+          {0, 3, 0}},
          11,
          true},
         {"pentagon", pentagon, shoelace_area(pentagon), true},
@@ -215,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(shapes, triangulation, ::testing::ValuesIn(polygon_case
 
 // A quad is cut into (0, 1, 2) and (0, 2, 3), the fan the export draws
 // quads with, so that both see the same two triangles.
-TEST(triangulation_of_quads, follows_the_fan_from_corner_0) {
+TEST(triangulation_of_quads, follows_the_fan_from_corner_0)
+{
     polygon_fixture fx({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}});
     ac_list *triangles = surface_get_triangulations(fx.surface);
     ASSERT_EQ(list_count(triangles), 2);
@@ -228,7 +260,8 @@ TEST(triangulation_of_quads, follows_the_fan_from_corner_0) {
     ac_surfacelist_free(&triangles);
 }
 
-TEST(triangulation_of_short_surfaces, gives_no_list) {
+TEST(triangulation_of_short_surfaces, gives_no_list)
+{
     for (int n = 0; n < 3; ++n) {
         std::vector<corner_spec> points;
         for (int i = 0; i < n; ++i)
@@ -245,7 +278,8 @@ TEST(triangulation_of_short_surfaces, gives_no_list) {
 // Whatever the outline (random points crossing themselves, coincident and
 // non-finite coordinates), the cut ends with count - 2 triangles of valid
 // corners.
-TEST(triangulate_polygon, always_ends_with_count_minus_two_triangles) {
+TEST(triangulate_polygon, always_ends_with_count_minus_two_triangles)
+{
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> coord(-1, 1);
     std::uniform_int_distribution<int> pick(0, 9);
@@ -254,20 +288,20 @@ TEST(triangulate_polygon, always_ends_with_count_minus_two_triangles) {
         std::vector<ac_point3> p(n);
         for (int i = 0; i < n; ++i) {
             switch (pick(rng)) {
-            case 0:  // a repeat of the corner before
-                p[i] = p[i > 0 ? i - 1 : 0];
-                break;
-            case 1:  // on the line of two earlier corners
-                p[i] = i >= 2 ? ac_point3{2 * p[i - 1].x - p[i - 2].x, 2 * p[i - 1].y - p[i - 2].y,
-                                          2 * p[i - 1].z - p[i - 2].z}
-                              : ac_point3{0, 0, 0};
-                break;
-            case 2:
-                p[i] = ac_point3{round % 97 == 0 ? NAN : coord(rng), coord(rng),
-                                 round % 89 == 0 ? INFINITY : 0.0f};
-                break;
-            default:
-                p[i] = ac_point3{coord(rng), coord(rng), round % 3 == 0 ? coord(rng) : 0.0f};
+                case 0:  // a repeat of the corner before
+                    p[i] = p[i > 0 ? i - 1 : 0];
+                    break;
+                case 1:  // on the line of two earlier corners
+                    p[i] = i >= 2 ? ac_point3{2 * p[i - 1].x - p[i - 2].x, 2 * p[i - 1].y - p[i - 2].y,
+                                              2 * p[i - 1].z - p[i - 2].z}
+                                  : ac_point3{0, 0, 0};
+                    break;
+                case 2:
+                    p[i] = ac_point3{round % 97 == 0 ? NAN : coord(rng), coord(rng),
+                                     round % 89 == 0 ? INFINITY : 0.0f};
+                    break;
+                default:
+                    p[i] = ac_point3{coord(rng), coord(rng), round % 3 == 0 ? coord(rng) : 0.0f};
             }
         }
         std::vector<int> tri;

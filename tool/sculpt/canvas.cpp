@@ -35,8 +35,7 @@ void draw_line(canvas &c, double x0, double y0, double x1, double y1, rgb colour
     const double steps = std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)));
     for (int i = 0; i <= int(steps); ++i) {
         const double f = steps > 0 ? i / steps : 0;
-        c.set(int(std::floor(x0 + f * (x1 - x0) + 0.5)), int(std::floor(y0 + f * (y1 - y0) + 0.5)),
-              colour);
+        c.set(int(std::floor(x0 + f * (x1 - x0) + 0.5)), int(std::floor(y0 + f * (y1 - y0) + 0.5)), colour);
     }
 }
 

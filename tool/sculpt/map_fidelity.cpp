@@ -32,8 +32,8 @@ map_fidelity assess_map(const sculpt_image &map, const model_surface &model, scu
     decoded.reserve(triangles.size());
     for (int i : triangles)
         decoded.push_back(model_point(model.frame, mesh.positions[i]));
-    const surface_deviation deviation =
-        measure_deviation(decoded, build_surface_index(model.triangles), SAMPLE_DIVISIONS);
+    const surface_deviation deviation = measure_deviation(decoded, build_surface_index(model.triangles),
+                                                          SAMPLE_DIVISIONS);
     fidelity.largest_percent = 100 * deviation.largest / model.frame.longest;
     fidelity.rms_percent = 100 * deviation.rms / model.frame.longest;
     fidelity.measured = true;

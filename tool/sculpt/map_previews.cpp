@@ -30,7 +30,8 @@ void scan(map_snapshot &snapshot)
         if (stat((snapshot.folder + "/" + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
         snapshot.seen[name] = {static_cast<unsigned long long>(info.st_ino),
-                               static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+                               static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL
+                                   + info.st_mtim.tv_nsec};
     }
     closedir(dir);
 }
@@ -80,8 +81,8 @@ bool write_map_previews(const std::vector<std::string> &maps, sculpt_type type)
         preview_result result;
         std::string error;
         const std::string png = picture_name(map);
-        if (!preview_sculpt_map(map, options, &result, &error) ||
-            !write_preview_png(result, map, options, {1, 1, 1}, png, &error)) {
+        if (!preview_sculpt_map(map, options, &result, &error)
+            || !write_preview_png(result, map, options, {1, 1, 1}, png, &error)) {
             std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
             all = false;
             continue;

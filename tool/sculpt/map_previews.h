@@ -16,7 +16,7 @@
 struct map_snapshot {
     std::string folder;
     std::string prefix;  // put before a name found there: the chosen folder as given
-    std::string file;  // the chosen file part; maps are named FILE or NAME_FILE
+    std::string file;    // the chosen file part; maps are named FILE or NAME_FILE
     std::map<std::string, std::pair<unsigned long long, long long>> seen;  // name -> inode, mtime in ns
 };
 

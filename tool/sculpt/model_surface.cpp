@@ -34,11 +34,13 @@ model_surface read_model_surface(ac_object *object)
             first = false;
         }
         low = {std::min<double>(low.x, v->x), std::min<double>(low.y, v->y), std::min<double>(low.z, v->z)};
-        high = {std::max<double>(high.x, v->x), std::max<double>(high.y, v->y), std::max<double>(high.z, v->z)};
+        high = {std::max<double>(high.x, v->x), std::max<double>(high.y, v->y),
+                std::max<double>(high.z, v->z)};
     }
     surface.frame.low = low;
     surface.frame.extent = {high.x - low.x, high.y - low.y, high.z - low.z};
-    surface.frame.longest = std::max({surface.frame.extent.x, surface.frame.extent.y, surface.frame.extent.z});
+    surface.frame.longest = std::max(
+        {surface.frame.extent.x, surface.frame.extent.y, surface.frame.extent.z});
 
     for (ac_list *node = ac_object_get_surfacelist(geometry); node; node = node->next) {
         ac_surface *s = static_cast<ac_surface *>(node->item);

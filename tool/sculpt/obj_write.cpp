@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-bool write_sculpt_obj(const sculpt_mesh &mesh, sculpt_vec3 size, const std::string &path,
-                      std::string *error)
+bool write_sculpt_obj(const sculpt_mesh &mesh, sculpt_vec3 size, const std::string &path, std::string *error)
 {
     // Through a file beside the target that takes its place only when
     // complete, so a full disk leaves no cut mesh and keeps the one there.

@@ -10,5 +10,4 @@
 // Every grid vertex is written, the seam and pole copies included, because
 // each carries its own texture coordinate.  False with `error` set when
 // the file cannot be written.
-bool write_sculpt_obj(const sculpt_mesh &mesh, sculpt_vec3 size, const std::string &path,
-                      std::string *error);
+bool write_sculpt_obj(const sculpt_mesh &mesh, sculpt_vec3 size, const std::string &path, std::string *error);

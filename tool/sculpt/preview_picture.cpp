@@ -17,15 +17,16 @@ std::string format(const char *pattern, double a, double b = 0, double c = 0)
 
 }  // namespace
 
-bool preview_sculpt_map(const std::string &map_path, const sculpt_options &options,
-                        preview_result *result, std::string *error)
+bool preview_sculpt_map(const std::string &map_path, const sculpt_options &options, preview_result *result,
+                        std::string *error)
 {
     sculpt_image image;
     if (!read_sculpt_image(map_path, &image, error))
         return false;
     if (!sculpt_map_size_usable(image.width, image.height)) {
-        *error = "cannot use sculpt map '" + map_path + "': at " + std::to_string(image.width) + " x " +
-                 std::to_string(image.height) + " pixels it is too small to give a grid (use 4 x 4 or more)";
+        *error = "cannot use sculpt map '" + map_path + "': at " + std::to_string(image.width) + " x "
+                 + std::to_string(image.height)
+                 + " pixels it is too small to give a grid (use 4 x 4 or more)";
         return false;
     }
     result->width = image.width;
@@ -42,10 +43,11 @@ std::string refusal_text(const preview_result &result)
 {
     if (!result.refused)
         return "";
-    return format(result.area < SCULPT_MIN_AREA
-                      ? "the viewer refuses this map (its area %.4g is below %g) and shows a placeholder sphere"
-                      : "the viewer refuses this map (its area %.4g is above %g) and shows a placeholder sphere",
-                  result.area, result.area < SCULPT_MIN_AREA ? SCULPT_MIN_AREA : SCULPT_MAX_AREA);
+    return format(
+        result.area < SCULPT_MIN_AREA
+            ? "the viewer refuses this map (its area %.4g is below %g) and shows a placeholder sphere"
+            : "the viewer refuses this map (its area %.4g is above %g) and shows a placeholder sphere",
+        result.area, result.area < SCULPT_MIN_AREA ? SCULPT_MIN_AREA : SCULPT_MAX_AREA);
 }
 
 bool write_preview_png(const preview_result &result, const std::string &map_name,
@@ -64,15 +66,16 @@ bool write_preview_png(const preview_result &result, const std::string &map_name
     // Only the file's own name: a long path would run off the picture.
     const size_t slash = map_name.find_last_of('/');
     picture_legend legend;
-    legend.lines.push_back((slash == std::string::npos ? map_name : map_name.substr(slash + 1)) + ": " +
-                           sculpt_type_name(options.type) + format(", %g x %g pixels", result.width, result.height) +
-                           (options.mirror ? ", mirrored" : "") + (options.invert ? ", inverted" : ""));
+    legend.lines.push_back((slash == std::string::npos ? map_name : map_name.substr(slash + 1)) + ": "
+                           + sculpt_type_name(options.type)
+                           + format(", %g x %g pixels", result.width, result.height)
+                           + (options.mirror ? ", mirrored" : "") + (options.invert ? ", inverted" : ""));
     legend.lines.push_back(format("level %g: %g x %g vertices", options.level, result.mesh.t_segments + 1,
-                                  result.mesh.s_segments + 1) +
-                           format(", area %.4g in the unit cube", result.area));
-    legend.lines.push_back(format("prim %.4g x %.4g x %.4g", size.x, size.y, size.z) +
-                           format(", shape %.4g x %.4g x %.4g", high[0] - low[0], high[1] - low[1],
-                                  high[2] - low[2]));
+                                  result.mesh.s_segments + 1)
+                           + format(", area %.4g in the unit cube", result.area));
+    legend.lines.push_back(
+        format("prim %.4g x %.4g x %.4g", size.x, size.y, size.z)
+        + format(", shape %.4g x %.4g x %.4g", high[0] - low[0], high[1] - low[1], high[2] - low[2]));
     legend.lines.push_back("sand: outer side of faces, blue: inner side");
     legend.warning = refusal_text(result);
     return write_png(render_sculpt_picture(result.mesh, size, legend), png_path, error);

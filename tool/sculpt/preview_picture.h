@@ -14,8 +14,8 @@ struct preview_result {
 };
 
 // Reads and decodes `map_path`; false with `error` set when it cannot be read.
-bool preview_sculpt_map(const std::string &map_path, const sculpt_options &options,
-                        preview_result *result, std::string *error);
+bool preview_sculpt_map(const std::string &map_path, const sculpt_options &options, preview_result *result,
+                        std::string *error);
 
 // Why the viewer refuses the map, as one sentence; empty when it does not.
 std::string refusal_text(const preview_result &result);

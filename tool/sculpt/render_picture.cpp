@@ -19,11 +19,26 @@ const rgb WARNING = {255, 96, 80};
 struct vec3 {
     double x, y, z;
 };
-vec3 operator-(vec3 a, vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-vec3 operator*(double k, vec3 a) { return {k * a.x, k * a.y, k * a.z}; }
-vec3 operator+(vec3 a, vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-double dot(vec3 a, vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-vec3 cross(vec3 a, vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+vec3 operator-(vec3 a, vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+vec3 operator*(double k, vec3 a)
+{
+    return {k * a.x, k * a.y, k * a.z};
+}
+vec3 operator+(vec3 a, vec3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+double dot(vec3 a, vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+vec3 cross(vec3 a, vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 vec3 normalised(vec3 a)
 {
     const double length = std::sqrt(dot(a, a));
@@ -165,7 +180,11 @@ canvas render_sculpt_picture(const sculpt_mesh &mesh, sculpt_vec3 size, const pi
     };
     const std::vector<int> triangles = sculpt_mesh_triangles(mesh);
     for (int i = 0; i < 4; ++i) {
-        panel p{&picture, 10 + (i % 2) * (PANEL + 10), 10 + (i / 2) * (PANEL + 10), scale, views[i],
+        panel p{&picture,
+                10 + (i % 2) * (PANEL + 10),
+                10 + (i / 2) * (PANEL + 10),
+                scale,
+                views[i],
                 std::vector<double>(size_t(PANEL) * PANEL, std::numeric_limits<double>::infinity())};
         fill_rect(picture, p.left, p.top, p.left + PANEL, p.top + PANEL, PANEL_BACKGROUND);
         draw_box(p, half);

@@ -40,10 +40,9 @@ sculpt_mesh sculpt_placeholder(const sculpt_mesh &refused)
         for (int t = 0; t <= sphere.t_segments; ++t) {
             const double around = 2 * pi * s / sphere.s_segments;
             const double down = pi * t / sphere.t_segments;
-            sphere.positions[sphere.index(t, s)] = {
-                float(std::sin(down) * std::cos(around) * radius),
-                float(std::sin(down) * std::sin(around) * radius),
-                float(std::cos(down) * radius)};
+            sphere.positions[sphere.index(t, s)] = {float(std::sin(down) * std::cos(around) * radius),
+                                                    float(std::sin(down) * std::sin(around) * radius),
+                                                    float(std::cos(down) * radius)};
         }
     return sphere;
 }

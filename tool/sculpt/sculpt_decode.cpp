@@ -17,10 +17,14 @@ bool parse_sculpt_type(const std::string &name, sculpt_type *type)
 const char *sculpt_type_name(sculpt_type type)
 {
     switch (type) {
-    case SCULPT_SPHERE: return "sphere";
-    case SCULPT_TORUS: return "torus";
-    case SCULPT_PLANE: return "plane";
-    case SCULPT_CYLINDER: return "cylinder";
+        case SCULPT_SPHERE:
+            return "sphere";
+        case SCULPT_TORUS:
+            return "torus";
+        case SCULPT_PLANE:
+            return "plane";
+        case SCULPT_CYLINDER:
+            return "cylinder";
     }
     return "unknown";
 }
@@ -54,8 +58,8 @@ bool sculpt_map_size_usable(int width, int height)
     return true;
 }
 
-sculpt_pixel sculpt_pixel_for(int t, int s, sculpt_grid_size size, int width, int height,
-                              sculpt_type type, bool mirror, bool invert)
+sculpt_pixel sculpt_pixel_for(int t, int s, sculpt_grid_size size, int width, int height, sculpt_type type,
+                              bool mirror, bool invert)
 {
     // Mirroring negates X, which turns the faces inside out; reading the
     // columns backwards turns them back.  Inverting alone turns them out.
@@ -93,11 +97,10 @@ sculpt_mesh decode_sculpt_map(const sculpt_image &image, const sculpt_options &o
     mesh.v.reserve(count);
     for (int s = 0; s <= size.s; ++s)
         for (int t = 0; t <= size.t; ++t) {
-            const sculpt_pixel p = sculpt_pixel_for(t, s, size, image.width, image.height,
-                                                    options.type, options.mirror, options.invert);
+            const sculpt_pixel p = sculpt_pixel_for(t, s, size, image.width, image.height, options.type,
+                                                    options.mirror, options.invert);
             const uint8_t *rgb = image.pixel(p.x, p.y);
-            sculpt_vec3 position = {rgb[0] / 255.0f - 0.5f, rgb[1] / 255.0f - 0.5f,
-                                    rgb[2] / 255.0f - 0.5f};
+            sculpt_vec3 position = {rgb[0] / 255.0f - 0.5f, rgb[1] / 255.0f - 0.5f, rgb[2] / 255.0f - 0.5f};
             if (options.mirror)
                 position.x = -position.x;
             mesh.positions.push_back(position);

@@ -10,14 +10,22 @@
 
 // The stitching type sets how the grid's edges are joined; the numbers are
 // the viewer's own codes.
-enum sculpt_type { SCULPT_SPHERE = 1, SCULPT_TORUS = 2, SCULPT_PLANE = 3, SCULPT_CYLINDER = 4 };
+enum sculpt_type {
+    SCULPT_SPHERE = 1,
+    SCULPT_TORUS = 2,
+    SCULPT_PLANE = 3,
+    SCULPT_CYLINDER = 4
+};
 
 // Parses "sphere", "torus", "plane" or "cylinder"; false for anything else.
 bool parse_sculpt_type(const std::string &name, sculpt_type *type);
 const char *sculpt_type_name(sculpt_type type);
 
 // The levels of detail the viewer builds, lowest (0) to highest (3).
-enum { SCULPT_LOWEST_LEVEL = 0, SCULPT_HIGHEST_LEVEL = 3 };
+enum {
+    SCULPT_LOWEST_LEVEL = 0,
+    SCULPT_HIGHEST_LEVEL = 3
+};
 
 // Segments of the grid at one level: `s` path segments (map rows) and `t`
 // profile segments (map columns).  The grid has (s+1) x (t+1) vertices.
@@ -37,8 +45,8 @@ struct sculpt_pixel {
     int x;
     int y;
 };
-sculpt_pixel sculpt_pixel_for(int t, int s, sculpt_grid_size size, int width, int height,
-                              sculpt_type type, bool mirror, bool invert);
+sculpt_pixel sculpt_pixel_for(int t, int s, sculpt_grid_size size, int width, int height, sculpt_type type,
+                              bool mirror, bool invert);
 
 struct sculpt_vec3 {
     float x, y, z;

@@ -43,23 +43,22 @@ bool read_sculpt_image(const std::string &path, sculpt_image *image, std::string
         return false;
     }
     if (depth != 24 && depth != 32) {
-        *error = describe(path, ("it has " + std::to_string(depth) +
-                                 " bits a pixel; a sculpt map needs 24 or 32").c_str());
+        *error = describe(
+            path, ("it has " + std::to_string(depth) + " bits a pixel; a sculpt map needs 24 or 32").c_str());
         return false;
     }
 
     // stb reads past the end of a cut-off file as zeros, which would pass
     // for black pixels; an uncompressed file's length is known, so check it.
     const size_t header_width = bytes[12] | bytes[13] << 8, header_height = bytes[14] | bytes[15] << 8;
-    if (image_type == 2 &&
-        bytes.size() < 18 + size_t(bytes[0]) + header_width * header_height * (depth / 8)) {
+    if (image_type == 2
+        && bytes.size() < 18 + size_t(bytes[0]) + header_width * header_height * (depth / 8)) {
         *error = describe(path, "the file is cut short (its pixels end early)");
         return false;
     }
 
     int width = 0, height = 0, channels = 0;
-    stbi_uc *pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height,
-                                            &channels, 3);
+    stbi_uc *pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 3);
     if (!pixels) {
         *error = describe(path, stbi_failure_reason());
         return false;
@@ -71,8 +70,8 @@ bool read_sculpt_image(const std::string &path, sculpt_image *image, std::string
     image->rgb.resize(size_t(width) * height * 3);
     const size_t row_bytes = size_t(width) * 3;
     for (int y = 0; y < height; ++y)
-        std::copy(pixels + size_t(height - 1 - y) * row_bytes,
-                  pixels + size_t(height - y) * row_bytes, image->rgb.begin() + y * row_bytes);
+        std::copy(pixels + size_t(height - 1 - y) * row_bytes, pixels + size_t(height - y) * row_bytes,
+                  image->rgb.begin() + y * row_bytes);
     stbi_image_free(pixels);
     // stb honours the top-origin bit but not the right-to-left one.
     if (bytes[17] & 0x10)

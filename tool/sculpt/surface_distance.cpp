@@ -7,9 +7,18 @@
 
 namespace {
 
-point3 sub(point3 a, point3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double dot(point3 a, point3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-point3 along(point3 a, point3 d, double k) { return {a.x + k * d.x, a.y + k * d.y, a.z + k * d.z}; }
+point3 sub(point3 a, point3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double dot(point3 a, point3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+point3 along(point3 a, point3 d, double k)
+{
+    return {a.x + k * d.x, a.y + k * d.y, a.z + k * d.z};
+}
 
 // The closest point of triangle abc to p, by the regions of the triangle's
 // plane (Ericson, Real-Time Collision Detection, 5.1.5).
@@ -104,7 +113,8 @@ void nearest(const surface_index &s, int index, point3 p, double &best)
     const surface_index::node &n = s.nodes[index];
     if (n.count > 0) {
         for (int i = n.first; i < n.first + n.count; ++i) {
-            const point3 q = closest_on_triangle(p, s.corners[3 * i], s.corners[3 * i + 1], s.corners[3 * i + 2]);
+            const point3 q = closest_on_triangle(p, s.corners[3 * i], s.corners[3 * i + 1],
+                                                 s.corners[3 * i + 2]);
             best = std::min(best, dot(sub(p, q), sub(p, q)));
         }
         return;

@@ -10,9 +10,9 @@ struct point3 {
 
 struct surface_index {
     struct node {
-        point3 low, high;   // bounding box
-        int first, count;   // leaf: triangles [first, first + count); inner: count 0
-        int left, right;    // inner: children
+        point3 low, high;  // bounding box
+        int first, count;  // leaf: triangles [first, first + count); inner: count 0
+        int left, right;   // inner: children
     };
     std::vector<point3> corners;  // three a triangle, in tree order
     std::vector<node> nodes;      // nodes[0] is the root
@@ -35,5 +35,4 @@ struct surface_deviation {
     double rms = 0;
     int samples = 0;
 };
-surface_deviation measure_deviation(const std::vector<point3> &from, const surface_index &to,
-                                    int divisions);
+surface_deviation measure_deviation(const std::vector<point3> &from, const surface_index &to, int divisions);

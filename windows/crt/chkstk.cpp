@@ -5,26 +5,25 @@
 // guard page below it, so a frame must be entered page by page from the
 // top.  On 32-bit x86 the probe also moves esp down by the frame size
 // itself (the caller does not), keeping every register but esp and eax.
-__asm__(
-    ".text\n"
-    ".globl __chkstk\n"
-    ".globl __alloca_probe\n"
-    "__chkstk:\n"
-    "__alloca_probe:\n"
-    "    pushl %ecx\n"
-    "    leal 8(%esp), %ecx\n"          // esp as the caller had it
-    "    cmpl $0x1000, %eax\n"
-    "    jb 2f\n"
-    "1:  subl $0x1000, %ecx\n"
-    "    testl %ecx, (%ecx)\n"          // touch each page in turn
-    "    subl $0x1000, %eax\n"
-    "    cmpl $0x1000, %eax\n"
-    "    jae 1b\n"
-    "2:  subl %eax, %ecx\n"
-    "    testl %ecx, (%ecx)\n"          // and the last, partial one
-    "    leal 4(%esp), %eax\n"          // where the return address is
-    "    movl %ecx, %esp\n"             // the new stack top
-    "    movl -4(%eax), %ecx\n"         // the caller's ecx back
-    "    pushl (%eax)\n"                // the return address on the new top
-    "    subl %esp, %eax\n"
-    "    ret\n");
+__asm__(".text\n"
+        ".globl __chkstk\n"
+        ".globl __alloca_probe\n"
+        "__chkstk:\n"
+        "__alloca_probe:\n"
+        "    pushl %ecx\n"
+        "    leal 8(%esp), %ecx\n"  // esp as the caller had it
+        "    cmpl $0x1000, %eax\n"
+        "    jb 2f\n"
+        "1:  subl $0x1000, %ecx\n"
+        "    testl %ecx, (%ecx)\n"  // touch each page in turn
+        "    subl $0x1000, %eax\n"
+        "    cmpl $0x1000, %eax\n"
+        "    jae 1b\n"
+        "2:  subl %eax, %ecx\n"
+        "    testl %ecx, (%ecx)\n"   // and the last, partial one
+        "    leal 4(%esp), %eax\n"   // where the return address is
+        "    movl %ecx, %esp\n"      // the new stack top
+        "    movl -4(%eax), %ecx\n"  // the caller's ecx back
+        "    pushl (%eax)\n"         // the return address on the new top
+        "    subl %esp, %eax\n"
+        "    ret\n");

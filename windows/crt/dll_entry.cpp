@@ -6,7 +6,10 @@
 // would leave atexit unresolved at link time).
 #include "static_init.h"
 
-enum { DLL_PROCESS_DETACH = 0, DLL_PROCESS_ATTACH = 1 };
+enum {
+    DLL_PROCESS_DETACH = 0,
+    DLL_PROCESS_ATTACH = 1
+};
 
 extern "C" int __stdcall _DllMainCRTStartup(void *, unsigned long reason, void *)
 {

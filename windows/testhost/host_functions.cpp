@@ -27,17 +27,47 @@ static int surface_has_edge(ac_surface *surface, ac_vertex *a, ac_vertex *b)
 extern "C" {
 
 // --- objects ---------------------------------------------------------------
-int ac_object_get_type(ac_object *object) { return object->type; }
-const char *ac_object_get_name(ac_object *object) { return object->name; }
-int ac_object_get_num_vertices(ac_object *object) { return list_count(object->vertices); }
-int ac_object_get_num_children(ac_object *object) { return list_count(object->children); }
+int ac_object_get_type(ac_object *object)
+{
+    return object->type;
+}
+const char *ac_object_get_name(ac_object *object)
+{
+    return object->name;
+}
+int ac_object_get_num_vertices(ac_object *object)
+{
+    return list_count(object->vertices);
+}
+int ac_object_get_num_children(ac_object *object)
+{
+    return list_count(object->children);
+}
 // The test scene has no subdivided objects.
-int ac_object_is_subdivided(ac_object *) { return 0; }
-ac_object *ac_object_get_subdivision(ac_object *object) { return object; }
-ac_list *ac_object_get_childrenlist(ac_object *object) { return object->children; }
-ac_list *ac_object_get_vertexlist(ac_object *object) { return object->vertices; }
-ac_list *ac_object_get_surfacelist(ac_object *object) { return object->surfaces; }
-ac_object *object_of_surface(ac_surface *surface) { return host_of(surface)->owner; }
+int ac_object_is_subdivided(ac_object *)
+{
+    return 0;
+}
+ac_object *ac_object_get_subdivision(ac_object *object)
+{
+    return object;
+}
+ac_list *ac_object_get_childrenlist(ac_object *object)
+{
+    return object->children;
+}
+ac_list *ac_object_get_vertexlist(ac_object *object)
+{
+    return object->vertices;
+}
+ac_list *ac_object_get_surfacelist(ac_object *object)
+{
+    return object->surfaces;
+}
+ac_object *object_of_surface(ac_surface *surface)
+{
+    return host_of(surface)->owner;
+}
 
 // --- surfaces --------------------------------------------------------------
 ac_svertex *surface_get_svertex_at(ac_surface *surface, int index)
@@ -115,7 +145,10 @@ void surface_add_vertex(ac_surface *surface, ac_vertex *vertex, float u, float v
     surface->num_vertices++;
 }
 
-void surface_set_col(ac_surface *surface, int col) { surface->col = (uint16_t)col; }
+void surface_set_col(ac_surface *surface, int col)
+{
+    surface->col = (uint16_t)col;
+}
 
 void surface_set_shading(ac_surface *surface, int smooth)
 {
@@ -195,7 +228,10 @@ void object_calc_normals_force(ac_object *object)
 }
 
 // --- selection -------------------------------------------------------------
-ac_list *find_selected_whole_surfaces(void) { return list_copy(selection); }
+ac_list *find_selected_whole_surfaces(void)
+{
+    return list_copy(selection);
+}
 
 ac_list *surfaces_of_vertex(ac_vertex *vertex)
 {
@@ -243,7 +279,10 @@ void ac_edgelist_free(ac_list **list)
     list_free(list);
 }
 
-void clear_selection(void) { list_free(&selection); }
+void clear_selection(void)
+{
+    list_free(&selection);
+}
 
 void ac_selection_select_surfacelist(ac_list *surfaces)
 {
@@ -318,13 +357,22 @@ void message_dialog(const char *format, ...)
     printf("  dialog: %s\n", counters.last_dialog);
 }
 
-void set_progress_bar_tick(int, int) { counters.progress_ticks++; }
-void set_progress_bar(int) { counters.progress_resets++; }
-void redraw_all(void) { counters.redraws++; }
+void set_progress_bar_tick(int, int)
+{
+    counters.progress_ticks++;
+}
+void set_progress_bar(int)
+{
+    counters.progress_resets++;
+}
+void redraw_all(void)
+{
+    counters.redraws++;
+}
 
 // --- registration ----------------------------------------------------------
-int ac_register_file_exporter(const char *identifier, const char *extension,
-                              const char *description, ac_exporter_fn exporter)
+int ac_register_file_exporter(const char *identifier, const char *extension, const char *description,
+                              ac_exporter_fn exporter)
 {
     copy_text(registry.exporter_identifier, sizeof registry.exporter_identifier, identifier);
     copy_text(registry.exporter_extension, sizeof registry.exporter_extension, extension);

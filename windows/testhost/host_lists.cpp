@@ -11,7 +11,10 @@ static ac_list *new_node(void *item, ac_list *next)
     return node;
 }
 
-void list_prepend(ac_list **list, void *item) { *list = new_node(item, *list); }
+void list_prepend(ac_list **list, void *item)
+{
+    *list = new_node(item, *list);
+}
 
 void list_insert_at(ac_list **list, int index, void *item)
 {

@@ -24,9 +24,18 @@ int host_make_directory(const char *path)
     return 0;
 }
 
-void *host_load_library(const char *path) { return LoadLibraryA(path); }
-void *host_find_symbol(void *library, const char *name) { return GetProcAddress(library, name); }
-int host_free_library(void *library) { return FreeLibrary(library) != 0; }
+void *host_load_library(const char *path)
+{
+    return LoadLibraryA(path);
+}
+void *host_find_symbol(void *library, const char *name)
+{
+    return GetProcAddress(library, name);
+}
+int host_free_library(void *library)
+{
+    return FreeLibrary(library) != 0;
+}
 
 const char *host_loader_error(void)
 {
@@ -60,7 +69,10 @@ const void *host_follow_import_thunk(const void *address)
     return *slot;
 }
 
-void *host_own_export(const char *name) { return GetProcAddress(GetModuleHandleA(0), name); }
+void *host_own_export(const char *name)
+{
+    return GetProcAddress(GetModuleHandleA(0), name);
+}
 
 #else
 
@@ -75,16 +87,34 @@ int host_make_directory(const char *path)
     return -1;
 }
 
-void *host_load_library(const char *path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
-void *host_find_symbol(void *library, const char *name) { return dlsym(library, name); }
-int host_free_library(void *library) { return dlclose(library) == 0; }
+void *host_load_library(const char *path)
+{
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+void *host_find_symbol(void *library, const char *name)
+{
+    return dlsym(library, name);
+}
+int host_free_library(void *library)
+{
+    return dlclose(library) == 0;
+}
 const char *host_loader_error(void)
 {
     const char *text = dlerror();
     return text ? text : "unknown error";
 }
-int host_address_in_library(void *, const void *) { return 1; }
-const void *host_follow_import_thunk(const void *address) { return address; }
-void *host_own_export(const char *name) { return dlsym(RTLD_DEFAULT, name); }
+int host_address_in_library(void *, const void *)
+{
+    return 1;
+}
+const void *host_follow_import_thunk(const void *address)
+{
+    return address;
+}
+void *host_own_export(const char *name)
+{
+    return dlsym(RTLD_DEFAULT, name);
+}
 
 #endif

@@ -6,7 +6,10 @@
 
 int host_global_deletes;
 
-void *operator new(size_t size) { return malloc(size ? size : 1); }
+void *operator new(size_t size)
+{
+    return malloc(size ? size : 1);
+}
 void operator delete(void *block) noexcept
 {
     host_global_deletes++;

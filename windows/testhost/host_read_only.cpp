@@ -6,7 +6,10 @@
 
 extern "C" {
 // msvcrt's permission flags: only the owner's read and write bits exist.
-enum { HOST_S_IWRITE = 0x0080, HOST_S_IREAD = 0x0100 };
+enum {
+    HOST_S_IWRITE = 0x0080,
+    HOST_S_IREAD = 0x0100
+};
 int __cdecl _chmod(const char *path, int mode);
 }
 

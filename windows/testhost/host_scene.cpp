@@ -37,8 +37,7 @@ ac_vertex *scene_add_vertex(ac_object *object, float x, float y, float z)
     return &vertex->pub;
 }
 
-ac_surface *scene_add_surface(ac_object *object, int count, ac_vertex *const *vertices,
-                              const float *uv)
+ac_surface *scene_add_surface(ac_object *object, int count, ac_vertex *const *vertices, const float *uv)
 {
     ac_surface *surface = new_surface();
     for (int i = 0; i < count; ++i)
@@ -56,7 +55,10 @@ void scene_free_surface(ac_surface *surface)
     free(host_of(surface));
 }
 
-void scene_free_vertex(ac_vertex *vertex) { free(host_of(vertex)); }
+void scene_free_vertex(ac_vertex *vertex)
+{
+    free(host_of(vertex));
+}
 
 void scene_delete_object(ac_object *object)
 {

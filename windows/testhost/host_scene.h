@@ -16,7 +16,10 @@ struct host_vertex {
     ac_object *owner;  // the object it was last added to
 };
 
-enum { SURFACE_SMOOTH = 0x10, SURFACE_TWO_SIDED = 0x20 };
+enum {
+    SURFACE_SMOOTH = 0x10,
+    SURFACE_TWO_SIDED = 0x20
+};
 
 struct host_surface {
     ac_surface pub;
@@ -34,8 +37,14 @@ struct ac_object {
     ac_list *surfaces;
 };
 
-inline host_vertex *host_of(ac_vertex *v) { return (host_vertex *)v; }
-inline host_surface *host_of(ac_surface *s) { return (host_surface *)s; }
+inline host_vertex *host_of(ac_vertex *v)
+{
+    return (host_vertex *)v;
+}
+inline host_surface *host_of(ac_surface *s)
+{
+    return (host_surface *)s;
+}
 
 // --- lists (host_lists.cpp) ----------------------------------------------
 void list_prepend(ac_list **list, void *item);
@@ -50,8 +59,7 @@ ac_object *scene_new_object(int type, const char *name);
 void scene_add_child(ac_object *parent, ac_object *child);
 ac_vertex *scene_add_vertex(ac_object *object, float x, float y, float z);
 // A surface of `object` over the given vertices with their u, v, appended.
-ac_surface *scene_add_surface(ac_object *object, int count, ac_vertex *const *vertices,
-                              const float *uv);
+ac_surface *scene_add_surface(ac_object *object, int count, ac_vertex *const *vertices, const float *uv);
 void scene_free_surface(ac_surface *surface);
 void scene_free_vertex(ac_vertex *vertex);
 void scene_delete_object(ac_object *object);
@@ -78,21 +86,23 @@ extern host_counters counters;
 extern ac_list *selection;  // the selected surfaces, in selection order
 
 // --- undo history (host_undo.cpp) ----------------------------------------
-enum { HISTORY_MAX = 16 };
+enum {
+    HISTORY_MAX = 16
+};
 struct history_entry {
     Undoable *entry;
     char label[32];
-    ac_command_fn command;      // the command that made it, for repeat
-    ac_list *selection_after;   // what execute left selected, for redo
+    ac_command_fn command;     // the command that made it, for repeat
+    ac_list *selection_after;  // what execute left selected, for redo
 };
 struct host_history {
     history_entry entries[HISTORY_MAX];
     int count;
-    int undo_destroyed;         // ~Undoable runs
-    int geometry_destroyed;     // ~UndoableModifyGeometry runs
-    ac_command_fn running;      // the command being run, if any
+    int undo_destroyed;      // ~Undoable runs
+    int geometry_destroyed;  // ~UndoableModifyGeometry runs
+    ac_command_fn running;   // the command being run, if any
     int vtable_checked, vtable_ok;
-    void *plugin;               // the loaded plug-in, for the table check
+    void *plugin;  // the loaded plug-in, for the table check
 };
 extern host_history history;
 // Runs a command line as the menu item gives it ("ac3d NAME"); returns the

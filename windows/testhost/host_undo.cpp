@@ -154,7 +154,7 @@ static void check_virtual_table(Undoable *entry)
         "?repeat@Undoable@@UAEXXZ",
     };
     int ok = host_address_in_library(history.plugin, table[0])
-          && host_address_in_library(history.plugin, table[1]);
+             && host_address_in_library(history.plugin, table[1]);
 #ifdef _WIN32
     for (int i = 0; i < 3; ++i)
         ok = ok && host_follow_import_thunk(table[2 + i]) == host_own_export(host_slots[i]);

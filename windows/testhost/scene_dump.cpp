@@ -41,22 +41,22 @@ static unsigned bits(float value)
 
 static void dump_object(text_buffer *text, ac_object *object, int depth)
 {
-    append(text, "object %d type %d name %s vertices %d surfaces %d children %d\n", depth,
-           object->type, object->name ? object->name : "(none)", list_count(object->vertices),
-           list_count(object->surfaces), list_count(object->children));
+    append(text, "object %d type %d name %s vertices %d surfaces %d children %d\n", depth, object->type,
+           object->name ? object->name : "(none)", list_count(object->vertices), list_count(object->surfaces),
+           list_count(object->children));
     for (ac_list *node = object->vertices; node; node = node->next) {
         ac_vertex *v = (ac_vertex *)node->item;
         append(text, "v %08x %08x %08x\n", bits(v->x), bits(v->y), bits(v->z));
     }
     for (ac_list *node = object->surfaces; node; node = node->next) {
         ac_surface *s = (ac_surface *)node->item;
-        append(text, "s %u col %u flags %x normal %08x %08x %08x selected %d\n",
-               (unsigned)s->num_vertices, (unsigned)s->col, host_of(s)->flags, bits(s->normal.x),
-               bits(s->normal.y), bits(s->normal.z), list_index_of(selection, s));
+        append(text, "s %u col %u flags %x normal %08x %08x %08x selected %d\n", (unsigned)s->num_vertices,
+               (unsigned)s->col, host_of(s)->flags, bits(s->normal.x), bits(s->normal.y), bits(s->normal.z),
+               list_index_of(selection, s));
         for (ac_list *c = s->vertices; c; c = c->next) {
             ac_svertex *corner = (ac_svertex *)c->item;
-            append(text, "  %d %08x %08x\n", list_index_of(object->vertices, corner->vertex),
-                   bits(corner->u), bits(corner->v));
+            append(text, "  %d %08x %08x\n", list_index_of(object->vertices, corner->vertex), bits(corner->u),
+                   bits(corner->v));
         }
     }
     for (ac_list *node = object->children; node; node = node->next)

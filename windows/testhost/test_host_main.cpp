@@ -100,8 +100,7 @@ static void export_stage(ac_object *root, const char *stage)
     int dialogs = counters.dialogs;
     int result = registry.exporter ? registry.exporter(chosen, root) : -1;
     snprintf(what, sizeof what, "%s: the exporter returns 1 and says \"Done.\"", stage);
-    check(result == 1 && strcmp(counters.last_message, "Done.") == 0 && counters.dialogs == dialogs,
-          what);
+    check(result == 1 && strcmp(counters.last_message, "Done.") == 0 && counters.dialogs == dialogs, what);
 
     int complete = 1;
     for (int k = 0; k < TEST_SCENE_FILES; ++k) {
@@ -138,7 +137,10 @@ static int same_stage_maps(const char *a, const char *b)
     return same;
 }
 
-static int same_text(const char *a, const char *b) { return a && b && strcmp(a, b) == 0; }
+static int same_text(const char *a, const char *b)
+{
+    return a && b && strcmp(a, b) == 0;
+}
 
 // An old file under a map's name: `count` bytes running from `first`, so
 // it differs from any map at its first byte.  Side files a broken earlier
@@ -244,8 +246,8 @@ static void export_over_read_only_map(ac_object *root)
         printf("skip - read-only: this process may write to read-only files\n");
     } else {
         char expected_log[1400];
-        snprintf(expected_log, sizeof expected_log,
-                 "Could not write to file %s.\nError exporting model.\n", path);
+        snprintf(expected_log, sizeof expected_log, "Could not write to file %s.\nError exporting model.\n",
+                 path);
         counters.dialog_log[0] = '\0';
         int result = registry.exporter ? registry.exporter(chosen, root) : -1;
         check(result == 0 && strcmp(counters.dialog_log, expected_log) == 0,
@@ -300,15 +302,15 @@ int main(int argc, char **argv)
     check(about_text && info_text && about() == about_text && info() == info_text,
           "About and Info give the same constant texts on every call");
     check(init(plugin) == 0, "AC3DPluginInit returns 0");
-    check(registry.registrations == 3 && strcmp(registry.exporter_identifier, "SCULPTY") == 0 &&
-              strcmp(registry.exporter_extension, ".tga") == 0 &&
-              strcmp(registry.exporter_description, "Second Life Sculpted Prim") == 0,
+    check(registry.registrations == 3 && strcmp(registry.exporter_identifier, "SCULPTY") == 0
+              && strcmp(registry.exporter_extension, ".tga") == 0
+              && strcmp(registry.exporter_description, "Second Life Sculpted Prim") == 0,
           "the exporter is registered as SCULPTY, .tga, Second Life Sculpted Prim");
     char expected_line[96];
     snprintf(expected_line, sizeof expected_line, "ac3d %s", registry.command_name);
-    check(registry.command && strcmp(registry.command_name, "qelmprims_extrudesurface") == 0 &&
-              strcmp(registry.menu_command_line, expected_line) == 0 &&
-              strcmp(registry.menu_label, "Vorozoz Uzudere") == 0,
+    check(registry.command && strcmp(registry.command_name, "qelmprims_extrudesurface") == 0
+              && strcmp(registry.menu_command_line, expected_line) == 0
+              && strcmp(registry.menu_label, "Vorozoz Uzudere") == 0,
           "the command and the Surface-menu item naming it are registered");
 
     // --- export -------------------------------------------------------------
@@ -386,16 +388,16 @@ int main(int argc, char **argv)
     int entries = history.count;
     host_run_command_line(registry.menu_command_line);
     char *after_empty = scene_dump(scene.root);
-    check(history.count == entries + 1 &&
-              strcmp(counters.last_message, "Must select one or more surfaces to extrude.") == 0 &&
-              same_text(after_empty, unselected),
+    check(history.count == entries + 1
+              && strcmp(counters.last_message, "Must select one or more surfaces to extrude.") == 0
+              && same_text(after_empty, unselected),
           "with nothing selected the entry says so and changes nothing");
 
     // --- teardown -----------------------------------------------------------
     entries = history.count;
     host_destroy_history();
-    check(entries > 0 && history.geometry_destroyed == entries && history.undo_destroyed == entries &&
-              host_global_deletes == 0,
+    check(entries > 0 && history.geometry_destroyed == entries && history.undo_destroyed == entries
+              && host_global_deletes == 0,
           "every entry is destroyed through its virtual destructor, into the plug-in's allocator");
     check(exit_fn(plugin) == 0, "AC3DPluginExit returns 0");
     check(host_free_library(plugin), "the plug-in unloads");

@@ -20,14 +20,19 @@ static double series_sin(double x)
     return sum;
 }
 
-static double series_cos(double x) { return series_sin(x + PI / 2); }
+static double series_cos(double x)
+{
+    return series_sin(x + PI / 2);
+}
 
 // A UV sphere of 32 by 32 quads over a 33 by 33 grid of vertices: the seam
 // and the poles repeat their vertices, so that the texture coordinates
 // tile the unit square, u = i / 32 around and v = j / 32 from the bottom.
 static ac_object *make_sphere(void)
 {
-    enum { N = 32 };
+    enum {
+        N = 32
+    };
     ac_object *sphere = scene_new_object(AC_OBJECT_MESH, "sphere");
     ac_vertex *grid[N + 1][N + 1];
     for (int j = 0; j <= N; ++j) {
@@ -36,8 +41,7 @@ static ac_object *make_sphere(void)
             double phi = 2 * PI * i / N;
             double ring = series_sin(theta);
             grid[j][i] = scene_add_vertex(sphere, (float)(ring * series_cos(phi)),
-                                          (float)(-series_cos(theta)),
-                                          (float)(-ring * series_sin(phi)));
+                                          (float)(-series_cos(theta)), (float)(-ring * series_sin(phi)));
         }
     }
     for (int j = 0; j < N; ++j) {

@@ -15,5 +15,7 @@ struct test_scene {
 test_scene build_test_scene(void);
 
 // The mesh objects that get a file, in the order the exporter meets them.
-enum { TEST_SCENE_FILES = 4 };
+enum {
+    TEST_SCENE_FILES = 4
+};
 extern const char *const test_scene_files[TEST_SCENE_FILES];

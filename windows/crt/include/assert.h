@@ -11,8 +11,7 @@ void __cdecl _assert(const char *message, const char *file, unsigned line);
 
 #undef assert
 #ifdef NDEBUG
-#  define assert(expression) ((void)0)
+#define assert(expression) ((void)0)
 #else
-#  define assert(expression) \
-     ((void)((expression) || (_assert(#expression, __FILE__, __LINE__), 0)))
+#define assert(expression) ((void)((expression) || (_assert(#expression, __FILE__, __LINE__), 0)))
 #endif
