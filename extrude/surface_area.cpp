@@ -6,26 +6,32 @@
 
 namespace {
 
-float distance(const ac_vertex *p, const ac_vertex *q)
+// The differences are taken in double from the 32-bit positions, so the
+// side length is rounded once, at the end.
+double distance(const ac_vertex *p, const ac_vertex *q)
 {
-    float dx = p->x - q->x, dy = p->y - q->y, dz = p->z - q->z;
-    return static_cast<float>(sqrt(dx * dx + dy * dy + dz * dz));
+    double dx = static_cast<double>(p->x) - q->x, dy = static_cast<double>(p->y) - q->y,
+           dz = static_cast<double>(p->z) - q->z;
+    return sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// Heron's formula.  The side lengths and half-perimeter stay 32-bit floats
-// as the extrusion's sums do; the product is taken in double so that thin
-// triangles do not lose it to rounding.  The threshold is on the squared
-// area: below it (about 3.16e-9 in area) the triangle counts as flat, and a
-// product that rounding made slightly negative never reaches sqrt.
+// Heron's formula, wholly in double: the side lengths, the half-perimeter
+// and the product.  In 32-bit floats the roundings of the sides and of s
+// would multiply into the product: the two triangles of a square of side 2
+// would come to 2.0000004 each, and the extrusion would then move an ulp
+// past a vertex standing at the offset point instead of onto it.  Only the
+// area is rounded to 32 bits, as the sums it goes into are.  The threshold
+// is on the squared area: below it (about 3.16e-9 in area) the triangle
+// counts as flat, and a product that rounding made slightly negative never
+// reaches sqrt.
 float triangle_area(ac_surface *triangle)
 {
     const ac_vertex *p0 = surface_get_svertex_at(triangle, 0)->vertex;
     const ac_vertex *p1 = surface_get_svertex_at(triangle, 1)->vertex;
     const ac_vertex *p2 = surface_get_svertex_at(triangle, 2)->vertex;
-    float a = distance(p0, p1), b = distance(p1, p2), c = distance(p2, p0);
-    float s = (a + b + c) * 0.5f;
-    double h = static_cast<double>(s) * (static_cast<double>(s) - a) * (static_cast<double>(s) - b)
-               * (static_cast<double>(s) - c);
+    double a = distance(p0, p1), b = distance(p1, p2), c = distance(p2, p0);
+    double s = (a + b + c) * 0.5;
+    double h = s * (s - a) * (s - b) * (s - c);
     const float threshold = 1e-17f;
     if (h < static_cast<double>(threshold) || h != h)
         return 0;

@@ -108,8 +108,7 @@ protected:
     static std::vector<float> position(const ac_vertex *v) { return {v->x, v->y, v->z}; }
 
     // How far surfaces facing +z move together: half the square root of
-    // their summed areas, in 32-bit floats.  A square's area comes from the
-    // host's triangles and so is exact only to the last place.
+    // their summed areas, in 32-bit floats.
     static float move_of(const std::vector<ac_surface *> &selected)
     {
         float area = 0;

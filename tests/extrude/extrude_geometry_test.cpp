@@ -1,6 +1,7 @@
 // What one run of the extrude command makes of the selection.
 #include "extrude_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,19 +16,20 @@ TEST_F(extrude_geometry, square_in_a_flat_grid)
     std::vector<ac_svertex *> c = corners(square);
     ac_vertex *c0 = c[0]->vertex, *c1 = c[1]->vertex, *c2 = c[2]->vertex, *c3 = c[3]->vertex;
     selection_add(square);
-    const float dz = move_of({square});
-    ASSERT_NEAR(dz, 1, 1e-6);
+    EXPECT_EQ(surface_area(square), 4.0f);
+    EXPECT_EQ(move_of({square}), 1.0f);
 
     run_extrude();
 
-    // Area 4 moves it by 1 along (0, 0, 1).  The offset vertices come to the
-    // head, the last made first: c0's, c1's, c2's, c3's in the walls' order.
+    // Area 4 moves it by exactly 1 along (0, 0, 1).  The offset vertices
+    // come to the head, the last made first: c0's, c1's, c2's, c3's in the
+    // walls' order.
     std::vector<ac_vertex *> v = vertices(grid);
     ASSERT_EQ(v.size(), 16u + 4u);
-    EXPECT_EQ(position(v[0]), (floats{2, 4, dz}));
-    EXPECT_EQ(position(v[1]), (floats{4, 4, dz}));
-    EXPECT_EQ(position(v[2]), (floats{4, 2, dz}));
-    EXPECT_EQ(position(v[3]), (floats{2, 2, dz}));
+    EXPECT_EQ(position(v[0]), (floats{2, 4, 1}));
+    EXPECT_EQ(position(v[1]), (floats{4, 4, 1}));
+    EXPECT_EQ(position(v[2]), (floats{4, 2, 1}));
+    EXPECT_EQ(position(v[3]), (floats{2, 2, 1}));
 
     // The cap, then the walls of the last edge first, then the other eight.
     std::vector<ac_surface *> s = surfaces(grid);
@@ -81,9 +83,9 @@ TEST_F(extrude_geometry, adjacent_squares_share_their_moved_edge)
     ac_surface *left = before[5], *right = before[6];
     selection_add(left);
     selection_add(right);
-    // Area 2: a move of sqrt(2) / 2 along +z.
-    const float dz = move_of({left, right});
-    ASSERT_NEAR(dz, 0.70710678f, 1e-6);
+    // Area 2: a move of sqrt(2) / 2 along +z, the float nearest it.
+    const float dz = 0.70710677f;
+    EXPECT_EQ(move_of({left, right}), dz);
 
     run_extrude();
 
@@ -116,6 +118,7 @@ TEST_F(extrude_geometry, move_follows_the_area_of_a_triangle)
     object_calc_normals_force(object);
     scene_add_child(host_scene_root(), object);
     selection_add(triangle);
+    EXPECT_EQ(surface_area(triangle), 6.0f);
 
     run_extrude();
 
@@ -137,8 +140,8 @@ TEST_F(extrude_geometry, surfaces_in_two_objects)
     selection_add(surfaces(a)[4]);
     selection_add(surfaces(b)[4]);
     // Area 8 in all: both move by sqrt(8) / 2, each within its own object.
-    const float dz = move_of({surfaces(a)[4], surfaces(b)[4]});
-    ASSERT_NEAR(dz, 1.41421356f, 1e-6);
+    const float dz = 1.41421354f;
+    EXPECT_EQ(move_of({surfaces(a)[4], surfaces(b)[4]}), dz);
 
     run_extrude();
 
@@ -157,24 +160,79 @@ TEST_F(extrude_geometry, surfaces_in_two_objects)
     }
 }
 
-TEST_F(extrude_geometry, offset_point_on_an_existing_vertex_reuses_it)
+// A vertex already standing where a selected corner moves to is that
+// corner's offset vertex: no copy is made beside it, the walls on both of
+// the corner's edges and the cap stand on it, and undo, which takes out
+// only what the run added, leaves it in place.
+struct waiting_case {
+    const char *name;
+    int columns, rows;
+    float side;
+    std::vector<int> selected;  // surface indices in the grid
+    int corner;                 // of the first selected surface
+    floats at;                  // where that corner moves to
+};
+void PrintTo(const waiting_case &c, std::ostream *os)
 {
-    ac_object *grid = add_grid(3, 3, 2);
-    ac_surface *square = surfaces(grid)[4];
-    ac_vertex *waiting = scene_new_vertex(2, 2, 0 + move_of({square}));  // where c0 moves to
+    *os << c.name;
+}
+
+class offset_point_on_an_existing_vertex : public extrude_fixture,
+                                           public ::testing::WithParamInterface<waiting_case> {};
+
+TEST_P(offset_point_on_an_existing_vertex, reuses_it)
+{
+    const waiting_case &c = GetParam();
+    ac_object *grid = add_grid(c.columns, c.rows, c.side);
+    std::vector<ac_surface *> before = surfaces(grid);
+    for (int k : c.selected)
+        selection_add(before[static_cast<size_t>(k)]);
+    ac_vertex *source = corners(before[static_cast<size_t>(c.selected[0])])[static_cast<size_t>(c.corner)]
+                            ->vertex;
+    ac_vertex *waiting = scene_new_vertex(c.at[0], c.at[1], c.at[2]);
     scene_append_vertex(grid, waiting);
-    selection_add(square);
+    const size_t had = vertices(grid).size();
+    const size_t outline = 2 * c.selected.size() + 2;  // corners of a row of squares
 
     run_extrude();
 
     std::vector<ac_vertex *> v = vertices(grid);
-    ASSERT_EQ(v.size(), 17u + 3u);
-    EXPECT_EQ(corners(surfaces(grid)[0])[0]->vertex, waiting);
-    // Undo takes out only what the run made.
+    ASSERT_EQ(v.size(), had + outline - 1);
+    EXPECT_EQ(std::count(v.begin(), v.end(), waiting), 1);
+    for (size_t i = 0; i + 1 < outline; ++i)
+        EXPECT_NE(position(v[i]), c.at) << "a second vertex at the waiting one's point";
+
+    std::vector<ac_surface *> s = surfaces(grid);
+    const size_t caps = c.selected.size();
+    // The first selected surface's cap is the last cap made, so it stands
+    // just before the walls; its corners keep the surface's order.
+    EXPECT_EQ(corners(s[caps - 1])[static_cast<size_t>(c.corner)]->vertex, waiting);
+    // The two walls on the corner's edges: one runs into it, one out of it.
+    int into = 0, out_of = 0;
+    for (size_t i = caps; i < caps + outline; ++i) {
+        std::vector<ac_svertex *> w = corners(s[i]);
+        if (w[1]->vertex == source && w[2]->vertex == waiting)
+            ++into;
+        if (w[0]->vertex == source && w[3]->vertex == waiting)
+            ++out_of;
+    }
+    EXPECT_EQ(into, 1);
+    EXPECT_EQ(out_of, 1);
+
     ASSERT_TRUE(history_undo());
-    EXPECT_EQ(vertices(grid).size(), 17u);
+    EXPECT_EQ(vertices(grid).size(), had);
     EXPECT_EQ(vertices(grid).back(), waiting);
 }
+
+INSTANTIATE_TEST_SUITE_P(extrude_geometry, offset_point_on_an_existing_vertex,
+                         ::testing::Values(
+                             // Area 4: the lower left corner (2, 2) moves to z = 1 exactly.
+                             waiting_case{"square_of_side_2", 3, 3, 2, {4}, 0, {2, 2, 1}},
+                             // Area 2: the shared edge's top end (2, 2) moves by 0.70710677.
+                             waiting_case{"two_unit_squares", 4, 3, 1, {5, 6}, 2, {2, 2, 0.70710677f}}),
+                         [](const ::testing::TestParamInfo<waiting_case> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(extrude_geometry, a_second_run_extrudes_the_caps)
 {
@@ -182,14 +240,12 @@ TEST_F(extrude_geometry, a_second_run_extrudes_the_caps)
     selection_add(surfaces(grid)[4]);
 
     run_extrude();
-    const float first = vertices(grid)[0]->z;
-    const float second = move_of(selection_surfaces());
     run_extrude();
 
+    // The cap has the square's area, 4, so it moves by 1 again.
     std::vector<ac_vertex *> v = vertices(grid);
     ASSERT_EQ(v.size(), 16u + 8u);
-    EXPECT_EQ(position(v[0]), (floats{2, 4, first + second}));
-    EXPECT_NEAR(v[0]->z, 2, 1e-6);
+    EXPECT_EQ(position(v[0]), (floats{2, 4, 2}));
     std::vector<ac_surface *> s = surfaces(grid);
     ASSERT_EQ(s.size(), 8u + 4u + 5u);
     EXPECT_EQ(uvs(s[0]), (floats{0.375f, 0.375f, 0.625f, 0.375f, 0.625f, 0.625f, 0.375f, 0.625f}));

@@ -34,9 +34,9 @@ TEST_P(surface_area_cases, area)
         surface_add_vertex(s, v, 0, 0);
     }
     scene_append_surface(object, s);
-    // Heron's formula on the host's triangles of a square rounds in the
-    // last place; a triangle with exact sides comes out exact.
-    EXPECT_NEAR(surface_area(s), c.area, 1e-6);
+    // Exactly: in double, the host's right triangles of a square round to
+    // their 32-bit areas, and a triangle with exact sides is exact.
+    EXPECT_EQ(surface_area(s), c.area);
     scene_delete_object(object);
 }
 
@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Area 2.5e-9: its square is below the threshold of 1e-17.
                       area_case{"below_threshold", {0, 0, 0, 1e-4f, 0, 0, 0, 5e-5f, 0}, 0},
                       area_case{"unit_square", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, 1},
+                      area_case{"square_of_side_2", {0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0}, 4},
                       area_case{"two_corners", {0, 0, 0, 1, 0, 0}, 0}),
     [](const ::testing::TestParamInfo<area_case> &info) { return std::string(info.param.name); });
 
