@@ -3,7 +3,7 @@
 #include "commands.h"
 #include "tool_common.h"
 
-#include "sculpt/map_previews.h"
+#include "map_previews.h"
 #include "standin/standin.h"
 
 #include <cstdio>

@@ -4,9 +4,9 @@
 #include "commands.h"
 #include "tool_common.h"
 
-#include "sculpt/map_previews.h"
-#include "sculpt/obj_write.h"
-#include "sculpt/preview_picture.h"
+#include "map_previews.h"
+#include "obj_write.h"
+#include "pictures/preview_picture.h"
 
 #include <cctype>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "canvas.h"
-#include "sculpt_decode.h"
+#include "sculpt/sculpt_decode.h"
 
 #include <string>
 #include <vector>

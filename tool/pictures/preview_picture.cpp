@@ -1,7 +1,7 @@
 #include "preview_picture.h"
 
 #include "render_picture.h"
-#include "sculpt_area.h"
+#include "sculpt/sculpt_area.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,7 +7,7 @@
 // map it wrote has a new file identity, even when its bytes did not change.
 #pragma once
 
-#include "sculpt_decode.h"
+#include "sculpt/sculpt_decode.h"
 
 #include <map>
 #include <string>

@@ -2,7 +2,7 @@
 // acceptance test and its placeholder, and the picture or mesh written out.
 #pragma once
 
-#include "sculpt_decode.h"
+#include "sculpt/sculpt_decode.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "map_previews.h"
 
-#include "preview_picture.h"
+#include "pictures/preview_picture.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

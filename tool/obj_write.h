@@ -2,7 +2,7 @@
 // coordinates, so any modeller can open what the viewer would build.
 #pragma once
 
-#include "sculpt_decode.h"
+#include "sculpt/sculpt_decode.h"
 
 #include <string>
 
