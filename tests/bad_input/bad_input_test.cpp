@@ -3,8 +3,8 @@
 // must end with the documented exit status, one message that names what
 // failed (the export's two dialogs: the failure, then the closing line),
 // no new or partial file, and every earlier file exactly as it was.
-#include "tests/export/run_tool.h"
-#include "tests/export/scratch_dir.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 

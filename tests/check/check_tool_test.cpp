@@ -1,8 +1,8 @@
 // qelmprims check on whole models, through the tool and the built plug-in:
 // how far the viewer's prim strays from the bundled sphere, and a map the
 // viewer refuses.
-#include "tests/export/run_tool.h"
-#include "tests/export/scratch_dir.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ TEST_F(check_tool, one_colour_map_is_refused)
 {
     // The object's texture coordinates all lie outside the map, so nothing
     // is drawn and the whole map stays black.
-    const tool_result r = check(std::string(QELMPRIMS_CHECK_FIXTURES) + "/one_colour.ac");
+    const tool_result r = check(std::string(QELMPRIMS_FIXTURES) + "/one_colour.ac");
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     const std::vector<std::string> row = table_row(r.out, 1);
     ASSERT_GE(row.size(), 14u) << r.out;

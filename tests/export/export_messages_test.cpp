@@ -1,10 +1,10 @@
 // The export inside the host: the plug-in loaded by the stand-in, scenes
 // built in place, and the host's messages checked kind by kind and in order.
 
-#include "plugin_host.h"
-#include "scratch_dir.h"
+#include "tests/support/child_process.h"
+#include "tests/support/plugin_host.h"
+#include "tests/support/scratch_dir.h"
 
-#include <grp.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -79,28 +79,23 @@ TEST_F(export_messages, read_only_directory)
                                         | fs::perms::group_exec | fs::perms::others_read
                                         | fs::perms::others_exec);
     std::string report = path("messages.txt");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = run_in_child([&] {
         plugin_host host;
         scene root(world({mesh_object("a"), mesh_object("b")}));
         FILE *out = fopen(report.c_str(), "w");
         if (!out)
-            _exit(3);
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(3);
+            return 3;
+        if (geteuid() == 0 && !become_nobody())
+            return 3;
         int result = host.export_scene(path("locked/prim.tga"), root.get());
         fprintf(out, "%d\n", result);
         for (const message &m : host.messages)
             fprintf(out, "%s %s\n", m.kind == host_message_kind::notice ? "notice" : "dialog",
                     m.text.c_str());
         fclose(out);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "3: could not give up root";
+        return 0;
+    });
+    ASSERT_EQ(status, 0) << "3: could not give up root";
     EXPECT_EQ(read_text(report), "0\ndialog Could not write to file " + path("locked/a_prim.tga")
                                      + ".\ndialog Error exporting model.\n");
     EXPECT_TRUE(fs::is_empty(path("locked")));

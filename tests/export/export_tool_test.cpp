@@ -3,8 +3,8 @@
 // said.  Names, the walk's order, every way an export can fail, and that a
 // failure never leaves a damaged or half-written file.
 
-#include "run_tool.h"
-#include "scratch_dir.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch_dir.h"
 
 #include <string>
 #include <vector>

@@ -7,7 +7,7 @@
 //
 // Usage: export_with_data_limit PLUGIN OUTPUT.tga
 
-#include "plugin_host.h"
+#include "tests/support/plugin_host.h"
 
 #include <stdio.h>
 #include <sys/resource.h>

@@ -1,14 +1,12 @@
 // The sculpt-map file on its own: header, size, the 8 by 8 box filter and
 // its byte order, and that a failed write leaves no damaged file behind.
 
-#include "scratch_dir.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
 
 #include "export/write_sculpt_map.h"
 
-#include <grp.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -122,19 +120,12 @@ TEST_F(write_sculpt_map_test, size_limit_keeps_the_existing_file)
         write_bytes(path("good.tga"), good);
         std::vector<unsigned char> map(POSITION_MAP_BYTES, 0);
 
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            signal(SIGXFSZ, SIG_IGN);
-            rlimit size = {limit, limit};
-            if (setrlimit(RLIMIT_FSIZE, &size) != 0)
-                _exit(3);
-            _exit(write_sculpt_map(map.data(), path("good.tga").c_str()) ? 1 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 3: no limit set";
+        const int status = run_in_child([&] {
+            if (!limit_file_size(limit))
+                return 3;
+            return write_sculpt_map(map.data(), path("good.tga").c_str()) ? 1 : 0;
+        });
+        EXPECT_EQ(status, 0) << "1: reported success, 3: no limit set";
         EXPECT_EQ(read_bytes(path("good.tga")), good);
         EXPECT_EQ(names(), std::vector<std::string>{"good.tga"});
     }
@@ -157,17 +148,12 @@ TEST_F(write_sculpt_map_test, read_only_file_is_left_alone)
     }
     std::vector<unsigned char> map(POSITION_MAP_BYTES, 0);
 
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(3);
-        _exit(write_sculpt_map(map.data(), path("locked.tga").c_str()) ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 3: could not become nobody";
+    const int status = run_in_child([&] {
+        if (as_nobody && !become_nobody())
+            return 3;
+        return write_sculpt_map(map.data(), path("locked.tga").c_str()) ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0) << "1: reported success, 3: could not become nobody";
     EXPECT_EQ(read_bytes(path("locked.tga")), good);
     EXPECT_EQ(names(), std::vector<std::string>{"locked.tga"});
 }

@@ -1,13 +1,13 @@
 // The tool's extrude command as a user runs it: the files it writes and
 // its exit statuses.
-#include "../export/run_tool.h"
-#include "../export/scratch_dir.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch_dir.h"
 
 #include <unistd.h>
 
 namespace {
 
-const std::string MODEL = std::string(QELMPRIMS_SOURCE_DIR) + "/tests/extrude/models/sheet.ac";
+const std::string MODEL = std::string(QELMPRIMS_FIXTURES) + "/sheet.ac";
 
 class extrude_tool : public scratch_dir {
 protected:

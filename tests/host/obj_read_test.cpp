@@ -1,5 +1,5 @@
-#include "scratch_file.h"
 #include "standin/standin.h"
+#include "tests/support/scratch_file.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // for a hand-made map, and what it says about maps it cannot use.
 #include "sculpt/sculpt_decode.h"
 #include "targa_fixture.h"
-#include "tests/export/run_tool.h"
-#include "tests/export/scratch_dir.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch_dir.h"
 
 #include <stb/stb_image.h>
 

@@ -3,8 +3,8 @@
 // the geometry where the drawing is exact, and otherwise the facts that
 // follow from the normalisation (flat channels, channel ranges, black
 // blocks where nothing is drawn).
-#include "run_tool.h"
-#include "scratch_dir.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 

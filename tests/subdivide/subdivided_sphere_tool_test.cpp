@@ -1,8 +1,8 @@
 // The bundled sphere subdivided on its way to the map, through the tool and
 // the built plug-in.  It is a sculpty: its pole quads stand on the pole
 // twice, and their refined faces must still draw every pixel of their cells.
-#include "tests/export/run_tool.h"
-#include "tests/export/scratch_dir.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 

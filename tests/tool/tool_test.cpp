@@ -1,90 +1,53 @@
-#include <gtest/gtest.h>
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch_dir.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A fresh working directory for the tool, removed with its files.
-struct tool_run : ::testing::Test {
-    std::string dir;
+// The tool run in a working directory of its own inside the scratch
+// directory, so that the files it leaves there are all it wrote; what it
+// printed is kept beside that directory.
+struct tool_run : scratch_dir {
+    std::string work;
     int status = -1;
     std::string out, err;
 
-    tool_run()
+    void SetUp() override
     {
-        char name[] = "/tmp/qelmprims-tool-XXXXXX";
-        dir = mkdtemp(name) ? name : "/tmp";
-    }
-    ~tool_run() override
-    {
-        for (const std::string &f : files())
-            std::remove((dir + "/" + f).c_str());
-        rmdir(dir.c_str());
+        scratch_dir::SetUp();
+        work = path("work");
+        std::filesystem::create_directory(work);
     }
 
-    // Runs the tool in `dir`, collecting its status and output.
+    // Runs the tool in `work`, collecting its status and output.
     void run(const std::vector<std::string> &args)
     {
-        const std::string out_path = dir + "/.out", err_path = dir + "/.err";
-        const pid_t child = fork();
-        if (child == 0) {
-            const int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0)
-                _exit(126);
-            std::vector<char *> argv{const_cast<char *>(QELMPRIMS_TOOL_PATH)};
-            for (const std::string &a : args)
-                argv.push_back(const_cast<char *>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(QELMPRIMS_TOOL_PATH, argv.data());
-            _exit(127);
-        }
-        int raw = 0;
-        waitpid(child, &raw, 0);
-        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        out = slurp(out_path);
-        err = slurp(err_path);
-        std::remove(out_path.c_str());
-        std::remove(err_path.c_str());
+        tool_options options;
+        options.working_dir = work;
+        const tool_result result = run_tool(args, dir.string(), options);
+        status = result.status;
+        out = result.out;
+        err = result.err;
     }
 
-    // The files in the working directory, apart from the captured output.
+    // The files in the working directory.
     std::vector<std::string> files() const
     {
         std::vector<std::string> names;
-        if (DIR *d = opendir(dir.c_str())) {
-            while (dirent *e = readdir(d)) {
-                const std::string n = e->d_name;
-                if (n != "." && n != ".." && n != ".out" && n != ".err")
-                    names.push_back(n);
-            }
-            closedir(d);
-        }
+        for (const auto &entry : std::filesystem::directory_iterator(work))
+            names.push_back(entry.path().filename().string());
         return names;
     }
 
     void write(const std::string &name, const std::string &text)
     {
-        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+        std::ofstream(work + "/" + name, std::ios::binary) << text;
     }
 };
 
@@ -188,7 +151,7 @@ TEST_F(tool_run, ExportExitsWithZeroOnSuccessAndOneOnFailure)
     EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(out, "Done.\n");
     struct stat st;
-    ASSERT_EQ(stat((dir + "/sphere.tga").c_str(), &st), 0);  // named after the model, here
+    ASSERT_EQ(stat((work + "/sphere.tga").c_str(), &st), 0);  // named after the model, here
     EXPECT_EQ(st.st_size, 12306);
 
     run({"export", QELMPRIMS_EXAMPLES "/scene.ac", "-o", "/nonexistent/dir/prim.tga"});
@@ -203,7 +166,7 @@ TEST_F(tool_run, ExportSubdividesOnRequest)
     EXPECT_EQ(status, 0) << err;
     for (const char *name : {"ball_prim.tga", "box_prim.tga", "tube_prim.tga"}) {
         struct stat st;
-        EXPECT_EQ(stat((dir + "/" + name).c_str(), &st), 0) << name;
+        EXPECT_EQ(stat((work + "/" + name).c_str(), &st), 0) << name;
     }
 }
 
@@ -214,7 +177,7 @@ TEST_F(tool_run, TheSphereReadsTheSameFromItsObjFileAsFromItsAcFile)
     ASSERT_EQ(status, 0) << err;
     run({"export", QELMPRIMS_EXAMPLES "/sphere.obj", "-o", "from_obj.tga"});
     ASSERT_EQ(status, 0) << err;
-    const std::string a = slurp(dir + "/from_ac.tga"), b = slurp(dir + "/from_obj.tga");
+    const std::string a = slurp(work + "/from_ac.tga"), b = slurp(work + "/from_obj.tga");
     EXPECT_EQ(a.size(), 12306u);
     EXPECT_TRUE(a == b);
 }

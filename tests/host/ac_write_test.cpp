@@ -1,6 +1,6 @@
 // Saved models read back to the same floats, so saving again gives the
 // same file.
-#include "../export/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 #include "standin/ac_write.h"
 #include "standin/standin.h"

@@ -1,14 +1,13 @@
 // Runs the qelmprims tool in a child process, as a user would, and
 // collects its exit status and what it printed.  The child can be given a
-// file-size limit (with SIGXFSZ ignored, so a write past it fails instead
-// of killing the process) or run as an unprivileged user.
+// working directory, a file-size limit (a write past it fails, as on a full
+// disk) or run as an unprivileged user.
 #pragma once
 
+#include "tests/support/child_process.h"
+
 #include <fcntl.h>
-#include <grp.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -23,7 +22,8 @@ struct tool_result {
 
 struct tool_options {
     rlim_t file_size_limit = RLIM_INFINITY;
-    bool as_nobody = false;  // drop root to uid/gid 65534 first
+    bool as_nobody = false;   // drop root to uid/gid 65534 first
+    std::string working_dir;  // the child's working directory; empty: the test's
 };
 
 // Exit status of a child that could not become an unprivileged user able
@@ -61,28 +61,24 @@ inline std::string slurp(const std::string &path)
 inline tool_result run_tool(const std::vector<std::string> &args, const std::string &logs,
                             const tool_options &options = {}, const std::vector<std::string> &readable = {})
 {
-    std::string out_path = logs + "/tool.out", err_path = logs + "/tool.err";
-    pid_t child = fork();
-    if (child == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string out_path = logs + "/tool.out", err_path = logs + "/tool.err";
+    tool_result result;
+    result.status = run_in_child([&] {
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-            _exit(126);
+            return 126;
+        if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0)
+            return 126;
         if (options.as_nobody) {
-            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(TOOL_CANNOT_DROP);
-            if (access(QELMPRIMS_TOOL_PATH, X_OK) != 0)
-                _exit(TOOL_CANNOT_DROP);
+            if (!become_nobody() || access(QELMPRIMS_TOOL_PATH, X_OK) != 0)
+                return int(TOOL_CANNOT_DROP);
             for (const std::string &file : readable)
                 if (access(file.c_str(), R_OK) != 0)
-                    _exit(TOOL_CANNOT_DROP);
+                    return int(TOOL_CANNOT_DROP);
         }
-        if (options.file_size_limit != RLIM_INFINITY) {
-            signal(SIGXFSZ, SIG_IGN);  // an ignored signal stays ignored across exec
-            rlimit limit = {options.file_size_limit, options.file_size_limit};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                _exit(126);
-        }
+        if (options.file_size_limit != RLIM_INFINITY && !limit_file_size(options.file_size_limit))
+            return 126;
         std::vector<char *> argv;
         std::string tool = QELMPRIMS_TOOL_PATH;
         argv.push_back(tool.data());
@@ -91,12 +87,8 @@ inline tool_result run_tool(const std::vector<std::string> &args, const std::str
             argv.push_back(arg.data());
         argv.push_back(nullptr);
         execv(tool.c_str(), argv.data());
-        _exit(127);
-    }
-    tool_result result;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
+        return 127;
+    });
     result.out = slurp(out_path);
     result.err = slurp(err_path);
     return result;
