@@ -17,7 +17,16 @@
 #define AC_HOST_API
 #endif
 #define AC_PLUGIN_EXPORT __declspec(dllexport)
+// MSVC never exports or imports run-time type information: each module
+// carries its own descriptors of the classes it uses, and the runtime
+// matches them by their decorated names.  So a host class needs no mark.
+#define AC_HOST_CLASS
 #else
 #define AC_HOST_API      __attribute__((visibility("default")))
 #define AC_PLUGIN_EXPORT __attribute__((visibility("default")))
+// A host class's type information is defined once, by the host, beside its
+// key function (the first virtual member defined out of line); the plug-in
+// refers to it from its own classes' type information, and that reference,
+// too, has to be left to the loader.
+#define AC_HOST_CLASS __attribute__((visibility("default")))
 #endif

@@ -10,6 +10,10 @@
 // pointer, then Undoable's one member, then UndoableModifyGeometry's lists
 // in this order, then its one member of host state.  The virtual slots, in
 // order, are the destructor, execute, undo, redo, repeat.
+//
+// The host is a C++ program with run-time type information, and so are
+// its plug-ins: a plug-in's entry carries its type, whose bases are these
+// two classes, and the host may ask it (dynamic_cast, typeid).
 #pragma once
 
 #include "ac_platform.h"
@@ -18,7 +22,7 @@
 struct ac_undo_record;      // the host's bookkeeping for one history entry
 struct ac_geometry_record;  // the host's bookkeeping for one geometry change
 
-class Undoable {
+class AC_HOST_CLASS Undoable {
 public:
     AC_HOST_API Undoable();
     AC_HOST_API virtual ~Undoable();
@@ -36,7 +40,7 @@ private:
     ac_undo_record *undo_record_;
 };
 
-class UndoableModifyGeometry : public Undoable {
+class AC_HOST_CLASS UndoableModifyGeometry : public Undoable {
 public:
     AC_HOST_API UndoableModifyGeometry();
     // Frees what the entry owns in its state: the added records once they

@@ -14,12 +14,14 @@ get_filename_component(QELMPRIMS_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 set(QELMPRIMS_FLOAT_OPTIONS -ffp-contract=off -fno-fast-math -fno-finite-math-only)
 set(QELMPRIMS_X86_FLOAT_OPTIONS -msse2 -mfpmath=sse)
 
-# What the plug-in's own code is compiled with beyond that.  No exception or
-# run-time type information may cross into the host.  The plug-in never
-# reads errno, so sqrt may be the bare instruction; else the compiler keeps
-# a call to the C library's sqrt or sqrtf for the error path, and sqrtf is
-# not among the C library functions the plug-in may use.
-set(QELMPRIMS_PLUGIN_OPTIONS -fno-exceptions -fno-rtti -fno-math-errno)
+# What the plug-in's own code is compiled with beyond that.  No exception
+# may cross into the host.  Run-time type information stays on, as the
+# host's own compiler has it: the host may ask an undo entry its type, whose
+# bases' type information the host defines.  The plug-in never reads errno,
+# so sqrt may be the bare instruction; else the compiler keeps a call to the
+# C library's sqrt or sqrtf for the error path, and sqrtf is not among the
+# C library functions the plug-in may use.
+set(QELMPRIMS_PLUGIN_OPTIONS -fno-exceptions -fno-math-errno)
 
 # export/: drawing objects into sculpt maps and writing them.
 # extrude/: the extrude command.  plugin/: the four entry points.

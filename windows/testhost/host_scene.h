@@ -102,6 +102,7 @@ struct host_history {
     int geometry_destroyed;  // ~UndoableModifyGeometry runs
     ac_command_fn running;   // the command being run, if any
     int vtable_checked, vtable_ok;
+    int type_checked, type_ok;
     void *plugin;  // the loaded plug-in, for the table check
 };
 extern host_history history;

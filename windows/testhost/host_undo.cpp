@@ -7,6 +7,11 @@
 // which is the order execute added them in, and removes the removed ones.
 #include "host_scene.h"
 
+#include <typeinfo>
+#ifndef _WIN32
+#include <cxxabi.h>
+#endif
+
 host_history history;
 
 struct ac_geometry_record {
@@ -165,11 +170,101 @@ static void check_virtual_table(Undoable *entry)
     history.vtable_ok += ok;
 }
 
+// A host class the plug-in's entry does not derive from.
+class UndoableSelectionChange : public Undoable {
+public:
+    void execute() override {}
+    void undo() override {}
+    void redo() override {}
+};
+
+#ifdef _WIN32
+// The compiler's run-time type records in the MSVC ABI for 32-bit x86:
+// the complete-object locator in the slot before the virtual table, the
+// class hierarchy it names, and one base-class record per class in it,
+// the class itself first.
+struct type_descriptor {
+    const void *vftable;
+    void *name_cache;
+    char decorated_name[1];
+};
+struct class_hierarchy;
+struct base_class {
+    const type_descriptor *type;
+    uint32_t contained_bases;
+    int32_t member_offset, vbtable_offset, vbase_offset;
+    uint32_t attributes;
+    const class_hierarchy *hierarchy;
+};
+struct class_hierarchy {
+    uint32_t signature, attributes, base_count;
+    const base_class *const *bases;
+};
+struct object_locator {
+    uint32_t signature, offset, constructor_offset;
+    const type_descriptor *type;
+    const class_hierarchy *hierarchy;
+};
+
+// The plug-in's records: its own, in its own image, naming its class and
+// then the host's two; the host's runtime only ever compares names.
+static int plugin_type_records_ok(const void *const *table, const std::type_info &type)
+{
+    const object_locator *locator = (const object_locator *)table[-1];
+    if (!host_address_in_library(history.plugin, locator) || locator->signature || locator->offset
+        || (const void *)locator->type != (const void *)&type)
+        return 0;
+    static const char *const names[3] = {
+        ".?AVUndoableSculptyExtrude@@", ".?AVUndoableModifyGeometry@@", ".?AVUndoable@@"};
+    const class_hierarchy *hierarchy = locator->hierarchy;
+    if (!host_address_in_library(history.plugin, hierarchy) || hierarchy->base_count != 3)
+        return 0;
+    for (int i = 0; i < 3; ++i) {
+        const type_descriptor *base = hierarchy->bases[i]->type;
+        if (!host_address_in_library(history.plugin, base) || strcmp(base->decorated_name, names[i]) != 0
+            || hierarchy->bases[i]->member_offset != 0
+            || !host_address_in_library(history.plugin, base->vftable))
+            return 0;
+    }
+    // The base's descriptor is the plug-in's copy, not the host's.
+    return (const void *)hierarchy->bases[1]->type != (const void *)&typeid(UndoableModifyGeometry);
+}
+#else
+// Itanium: the type information in the slot before the virtual table; the
+// plug-in's class names the host's own UndoableModifyGeometry as its base.
+static int plugin_type_records_ok(const void *const *table, const std::type_info &type)
+{
+    const auto *single = dynamic_cast<const abi::__si_class_type_info *>(&type);
+    return table[-1] == (const void *)&type && single && single->__base_type == &typeid(UndoableModifyGeometry);
+}
+#endif
+
+// The entry's type as a host may ask it: a geometry change, not some other
+// kind of entry, whose own class is the plug-in's.
+static void check_type(Undoable *entry)
+{
+    const std::type_info &type = typeid(*entry);
+#ifdef _WIN32
+    int named = strcmp(type.raw_name(), ".?AVUndoableSculptyExtrude@@") == 0
+                && strcmp(type.name(), "class UndoableSculptyExtrude") == 0;
+#else
+    int named = strcmp(type.name(), "22UndoableSculptyExtrude") == 0;
+#endif
+    int ok = named && type != typeid(UndoableModifyGeometry)
+             && dynamic_cast<UndoableModifyGeometry *>(entry) == static_cast<UndoableModifyGeometry *>(entry)
+             && dynamic_cast<UndoableModifyGeometry *>(entry) != nullptr
+             && dynamic_cast<UndoableSelectionChange *>(entry) == nullptr
+             && plugin_type_records_ok(*(const void *const *const *)entry, type);
+    history.type_checked++;
+    history.type_ok += ok;
+}
+
 extern "C" int add_undoable(const char *label, Undoable *entry)
 {
     if (history.count == HISTORY_MAX)
         abort();
     check_virtual_table(entry);
+    check_type(entry);
     history_entry *record = &history.entries[history.count++];
     snprintf(record->label, sizeof record->label, "%s", label ? label : "(null)");
     record->entry = entry;

@@ -350,6 +350,9 @@ int main(int argc, char **argv)
           "the menu's command line hands one entry labelled Extrude to add_undoable");
     check(history.vtable_checked == 1 && history.vtable_ok == 1,
           "the entry's virtual table: its destructor and execute, then the host's undo, redo, repeat");
+    check(history.type_checked == 1 && history.type_ok == 1,
+          "the entry's type: dynamic_cast to UndoableModifyGeometry, typeid the plug-in's class, "
+          "its type records before the virtual table");
     check(!same_text(extruded, selected) && list_count(selection) == 5,
           "execute changes the scene and leaves the five caps selected");
     export_stage(scene.root, "extruded");
