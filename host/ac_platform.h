@@ -28,5 +28,5 @@
 // key function (the first virtual member defined out of line); the plug-in
 // refers to it from its own classes' type information, and that reference,
 // too, has to be left to the loader.
-#define AC_HOST_CLASS __attribute__((visibility("default")))
+#define AC_HOST_CLASS    __attribute__((visibility("default")))
 #endif

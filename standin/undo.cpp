@@ -6,9 +6,13 @@
 #include "selection.h"
 #include "standin.h"
 
+#include <cxxabi.h>
+
 #include <cassert>
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -50,6 +54,7 @@ namespace {
 struct history_entry {
     std::string label;
     Undoable *entry;
+    std::string type;  // the entry's class, as its type information names it
 };
 
 struct history_state {
@@ -58,7 +63,7 @@ struct history_state {
     std::string running_command;
     // The geometry records of the entries alive, so that add_undoable can
     // note the selection the entry's execute left, which redo restores.
-    std::unordered_map<const Undoable *, ac_geometry_record *> geometry;
+    std::unordered_map<const UndoableModifyGeometry *, ac_geometry_record *> geometry;
 };
 
 history_state &state()
@@ -338,6 +343,10 @@ const std::string &history_label(int index)
 {
     return state().entries.at(static_cast<size_t>(index)).label;
 }
+const std::string &history_type(int index)
+{
+    return state().entries.at(static_cast<size_t>(index)).type;
+}
 
 bool history_undo()
 {
@@ -382,6 +391,18 @@ void drop_from(size_t keep)
         h.done = keep;
 }
 
+// The readable name of an entry's class, from its type information: the
+// plug-in's own class for a plug-in's entry.
+std::string type_name(const Undoable &entry)
+{
+    const char *mangled = typeid(entry).name();
+    int status = 0;
+    char *readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && readable ? readable : mangled;
+    std::free(readable);
+    return name;
+}
+
 }  // namespace
 
 void history_clear()
@@ -406,12 +427,16 @@ extern "C" int add_undoable(const char *label, Undoable *entry)
     history_state &h = state();
     drop_from(h.done);  // the undone entries can no longer be redone
     entry->execute();
-    auto geometry = h.geometry.find(entry);
-    if (geometry != h.geometry.end()) {
-        geometry->second->selection_after = selection_surfaces();
-        geometry->second->selection_after_taken = true;
+    // A geometry change remembers the selection its execute left, for redo;
+    // other kinds of entry have no such record.
+    if (auto *change = dynamic_cast<UndoableModifyGeometry *>(entry)) {
+        auto geometry = h.geometry.find(change);
+        if (geometry != h.geometry.end()) {
+            geometry->second->selection_after = selection_surfaces();
+            geometry->second->selection_after_taken = true;
+        }
     }
-    h.entries.push_back({label ? label : "", entry});
+    h.entries.push_back({label ? label : "", entry, type_name(*entry)});
     h.done = h.entries.size();
     return 1;
 }

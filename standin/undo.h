@@ -24,6 +24,9 @@
 int history_size();
 int history_done();
 const std::string &history_label(int index);
+// The class of the entry, as its run-time type information names it
+// ("UndoableSculptyExtrude" for the plug-in's extrude).
+const std::string &history_type(int index);
 
 // Each returns false, doing nothing, when there is nothing to undo, redo
 // or repeat.  Repeat runs again the command that made the newest entry in

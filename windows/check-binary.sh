@@ -9,9 +9,13 @@
 #   host list ac3d-imports.txt and def/ac3d.def name exactly the 49
 #             functions of host/ac_host.h and the 6 class members that the
 #             compiler's MSVC ABI makes of host/ac_undoable.h;
-#   data      no writable section (the plug-in keeps no global or static
-#             variable) and no static initialiser (.CRT holds only the
-#             runtime's two 4-byte markers around the initialiser list);
+#   data      no static initialiser (.CRT holds only the runtime's two
+#             4-byte markers around the initialiser list) and no writable
+#             data but the undo entry's type descriptors (the plug-in keeps
+#             no global or static variable);
+#   types     the complete-object locator just before the undo entry's
+#             virtual table, its class hierarchy, and the DLL's own
+#             type_info virtual table (check-type-records.py);
 #   code      no x87 arithmetic (SSE2 only; x87 only moves the values the
 #             32-bit calling convention returns in st(0)).
 # Prints one PASS or FAIL line per check; exits 1 if any failed.
@@ -73,9 +77,12 @@ struct probe_entry : UndoableModifyGeometry {
 };
 Undoable *make_probe(void *place) { return new (place) probe_entry; }
 PROBE
-    clang++ --target=i686-pc-windows-msvc -std=c++17 -fno-exceptions -fno-rtti -nostdlibinc \
+    # Not host names: the global operators new and delete, and type_info's
+    # virtual table, which the type descriptors name and the DLL defines.
+    clang++ --target=i686-pc-windows-msvc -std=c++17 -fno-exceptions -nostdlibinc \
         -isystem "$here/crt/include" -I"$root" -O2 -c "$work/probe.cpp" -o "$work/probe.obj" &&
-        llvm-nm --undefined-only "$work/probe.obj" | awk '{print $2}' | grep -v '^??[23]@'
+        llvm-nm --undefined-only "$work/probe.obj" | awk '{print $2}' |
+        grep -v -e '^??[23]@' -e '^??_7type_info@@6B@$'
 } | sort > "$work/declared"
 names "$here/ac3d-imports.txt" > "$work/listed"
 sed -n '/^EXPORTS/,$p' "$here/def/ac3d.def" | tail -n +2 | sed 's/^[[:space:]]*//; /^;/d; /^$/d' | sort > "$work/def"
@@ -84,11 +91,18 @@ sed -n '/^EXPORTS/,$p' "$here/def/ac3d.def" | tail -n +2 | sed 's/^[[:space:]]*/
 report $? "the import list and ac3d.def name the host's 49 functions and 6 class members" "$work/d"
 
 llvm-readobj --sections "$module" > "$work/sections" 2>&1
-awk '/^    Name: / {name = $2} /IMAGE_SCN_MEM_WRITE/ {print name " is writable"}
+awk '/^    Name: / {name = $2}
      /^    VirtualSize: / && name == ".CRT" && $2 != "0x8" {print ".CRT holds " $2 " bytes"}' \
     "$work/sections" > "$work/d"
 grep -q '^    Name: .text' "$work/sections" && [ ! -s "$work/d" ]
-report $? "no global or static variables and no static initialisers" "$work/d"
+report $? "no static initialisers" "$work/d"
+
+# Writable data and the type records, from the image itself.
+python3 "$here/check-type-records.py" "$module" > "$work/types" 2>&1
+types_status=$?
+cat "$work/types"
+failures=$((failures + $(grep -c '^FAIL' "$work/types")))
+[ "$types_status" -eq 0 ] || grep -q '^FAIL' "$work/types" || report 1 "the type records can be read" "$work/types"
 
 llvm-objdump -d --no-show-raw-insn "$module" > "$work/code"
 grep -E '^\s+[0-9a-f]+:\s+f(add|sub|subr|mul|div|divr|sqrt|prem|prem1|scale|rndint|sin|cos|ptan|patan|yl2x|2xm1)[a-z]*\s' \

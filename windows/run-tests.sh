@@ -38,15 +38,15 @@ finish() {
 
 # --- what the build and the run need -------------------------------------
 missing=()
-for tool in clang clang++ lld-link llvm-dlltool llvm-readobj llvm-objdump llvm-nm llvm-ar cmake ninja; do
+for tool in clang clang++ lld-link llvm-dlltool llvm-readobj llvm-objdump llvm-nm llvm-ar cmake ninja python3; do
     command -v "$tool" > /dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ] || ! dpkg -s wine32:i386 > /dev/null 2>&1 || ! command -v wine > /dev/null; then
-    echo "installing: clang lld llvm cmake ninja-build wine wine32:i386"
+    echo "installing: clang lld llvm cmake ninja-build python3 wine wine32:i386"
     dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
     apt-get update -qq &&
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-            clang lld llvm cmake ninja-build wine wine32:i386 > "$build_root/apt.log" 2>&1
+            clang lld llvm cmake ninja-build python3 wine wine32:i386 > "$build_root/apt.log" 2>&1
     result $? "the build and Wine packages are installed" || true
     [ "$failed" -eq 0 ] || { tail -n 20 "$build_root/apt.log"; finish; }
 fi

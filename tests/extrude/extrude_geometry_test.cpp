@@ -74,6 +74,7 @@ TEST_F(extrude_geometry, square_in_a_flat_grid)
     EXPECT_EQ(host_redraw_count(), 1);
     ASSERT_EQ(history_size(), 1);
     EXPECT_EQ(history_label(0), "Extrude");
+    EXPECT_EQ(history_type(0), "UndoableSculptyExtrude");
 }
 
 TEST_F(extrude_geometry, adjacent_squares_share_their_moved_edge)
@@ -288,6 +289,7 @@ TEST_F(extrude_geometry, selection_without_external_edges_changes_nothing)
         EXPECT_EQ(host_redraw_count(), 0);
         ASSERT_EQ(history_size(), 1);
         EXPECT_EQ(history_label(0), "Extrude");
+        EXPECT_EQ(history_type(0), "UndoableSculptyExtrude");
     }
 }
 

@@ -27,23 +27,49 @@ const char *const info_text =
     "If your file contains more than one mesh object, then each object will be saved as its own sculpt map. "
     "\n";
 
-TEST(plugin_library, exports_exactly_the_four_entry_points)
+// The dynamic symbols of a library that nm lists with `options`, sorted.
+std::vector<std::string> dynamic_symbols(const char *library, const char *options)
 {
-    std::string command = std::string(QELMPRIMS_NM) + " -D --defined-only --format=just-symbols "
-                          + QELMPRIMS_PLUGIN_PATH;
+    std::string command = std::string(QELMPRIMS_NM) + " -D --format=just-symbols " + options + " " + library;
     FILE *nm = popen(command.c_str(), "r");
-    ASSERT_NE(nm, nullptr);
     std::vector<std::string> symbols;
+    EXPECT_NE(nm, nullptr) << command;
+    if (!nm)
+        return symbols;
     char line[512];
     while (fgets(line, sizeof line, nm)) {
         std::string symbol(line);
         symbol.erase(symbol.find_last_not_of("\r\n") + 1);
         symbols.push_back(symbol);
     }
-    ASSERT_EQ(pclose(nm), 0) << command;
+    EXPECT_EQ(pclose(nm), 0) << command;
     std::sort(symbols.begin(), symbols.end());
-    EXPECT_EQ(symbols, (std::vector<std::string>{"AC3DPluginAbout", "AC3DPluginExit", "AC3DPluginInfo",
-                                                 "AC3DPluginInit"}));
+    return symbols;
+}
+
+bool has(const std::vector<std::string> &symbols, const char *symbol)
+{
+    return std::binary_search(symbols.begin(), symbols.end(), std::string(symbol));
+}
+
+TEST(plugin_library, exports_exactly_the_four_entry_points)
+{
+    EXPECT_EQ(
+        dynamic_symbols(QELMPRIMS_PLUGIN_PATH, "--defined-only"),
+        (std::vector<std::string>{"AC3DPluginAbout", "AC3DPluginExit", "AC3DPluginInfo", "AC3DPluginInit"}));
+}
+
+// The undo entry's type information names its base as the host defines
+// it: the plug-in leaves UndoableModifyGeometry's to the loader, and the
+// host exports both of its classes' for every plug-in to bind to.
+TEST(plugin_library, takes_the_host_classes_type_information_from_the_host)
+{
+    const std::vector<std::string> wanted = dynamic_symbols(QELMPRIMS_PLUGIN_PATH, "--undefined-only");
+    EXPECT_TRUE(has(wanted, "_ZTI22UndoableModifyGeometry"));
+    const std::vector<std::string> host = dynamic_symbols(QELMPRIMS_HOST_PATH, "--defined-only");
+    EXPECT_TRUE(has(host, "_ZTI8Undoable"));
+    EXPECT_TRUE(has(host, "_ZTI22UndoableModifyGeometry"));
+    EXPECT_TRUE(has(host, "_ZTS22UndoableModifyGeometry"));
 }
 
 // Called straight from the library, before and after Init, as a host may.

@@ -214,8 +214,8 @@ static int plugin_type_records_ok(const void *const *table, const std::type_info
     if (!host_address_in_library(history.plugin, locator) || locator->signature || locator->offset
         || (const void *)locator->type != (const void *)&type)
         return 0;
-    static const char *const names[3] = {
-        ".?AVUndoableSculptyExtrude@@", ".?AVUndoableModifyGeometry@@", ".?AVUndoable@@"};
+    static const char *const names[3] = {".?AVUndoableSculptyExtrude@@", ".?AVUndoableModifyGeometry@@",
+                                         ".?AVUndoable@@"};
     const class_hierarchy *hierarchy = locator->hierarchy;
     if (!host_address_in_library(history.plugin, hierarchy) || hierarchy->base_count != 3)
         return 0;
@@ -235,7 +235,8 @@ static int plugin_type_records_ok(const void *const *table, const std::type_info
 static int plugin_type_records_ok(const void *const *table, const std::type_info &type)
 {
     const auto *single = dynamic_cast<const abi::__si_class_type_info *>(&type);
-    return table[-1] == (const void *)&type && single && single->__base_type == &typeid(UndoableModifyGeometry);
+    return table[-1] == (const void *)&type && single
+           && single->__base_type == &typeid(UndoableModifyGeometry);
 }
 #endif
 
