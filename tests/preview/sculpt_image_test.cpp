@@ -56,13 +56,25 @@ TEST_F(targa_file, refuses_what_is_not_a_true_colour_targa)
     colour_mapped[2] = 1;
     std::vector<uint8_t> cut_short = targa_bytes(image);
     cut_short.resize(30);
+    // Run-length data that stops one packet short of the pixels declared.
+    std::vector<uint8_t> rle_cut(image_bytes_header(4, 4, 10));
+    for (int packet = 0; packet < 3; ++packet)
+        rle_cut.insert(rle_cut.end(), {0x83, 1, 2, 3});
+    // A few bytes declaring a huge picture, as a decompression bomb does: the
+    // side is refused before anything is allocated for it.
+    std::vector<uint8_t> huge = image_bytes_header(16000, 16000, 10);
+    huge.insert(huge.end(), {0xff, 1, 2, 3, 0xff, 1, 2, 3});
+    // Within the side limit but far more pixels than the data can make.
+    std::vector<uint8_t> bomb = image_bytes_header(4000, 4000, 10);
+    for (int packet = 0; packet < 10; ++packet)
+        bomb.insert(bomb.end(), {0xff, 1, 2, 3});
     const struct {
         std::vector<uint8_t> bytes;
         const char *reason;
-    } cases[] = {{sixteen_bit, "16 bits"},
-                 {colour_mapped, "not a true-colour"},
-                 {{0, 0, 2}, "too short"},
-                 {cut_short, "cut short"}};
+    } cases[] = {{sixteen_bit, "16 bits"}, {colour_mapped, "not a true-colour"},
+                 {{0, 0, 2}, "too short"}, {cut_short, "cut short"},
+                 {rle_cut, "cut short"},   {huge, "at most 4096 a side"},
+                 {bomb, "cut short"},      {image_bytes_header(0, 4, 2), "no pixels"}};
     for (const auto &c : cases) {
         write_file(path, c.bytes);
         sculpt_image read;

@@ -26,6 +26,16 @@ inline sculpt_image make_image(int width, int height, const rgb_of &colour)
     return image;
 }
 
+// The 18-byte header of a true-colour Targa file of 24 bits a pixel, bottom
+// row first; image type 2 is plain, 10 run-length coded.
+inline std::vector<uint8_t> image_bytes_header(int width, int height, uint8_t image_type)
+{
+    // clang-format off
+    return {0, 0, image_type, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+            uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8), 24, 0};
+    // clang-format on
+}
+
 // A true-colour Targa file of `image` (row 0 at the bottom of the picture),
 // stored bottom row first or top row first, each row left to right or
 // right to left, with 24 or 32 bits a pixel.
