@@ -10,10 +10,13 @@ enum {
     SCULPT_MAP_FILE_BYTES = SCULPT_MAP_HEADER_BYTES + SCULPT_MAP_SIZE * SCULPT_MAP_SIZE * 3,  // 12,306
 };
 
-// Writes `map` (POSITION_MAP_BYTES, read only) as the file `output_name`.
-// The file appears complete or not at all: the image goes to a temporary
-// file beside it that replaces `output_name` only once every byte is
-// written and closed, so a failure leaves whatever was there before.  A
-// file under the name that this process may not write to stays as it is.
-// Returns false on any failure; it shows no message and never frees `map`.
+// The file's bytes for `map` (POSITION_MAP_BYTES, read only): the header
+// and the 64 by 64 reduction, into `file_bytes` (SCULPT_MAP_FILE_BYTES).
+void encode_sculpt_map(const unsigned char *map, unsigned char *file_bytes);
+
+// Writes `map` as the file `output_name` through replace_file: the file
+// appears complete or not at all, a failure leaves whatever was there
+// before, and a file this process may not write to stays as it is.
+// Returns false on any failure (errno tells why on POSIX systems); it
+// shows no message and never frees `map`.
 bool write_sculpt_map(const unsigned char *map, const char *output_name);

@@ -1,11 +1,15 @@
 #include "ac_write.h"
 
+#include "export/replace_file.h"
+
 #include <cassert>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -179,38 +183,12 @@ std::string ac_file_text(ac_object *root)
 bool write_ac_file(const std::string &path, ac_object *root, std::string *error)
 {
     const std::string text = ac_file_text(root);
-    auto fail = [&](const std::string &why) {
-        if (error)
-            *error = path + ": " + why;
-        return false;
-    };
-    // Writing straight into the file would truncate it first, so a full
-    // disk would lose the model saved there before; a file beside it
-    // replaces it only once it is complete.  A file this process may not
-    // update is left alone, as opening it for writing would have been.
-    if (std::FILE *existing = std::fopen(path.c_str(), "rb")) {
-        std::fclose(existing);
-        std::FILE *update = std::fopen(path.c_str(), "r+b");
-        if (!update)
-            return fail(std::string("cannot write the file: ") + std::strerror(errno));
-        std::fclose(update);
-    }
-    const std::string temp = path + ".part";
-    std::FILE *file = std::fopen(temp.c_str(), "wb");
-    if (!file)
-        return fail(std::string("cannot create the file: ") + std::strerror(errno));
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int saved_errno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        const int reason = written ? errno : saved_errno;
-        std::remove(temp.c_str());
-        return fail(std::string("cannot write the file: ") + std::strerror(reason));
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int reason = errno;
-        std::remove(temp.c_str());
-        return fail(std::string("cannot replace the file: ") + std::strerror(reason));
-    }
-    return true;
+    struct stat before;
+    const bool existed = stat(path.c_str(), &before) == 0;
+    if (replace_file(path.c_str(), text.data(), text.size()))
+        return true;
+    if (error)
+        *error = path + (existed ? ": cannot write the file: " : ": cannot create the file: ")
+                 + std::strerror(errno);
+    return false;
 }

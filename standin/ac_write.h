@@ -13,7 +13,8 @@
 // The whole file as text, from the scene root `root` (a world object).
 std::string ac_file_text(ac_object *root);
 
-// Writes the text to `path`, through a file beside it that takes its place
-// only when complete, so a failure leaves any earlier file as it was.  On
-// failure returns false with an error that names the file and the reason.
+// Writes the text to `path` through replace_file: a failure leaves any
+// earlier file as it was, and a file this process may not write to is
+// refused.  On failure returns false with an error that names the file and
+// the system's reason.
 bool write_ac_file(const std::string &path, ac_object *root, std::string *error);

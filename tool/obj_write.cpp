@@ -1,33 +1,42 @@
 #include "obj_write.h"
 
+#include "export/replace_file.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+void append(std::string &out, const char *format, double a, double b = 0, double c = 0)
+{
+    char line[128];
+    const int length = std::snprintf(line, sizeof line, format, a, b, c);
+    if (length > 0)
+        out.append(line, std::min(static_cast<size_t>(length), sizeof line - 1));
+}
+
+}  // namespace
+
 bool write_sculpt_obj(const sculpt_mesh &mesh, sculpt_vec3 size, const std::string &path, std::string *error)
 {
-    // Through a file beside the target that takes its place only when
-    // complete, so a full disk leaves no cut mesh and keeps the one there.
-    const std::string temp = path + ".part";
-    FILE *file = std::fopen(temp.c_str(), "w");
-    if (!file) {
-        *error = "cannot create '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    std::fprintf(file, "# sculpted prim, %d x %d segments\n", mesh.t_segments, mesh.s_segments);
+    // Made in memory and written as a whole by replace_file, so a full disk
+    // leaves no cut mesh and keeps the one there.
+    std::string text = "# sculpted prim, " + std::to_string(mesh.t_segments) + " x "
+                       + std::to_string(mesh.s_segments) + " segments\n";
     for (const sculpt_vec3 &p : mesh.positions)
-        std::fprintf(file, "v %.9g %.9g %.9g\n", p.x * size.x, p.y * size.y, p.z * size.z);
+        append(text, "v %.9g %.9g %.9g\n", p.x * size.x, p.y * size.y, p.z * size.z);
     for (size_t i = 0; i < mesh.u.size(); ++i)
-        std::fprintf(file, "vt %.9g %.9g\n", mesh.u[i], mesh.v[i]);
+        append(text, "vt %.9g %.9g\n", mesh.u[i], mesh.v[i]);
     const std::vector<int> triangles = sculpt_mesh_triangles(mesh);
     for (size_t i = 0; i < triangles.size(); i += 3) {
         const int a = triangles[i] + 1, b = triangles[i + 1] + 1, c = triangles[i + 2] + 1;
-        std::fprintf(file, "f %d/%d %d/%d %d/%d\n", a, a, b, b, c, c);
+        text += "f " + std::to_string(a) + "/" + std::to_string(a) + " " + std::to_string(b) + "/"
+                + std::to_string(b) + " " + std::to_string(c) + "/" + std::to_string(c) + "\n";
     }
-    const bool written = !std::ferror(file);
-    if (std::fclose(file) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        *error = "could not finish writing '" + path + "' (is the disk full?)";
+    if (!replace_file(path.c_str(), text.data(), text.size())) {
+        *error = "cannot write '" + path + "': " + std::strerror(errno);
         return false;
     }
     return true;

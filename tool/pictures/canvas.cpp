@@ -1,11 +1,15 @@
 #include "canvas.h"
 
+#include "export/replace_file.h"
+
 #include <stb/stb_easy_font.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 canvas::canvas(int w, int h, rgb background) : width(w), height(h), pixels(size_t(w) * h * 3)
@@ -66,25 +70,17 @@ void append_bytes(void *context, void *data, int size)
 
 bool write_png(const canvas &c, const std::string &path, std::string *error)
 {
-    // Encoded in memory, then written through a file beside the target that
-    // takes its place only when complete: stbi_write_png does not look at
-    // its writes, so a full disk would cut the picture short, lose the one
-    // there before, and still count as success.
+    // Encoded in memory, then written as a whole by replace_file:
+    // stbi_write_png does not look at its writes, so a full disk would cut
+    // the picture short, lose the one there before, and still count as
+    // success.
     std::string bytes;
     if (!stbi_write_png_to_func(append_bytes, &bytes, c.width, c.height, 3, c.pixels.data(), c.width * 3)) {
         *error = "cannot encode the picture '" + path + "'";
         return false;
     }
-    const std::string temp = path + ".part";
-    FILE *file = std::fopen(temp.c_str(), "wb");
-    if (!file) {
-        *error = "cannot write the picture '" + path + "' (check the folder exists and is writable)";
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        *error = "could not finish writing the picture '" + path + "' (is the disk full?)";
+    if (!replace_file(path.c_str(), bytes.data(), bytes.size())) {
+        *error = "cannot write the picture '" + path + "': " + std::strerror(errno);
         return false;
     }
     return true;

@@ -1,0 +1,359 @@
+#include "replace_file.h"
+
+#include <assert.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#ifdef _WIN32
+#include <errno.h>
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#else
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+#endif
+
+enum {
+    // A name of 4095 characters and what the temporary name adds to it.
+    PATH_BUFFER = 4096 + 32,
+    // So much of the target's own name goes into the temporary name, which
+    // keeps that within the 255 bytes a directory entry holds.
+    BASE_IN_TEMP_MAX = 200,
+    // Names tried before giving up: each one taken already means a file
+    // someone else put there, and a fresh unpredictable name follows.
+    NAME_ATTEMPTS = 100,
+    SUFFIX_LENGTH = 10,
+};
+
+// SplitMix64's finaliser (Steele, Lea and Flood, "Fast splittable
+// pseudorandom number generators", 2014): spreads every bit of the seed
+// over the whole word, so seeds a step apart give unrelated names.
+static uint64_t mix(uint64_t x)
+{
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+// Something another user cannot foresee: the process, the moment, and
+// where the stack lies (randomised by the loader).  The exclusive create
+// is what keeps the temporary file safe; a name nobody can guess only
+// keeps a planted file from being met at all.
+static uint64_t name_seed(void)
+{
+    int here = 0;
+    uint64_t seed = (uint64_t)(uintptr_t)&here;
+#ifdef _WIN32
+    seed ^= (uint64_t)_getpid() << 32;
+#else
+    seed ^= (uint64_t)getpid() << 32;
+    struct timespec now;
+    if (clock_gettime(CLOCK_REALTIME, &now) == 0)
+        seed ^= mix((uint64_t)now.tv_sec * 1000000000ull + (uint64_t)now.tv_nsec);
+#endif
+    return mix(seed);
+}
+
+static bool is_separator(char c)
+{
+#ifdef _WIN32
+    return c == '/' || c == '\\' || c == ':';
+#else
+    return c == '/';
+#endif
+}
+
+// Length of the directory part of `path`, its last separator included
+// (0 for a bare name, which lies in the current directory).
+static size_t directory_length(const char *path)
+{
+    size_t length = 0;
+    for (size_t i = 0; path[i]; ++i)
+        if (is_separator(path[i]))
+            length = i + 1;
+    return length;
+}
+
+// "DIR/.NAME.SUFFIX.tmp" beside `path`: in the same directory, so that the
+// rename stays on one file system, and hidden from a plain listing.  The
+// suffix is lower case letters and digits, the same name wherever case is
+// ignored.  False when it does not fit.
+static bool temporary_name(const char *path, uint64_t seed, int attempt, char *name)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    uint64_t bits = mix(seed + (uint64_t)attempt);
+    char suffix[SUFFIX_LENGTH + 1];
+    for (int i = 0; i < SUFFIX_LENGTH; ++i) {
+        suffix[i] = letters[bits % 36];
+        bits /= 36;
+    }
+    suffix[SUFFIX_LENGTH] = '\0';
+    const size_t directory = directory_length(path);
+    size_t base = strlen(path + directory);
+    if (base > BASE_IN_TEMP_MAX)
+        base = BASE_IN_TEMP_MAX;
+    const int length = snprintf(name, PATH_BUFFER, "%.*s.%.*s.%s.tmp", (int)directory, path, (int)base,
+                                path + directory, suffix);
+    return length > 0 && length < PATH_BUFFER;
+}
+
+#ifdef _WIN32
+
+static bool write_all(int file, const unsigned char *data, size_t size)
+{
+    while (size > 0) {
+        const unsigned chunk = size > 0x10000000u ? 0x10000000u : (unsigned)size;
+        const int written = _write(file, data, chunk);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= (size_t)written;
+    }
+    return true;
+}
+
+// Windows' rename keeps an existing target, and the runtime offers no
+// replacing move.  So the old file steps aside under a free name first and
+// comes back if the new one cannot take its place: it is lost only once
+// the new file stands under its name.  A rename never replaces a file
+// here, so the name it steps aside to cannot have been a planted one.
+static bool move_into_place(const char *temp, const char *target)
+{
+    if (rename(temp, target) == 0)
+        return true;
+    char aside[PATH_BUFFER];
+    const uint64_t seed = name_seed() ^ 0x5bd1e995u;
+    bool moved = false;
+    for (int attempt = 0; attempt < NAME_ATTEMPTS && !moved; ++attempt) {
+        if (!temporary_name(target, seed, attempt, aside))
+            return false;
+        moved = rename(target, aside) == 0;
+        if (!moved && errno != EEXIST)
+            return false;
+    }
+    if (!moved)
+        return false;
+    if (rename(temp, target) != 0) {
+        rename(aside, target);
+        return false;
+    }
+    remove(aside);
+    return true;
+}
+
+bool replace_file(const char *target, const void *data, size_t size)
+{
+    assert(target && (data || size == 0));
+    const unsigned char *bytes = (const unsigned char *)data;
+
+    bool exists = false;
+    int file = _open(target, _O_WRONLY | _O_BINARY);
+    if (file >= 0) {
+        // A character device (NUL, CON) takes the bytes as they come.
+        if (_isatty(file)) {
+            const bool written = write_all(file, bytes, size);
+            return _close(file) == 0 && written;
+        }
+        _close(file);
+        exists = true;
+    } else {
+        // There, readable, and not to be written: a read-only file.
+        file = _open(target, _O_RDONLY | _O_BINARY);
+        if (file >= 0) {
+            _close(file);
+            return false;
+        }
+    }
+
+    char temp[PATH_BUFFER];
+    const uint64_t seed = name_seed();
+    file = -1;
+    for (int attempt = 0; attempt < NAME_ATTEMPTS && file < 0; ++attempt) {
+        if (!temporary_name(target, seed, attempt, temp))
+            return false;
+        file = _open(temp, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (file < 0 && errno != EEXIST)
+            return false;
+    }
+    if (file < 0)
+        return false;
+    const bool written = write_all(file, bytes, size);
+    const bool closed = _close(file) == 0;
+    if (written && closed && (exists ? move_into_place(temp, target) : rename(temp, target) == 0))
+        return true;
+    remove(temp);
+    return false;
+}
+
+#else
+
+enum {
+    LINK_HOPS_MAX = 40,  // the kernel's own limit on links followed in one name
+};
+
+static bool write_all(int file, const unsigned char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(file, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        data += written;
+        size -= (size_t)written;
+    }
+    return true;
+}
+
+// Follows `target` through any symbolic links to the name of the file
+// that is finally meant, into `path`.  Returns 1 with `info` filled when
+// something is there, 0 when nothing is (the file to create is `path`),
+// -1 with errno set when the name cannot be followed.
+static int follow_links(const char *target, char *path, struct stat *info)
+{
+    const int length = snprintf(path, PATH_BUFFER, "%s", target);
+    if (length < 0 || length >= PATH_BUFFER - 32) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    for (int hop = 0; hop <= LINK_HOPS_MAX; ++hop) {
+        if (lstat(path, info) != 0)
+            return errno == ENOENT ? 0 : -1;
+        if (!S_ISLNK(info->st_mode))
+            return 1;
+        char link[PATH_BUFFER];
+        const ssize_t link_length = readlink(path, link, sizeof link);
+        if (link_length < 0)
+            return -1;
+        if (link_length >= (ssize_t)sizeof link - 32) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        // A relative link is read from the directory that holds it.
+        const size_t directory = link[0] == '/' ? 0 : directory_length(path);
+        if (directory + (size_t)link_length >= PATH_BUFFER - 32) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        memmove(path + directory, link, (size_t)link_length);
+        path[directory + (size_t)link_length] = '\0';
+    }
+    errno = ELOOP;
+    return -1;
+}
+
+// A device, a FIFO: the bytes go to it the way any program writes to it.
+static bool write_in_place(const char *path, const unsigned char *data, size_t size)
+{
+    const int file = open(path, O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    const bool written = write_all(file, data, size);
+    const int reason = errno;
+    const bool closed = close(file) == 0;
+    if (!written)
+        errno = reason;
+    return written && closed;
+}
+
+// The new file takes over the old one's owner, group and permission bits
+// before it gets its name.  Giving a file to another owner is root's right
+// alone; a group of the process's own is open to everyone.  Where neither
+// is allowed the file is this process's, as any file it creates.
+static void take_over_attributes(int file, const struct stat *old)
+{
+    struct stat now;
+    if (fstat(file, &now) == 0 && (now.st_uid != old->st_uid || now.st_gid != old->st_gid)) {
+        if (fchown(file, old->st_uid, old->st_gid) != 0 && fchown(file, (uid_t)-1, old->st_gid) != 0) {
+            // Neither is this process's to give: the file stays its own.
+        }
+    }
+    if (fchmod(file, old->st_mode & 07777) != 0) {
+        // A file system without permission bits (FAT) has nothing to keep.
+    }
+}
+
+static bool write_beside(const char *path, const struct stat *old, const unsigned char *data, size_t size)
+{
+    char temp[PATH_BUFFER];
+    const uint64_t seed = name_seed();
+    // A new file gets the usual bits (0666 less the umask); one that takes
+    // an old file's place is private until it has that file's bits.
+    const mode_t mode = old ? 0600 : 0666;
+    int file = -1;
+    for (int attempt = 0; attempt < NAME_ATTEMPTS && file < 0; ++attempt) {
+        if (!temporary_name(path, seed, attempt, temp)) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        file = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+        if (file < 0 && errno != EEXIST)
+            return false;
+    }
+    if (file < 0)
+        return false;
+
+    if (old)
+        take_over_attributes(file, old);
+    bool done = write_all(file, data, size);
+    // Only a file that held something before waits for the disk: should
+    // the power fail, the old file or the new one is there, never an empty
+    // one.  A new name has nothing to lose.
+    done = done && (!old || fsync(file) == 0);
+    int reason = errno;
+    if (close(file) != 0 && done) {
+        done = false;
+        reason = errno;
+    }
+    if (done && rename(temp, path) == 0)
+        return true;
+    if (done)
+        reason = errno;
+    unlink(temp);
+    errno = reason;
+    return false;
+}
+
+bool replace_file(const char *target, const void *data, size_t size)
+{
+    assert(target && (data || size == 0));
+    const unsigned char *bytes = (const unsigned char *)data;
+
+    char path[PATH_BUFFER];
+    struct stat info;
+    const int found = follow_links(target, path, &info);
+    if (found < 0)
+        return false;
+    if (found == 0)
+        return write_beside(path, NULL, bytes, size);
+    if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (!S_ISREG(info.st_mode))
+        return write_in_place(path, bytes, size);
+
+    // Moving a new file over an old one needs only the directory's rights;
+    // writing to the file would need the file's.  A file this process may
+    // not write to is refused, as opening it for writing would be.
+    const int probe = open(path, O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0)
+        return false;
+    const bool known = fstat(probe, &info) == 0;
+    close(probe);
+    if (!known)
+        return false;
+    return write_beside(path, &info, bytes, size);
+}
+
+#endif
