@@ -88,11 +88,15 @@ static size_t directory_length(const char *path)
 static bool temporary_name(const char *path, uint64_t seed, int attempt, char *name)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    uint64_t bits = mix(seed + (uint64_t)attempt);
+    const uint64_t bits = mix(seed + (uint64_t)attempt);
+    // Five letters from each 32-bit half: 32-bit x86 has no 64-bit
+    // division of its own, and the runtime offers none.
+    uint32_t halves[2] = {(uint32_t)bits, (uint32_t)(bits >> 32)};
     char suffix[SUFFIX_LENGTH + 1];
     for (int i = 0; i < SUFFIX_LENGTH; ++i) {
-        suffix[i] = letters[bits % 36];
-        bits /= 36;
+        uint32_t &half = halves[i / (SUFFIX_LENGTH / 2)];
+        suffix[i] = letters[half % 36];
+        half /= 36;
     }
     suffix[SUFFIX_LENGTH] = '\0';
     const size_t directory = directory_length(path);
