@@ -1,0 +1,568 @@
+// Every file around a write stays as it was, but the one the user named.
+//
+// Each row sets up a directory (old maps, links planted by someone else,
+// FIFOs, devices, files of other rights), runs the tool in it, as the
+// unprivileged user "nobody" where rights matter, and checks the exit
+// status, every line the tool printed, and every entry of the directory
+// before and after: an entry the row does not name must be exactly as it
+// was, and no entry may appear that the row does not expect.
+#include "tests/export/run_tool.h"
+#include "tests/export/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+enum {
+    EXIT_OK = 0,
+    EXIT_FAILED = 1,
+    EXIT_USAGE = 2,
+    NOBODY = 65534,
+};
+
+// --- what an entry is, before and after -------------------------------------
+
+struct entry {
+    char type = '-';  // f file, d directory, l link, p FIFO, c character device, - nothing
+    unsigned mode = 0;
+    unsigned uid = 0;
+    std::string bytes;  // a file's content, a link's target
+};
+
+entry look_at(const std::string &path)
+{
+    entry e;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return e;
+    e.mode = info.st_mode & 07777;
+    e.uid = info.st_uid;
+    if (S_ISREG(info.st_mode)) {
+        e.type = 'f';
+        e.bytes = read_text(path);
+    } else if (S_ISDIR(info.st_mode)) {
+        e.type = 'd';
+    } else if (S_ISLNK(info.st_mode)) {
+        e.type = 'l';
+        char target[4096];
+        const ssize_t n = readlink(path.c_str(), target, sizeof target);
+        e.bytes.assign(target, n > 0 ? static_cast<size_t>(n) : 0);
+    } else if (S_ISFIFO(info.st_mode)) {
+        e.type = 'p';
+    } else if (S_ISCHR(info.st_mode)) {
+        e.type = 'c';
+        e.bytes = std::to_string(info.st_rdev);
+    } else {
+        e.type = '?';
+    }
+    return e;
+}
+
+// Every entry under `dir`, by its path relative to it.
+void walk(const std::string &dir, const std::string &relative, std::map<std::string, entry> &out)
+{
+    DIR *d = opendir((dir + "/" + relative).c_str());
+    if (!d)
+        return;
+    while (dirent *item = readdir(d)) {
+        const std::string name = item->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = relative.empty() ? name : relative + "/" + name;
+        out[path] = look_at(dir + "/" + path);
+        if (out[path].type == 'd')
+            walk(dir, path, out);
+    }
+    closedir(d);
+}
+
+bool is_sculpt_map(const std::string &bytes)
+{
+    const std::vector<unsigned char> &header = sculpt_map_header();
+    return bytes.size() == 12306 && std::equal(header.begin(), header.end(), bytes.begin());
+}
+
+// What a named entry must be after the run.
+struct after {
+    char type = 'f';
+    const char *content = "map";  // "map", "png", "obj", "ac", "old" (its bytes before), "" anything
+    int mode = -1;                // permission bits, when they matter
+    int uid = -1;
+};
+
+// --- setting a directory up ---------------------------------------------------
+
+bool running_as_root()
+{
+    return geteuid() == 0;
+}
+
+// Files a row puts there belong to nobody when the tests run as root, so a
+// row run as nobody meets them as its own.
+void give_to_nobody(const std::string &path)
+{
+    if (running_as_root() && lchown(path.c_str(), NOBODY, NOBODY) != 0)
+        ADD_FAILURE() << "cannot give " << path << " to nobody";
+}
+
+void put(const std::string &path, const std::string &bytes, unsigned mode = 0644)
+{
+    write_bytes(path, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    chmod(path.c_str(), mode);
+    give_to_nobody(path);
+}
+
+void link_to(const std::string &path, const std::string &target)
+{
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+    give_to_nobody(path);
+}
+
+void make_dir(const std::string &path, unsigned mode = 0755)
+{
+    ASSERT_EQ(mkdir(path.c_str(), mode), 0) << path;
+    give_to_nobody(path);
+}
+
+// A model of flat squares, one mesh object per name, each covering the
+// whole texture so that its map has no undrawn pixel.
+std::string squares(const std::vector<std::string> &names)
+{
+    std::string text =
+        "AC3Db\nMATERIAL \"\" rgb 1 1 1  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.5 0.5 0.5  shi 10  "
+        "trans 0\nOBJECT world\nkids "
+        + std::to_string(names.size()) + "\n";
+    int k = 0;
+    for (const std::string &name : names) {
+        const std::string x0 = std::to_string(2 * k), x1 = std::to_string(2 * k + 1);
+        text += "OBJECT poly\nname \"" + name + "\"\nnumvert 4\n" + x0 + " 0 0\n" + x1 + " 0 0\n" + x1
+                + " 1 0\n" + x0
+                + " 1 0\nnumsurf 1\nSURF 0x20\nmat 0\nrefs 4\n0 0 0\n1 1 0\n2 1 1\n3 0 1\nkids 0\n";
+        ++k;
+    }
+    return text;
+}
+
+std::string black_map()
+{
+    const std::vector<unsigned char> bytes = black_sculpt_map();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+const std::string OLD_BYTES = "the user's own file, not a map\n";
+
+// --- the table --------------------------------------------------------------
+
+struct file_case {
+    const char *name;
+    // Puts the row's files into the directory; a non-empty result is the
+    // reason the row cannot run here, and it is skipped.
+    std::function<std::string(const std::string &dir)> set_up;
+    std::vector<std::string> args;  // "@" stands for the directory
+    bool as_nobody;
+    int status;
+    std::vector<std::string> out, err;     // every line, in order
+    std::map<std::string, after> changed;  // entries that may differ afterwards
+    const char *fifo = nullptr;            // a FIFO there, read while the tool runs
+    std::vector<std::string> devices;      // device nodes elsewhere that must stay devices
+};
+
+std::string model_with(const std::string &dir, const std::vector<std::string> &names)
+{
+    put(dir + "/model.ac", squares(names));
+    return "";
+}
+
+std::string one_square(const std::string &dir)
+{
+    return model_with(dir, {"square"});
+}
+
+const file_case CASES[] = {
+    {"a_new_map_in_an_empty_directory",
+     one_square,
+     {"export", "@/model.ac", "-o", "@/m.tga"},
+     true,
+     EXIT_OK,
+     {"Done."},
+     {},
+     {{"m.tga", {}}}},
+
+    // Links planted by another user where a temporary file might go: at
+    // the name writers used to take, and at names one might guess.  As
+    // root, whose rights they are after, none is followed.
+    {"links_planted_beside_the_target_are_never_followed",
+     [](const std::string &dir) {
+         one_square(dir);
+         EXPECT_EQ(mkdir((dir + "/victim").c_str(), 0700), 0);
+         write_bytes(dir + "/victim/secret", std::vector<unsigned char>(OLD_BYTES.begin(), OLD_BYTES.end()));
+         chmod((dir + "/victim/secret").c_str(), 0600);
+         for (const char *name : {"m.tga.part", "m.tga.tmp", ".m.tga.tmp", "m.tga~", "m.tga.old",
+                                  ".m.tga.part", "#m.tga#", ".#m.tga"})
+             link_to(dir + "/" + name, dir + "/victim/secret");
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/m.tga"},
+     false,
+     EXIT_OK,
+     {"Done."},
+     {},
+     {{"m.tga", {}}}},
+
+    {"the_users_own_part_file_stays",
+     [](const std::string &dir) {
+         one_square(dir);
+         put(dir + "/m.tga.part", OLD_BYTES);
+         put(dir + "/m.tga", OLD_BYTES);
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/m.tga"},
+     true,
+     EXIT_OK,
+     {"Done."},
+     {},
+     {{"m.tga", {}}}},
+
+    {"a_link_as_the_target_keeps_the_link_and_replaces_its_file",
+     [](const std::string &dir) {
+         one_square(dir);
+         make_dir(dir + "/real");
+         put(dir + "/real/target.tga", OLD_BYTES, 0640);
+         link_to(dir + "/link.tga", "real/target.tga");
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/link.tga"},
+     true,
+     EXIT_OK,
+     {"Done."},
+     {},
+     {{"real/target.tga", {'f', "map", 0640}}}},
+
+    {"a_dangling_link_as_the_target_gets_its_file",
+     [](const std::string &dir) {
+         one_square(dir);
+         link_to(dir + "/link.tga", "made.tga");
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/link.tga"},
+     true,
+     EXIT_OK,
+     {"Done."},
+     {},
+     {{"made.tga", {}}}},
+
+    {"a_fifo_as_the_target_is_written_into_and_stays",
+     [](const std::string &dir) {
+         one_square(dir);
+         EXPECT_EQ(mkfifo((dir + "/pipe.tga").c_str(), 0644), 0);
+         give_to_nobody(dir + "/pipe.tga");
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/pipe.tga"},
+     true,
+     EXIT_OK,
+     {"Done."},
+     {},
+     {},
+     "pipe.tga"},
+
+    {"a_device_node_as_the_target_stays_a_device",
+     [](const std::string &dir) {
+         one_square(dir);
+         if (!running_as_root())
+             return std::string("making a device node needs root");
+         // The same device as /dev/null.
+         if (mknod((dir + "/null.tga").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+             return std::string("mknod failed");
+         const int probe = open((dir + "/null.tga").c_str(), O_WRONLY);
+         if (probe < 0)
+             return std::string("device nodes cannot be opened on this file system");
+         close(probe);
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/null.tga"},
+     false,
+     EXIT_OK,
+     {"Done."},
+     {}},
+
+    {"dev_null_stays_a_device",
+     one_square,
+     {"export", "@/model.ac", "-o", "/dev/null"},
+     true,
+     EXIT_OK,
+     {"Done."},
+     {},
+     {},
+     nullptr,
+     {"/dev/null"}},
+
+    {"dev_full_fails_with_the_write_error",
+     one_square,
+     {"export", "@/model.ac", "-o", "/dev/full"},
+     true,
+     EXIT_FAILED,
+     {},
+     {"Could not write to file /dev/full.", "Error exporting model."},
+     {},
+     nullptr,
+     {"/dev/full"}},
+
+    {"a_private_map_stays_private",
+     [](const std::string &dir) {
+         one_square(dir);
+         put(dir + "/m.tga", OLD_BYTES, 0600);
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/m.tga"},
+     true,
+     EXIT_OK,
+     {"Done."},
+     {},
+     {{"m.tga", {'f', "map", 0600}}}},
+
+    // Root replaces another user's file: it stays that user's.
+    {"a_replaced_map_keeps_its_owner",
+     [](const std::string &dir) {
+         one_square(dir);
+         put(dir + "/m.tga", OLD_BYTES, 0640);
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/m.tga"},
+     false,
+     EXIT_OK,
+     {"Done."},
+     {},
+     {{"m.tga", {'f', "map", 0640, running_as_root() ? NOBODY : -1}}}},
+
+    {"a_read_only_map_is_refused",
+     [](const std::string &dir) {
+         one_square(dir);
+         put(dir + "/m.tga", OLD_BYTES, 0444);
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/m.tga"},
+     true,
+     EXIT_FAILED,
+     {},
+     {"Could not write to file @/m.tga.", "Error exporting model."}},
+
+    {"a_read_only_model_is_refused",
+     [](const std::string &dir) {
+         one_square(dir);
+         put(dir + "/out.ac", OLD_BYTES, 0444);
+         return std::string();
+     },
+     {"extrude", "@/model.ac", "--select", "#0:0", "-o", "@/out.ac"},
+     true,
+     EXIT_FAILED,
+     {},
+     {"qelmprims extrude: @/out.ac: cannot write the file: Permission denied"}},
+
+    {"a_read_only_picture_is_refused",
+     [](const std::string &dir) {
+         put(dir + "/sphere.tga", black_map());
+         put(dir + "/sphere.png", OLD_BYTES, 0444);
+         return std::string();
+     },
+     {"preview", "@/sphere.tga", "-o", "@/sphere.png"},
+     true,
+     EXIT_FAILED,
+     {},
+     {"qelmprims: warning: the viewer refuses this map (its area 0 is below 0.002) and shows a placeholder "
+      "sphere; @/sphere.png shows it",
+      "qelmprims: cannot write the picture '@/sphere.png': Permission denied"}},
+
+    {"a_read_only_mesh_is_refused",
+     [](const std::string &dir) {
+         put(dir + "/sphere.tga", black_map());
+         put(dir + "/sphere.obj", OLD_BYTES, 0444);
+         return std::string();
+     },
+     {"preview", "@/sphere.tga", "-o", "@/sphere.obj"},
+     true,
+     EXIT_FAILED,
+     {},
+     {"qelmprims: warning: the viewer refuses this map (its area 0 is below 0.002) and shows a placeholder "
+      "sphere; @/sphere.obj shows it",
+      "qelmprims: cannot write '@/sphere.obj': Permission denied"}},
+
+    {"a_directory_as_the_target_is_left_alone",
+     [](const std::string &dir) {
+         one_square(dir);
+         make_dir(dir + "/taken.tga");
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/taken.tga"},
+     true,
+     EXIT_FAILED,
+     {},
+     {"Could not write to file @/taken.tga.", "Error exporting model."}},
+
+    {"a_missing_directory_writes_nothing",
+     one_square,
+     {"export", "@/model.ac", "-o", "@/missing/m.tga"},
+     true,
+     EXIT_FAILED,
+     {},
+     {"Could not write to file @/missing/m.tga.", "Error exporting model."}},
+};
+
+std::string with_dir(std::string text, const std::string &dir)
+{
+    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + dir.size()))
+        text.replace(at, 1, dir);
+    return text;
+}
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Reads the FIFO while the tool writes into it, without ever blocking on
+// a writer that does not come.
+std::string read_fifo(const std::string &path, bool *done)
+{
+    std::string bytes;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return bytes;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < give_up) {
+        pollfd p = {fd, POLLIN, 0};
+        poll(&p, 1, 50);
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            bytes.append(buffer, static_cast<size_t>(n));
+        else if (n == 0 && (!bytes.empty() || *done))
+            break;  // the writer closed (or never came and the tool is gone)
+    }
+    close(fd);
+    return bytes;
+}
+
+class safe_files : public scratch_dir, public ::testing::WithParamInterface<file_case> {};
+
+TEST_P(safe_files, leave_every_other_file_as_it_was)
+{
+    const file_case &c = GetParam();
+    umask(022);
+    const std::string here = dir.string();
+    // The unprivileged user must be able to work in the directory.
+    if (running_as_root())
+        ASSERT_EQ(chown(here.c_str(), NOBODY, NOBODY), 0);
+    const std::string why_not = c.set_up(here);
+    if (!why_not.empty())
+        GTEST_SKIP() << why_not;
+
+    std::map<std::string, entry> before;
+    walk(here, "", before);
+    std::map<std::string, entry> devices_before;
+    for (const std::string &device : c.devices)
+        devices_before[device] = look_at(device);
+
+    std::string logs_pattern = (std::filesystem::temp_directory_path() / "qelmprims-logs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(logs_pattern.data()), nullptr);
+    const std::string logs = logs_pattern;
+
+    std::vector<std::string> args;
+    for (const std::string &arg : c.args)
+        args.push_back(with_dir(arg, here));
+    tool_options options;
+    options.as_nobody = c.as_nobody && running_as_root();
+
+    bool tool_done = false;
+    std::string from_fifo;
+    std::thread reader;
+    if (c.fifo)
+        reader = std::thread([&] { from_fifo = read_fifo(here + "/" + c.fifo, &tool_done); });
+    const tool_result result = run_tool(args, logs, options, {QELMPRIMS_TOOL_PATH, QELMPRIMS_PLUGIN_PATH});
+    tool_done = true;
+    if (reader.joinable())
+        reader.join();
+    std::filesystem::remove_all(logs);
+    if (result.status == TOOL_CANNOT_DROP)
+        GTEST_SKIP() << "cannot run the tool as nobody here";
+
+    EXPECT_EQ(result.status, c.status) << result.out << result.err;
+    std::vector<std::string> out, err;
+    for (const std::string &line : c.out)
+        out.push_back(with_dir(line, here));
+    for (const std::string &line : c.err)
+        err.push_back(with_dir(line, here));
+    EXPECT_EQ(lines_of(result.out), out);
+    EXPECT_EQ(lines_of(result.err), err);
+    if (c.fifo)
+        EXPECT_TRUE(is_sculpt_map(from_fifo)) << from_fifo.size() << " bytes came through the FIFO";
+
+    std::map<std::string, entry> now;
+    walk(here, "", now);
+    for (const auto &[name, was] : before) {
+        if (c.changed.count(name))
+            continue;
+        const auto it = now.find(name);
+        ASSERT_NE(it, now.end()) << name << " is gone";
+        const entry &is = it->second;
+        EXPECT_EQ(is.type, was.type) << name;
+        EXPECT_EQ(is.mode, was.mode) << name;
+        EXPECT_EQ(is.uid, was.uid) << name;
+        EXPECT_EQ(is.bytes, was.bytes) << name << " changed";
+    }
+    for (const auto &[name, is] : now)
+        EXPECT_TRUE(before.count(name) || c.changed.count(name)) << name << " appeared";
+    for (const auto &[name, expected] : c.changed) {
+        SCOPED_TRACE(name);
+        const entry is = look_at(here + "/" + name);
+        EXPECT_EQ(is.type, expected.type);
+        const std::string content = expected.content;
+        if (content == "map")
+            EXPECT_TRUE(is_sculpt_map(is.bytes)) << is.bytes.size() << " bytes";
+        else if (content == "png")
+            EXPECT_EQ(is.bytes.substr(0, 4), "\x89PNG");
+        else if (content == "obj")
+            EXPECT_EQ(is.bytes.substr(0, 1), "#");
+        else if (content == "ac")
+            EXPECT_EQ(is.bytes.substr(0, 5), "AC3Db");
+        else if (content == "old")
+            EXPECT_EQ(is.bytes, before[name].bytes);
+        if (expected.mode >= 0)
+            EXPECT_EQ(is.mode, static_cast<unsigned>(expected.mode));
+        if (expected.uid >= 0)
+            EXPECT_EQ(is.uid, static_cast<unsigned>(expected.uid));
+    }
+    for (const auto &[device, was] : devices_before) {
+        const entry is = look_at(device);
+        EXPECT_EQ(is.type, 'c') << device;
+        EXPECT_EQ(is.bytes, was.bytes) << device;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, safe_files, ::testing::ValuesIn(CASES),
+                         [](const ::testing::TestParamInfo<file_case> &info) { return info.param.name; });
+
+}  // namespace
