@@ -6,8 +6,8 @@
 // status, every line the tool printed, and every entry of the directory
 // before and after: an entry the row does not name must be exactly as it
 // was, and no entry may appear that the row does not expect.
-#include "tests/export/run_tool.h"
-#include "tests/export/scratch_dir.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
