@@ -2,8 +2,6 @@
 // naming the file, and what it reads saves and reads back to the same text.
 #include "fuzz_support.h"
 
-#include "standin/ac_write.h"
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string path = fuzz::write_input("input.ac", data, size);
@@ -16,12 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // Saved and read again, a model gives the same file.
     const std::string text = ac_file_text(root);
-    scene_delete_object(root);
+    host_delete_model(root);
     const std::string again_path = fuzz::write_input(
         "again.ac", reinterpret_cast<const uint8_t *>(text.data()), text.size());
     ac_object *again = read_ac_file(again_path, &error);
     fuzz::check(again != nullptr, "a saved model does not read back: " + error);
     fuzz::check(ac_file_text(again) == text, "a saved model reads back different");
-    scene_delete_object(again);
+    host_delete_model(again);
     return 0;
 }

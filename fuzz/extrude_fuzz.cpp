@@ -10,30 +10,17 @@
 // else .obj.
 #include "fuzz_support.h"
 
-#include "standin/ac_write.h"
-#include "standin/selection.h"
-#include "standin/undo.h"
-
 #include <cstring>
 
 namespace {
 
-void collect_meshes(ac_object *object, std::vector<ac_object *> *meshes)
-{
-    if (object->type == AC_OBJECT_MESH)
-        meshes->push_back(object);
-    for (ac_list *n = object->children; n; n = n->next)
-        collect_meshes(static_cast<ac_object *>(n->item), meshes);
-}
-
 void select_from_mask(ac_object *root, const std::string &mask)
 {
-    std::vector<ac_object *> meshes;
-    collect_meshes(root, &meshes);
     size_t k = 0;
-    for (ac_object *object : meshes) {
+    for (ac_object *object : host_mesh_objects(root)) {
         std::vector<int> indices;
-        for (int i = 0; i < object->num_surfaces && k < mask.size(); ++i, ++k)
+        const int count = host_object_surface_count(object);
+        for (int i = 0; i < count && k < mask.size(); ++i, ++k)
             if (mask[k] == '1')
                 indices.push_back(i);
         select_surfaces_by_index(object, indices, nullptr);
@@ -90,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         "extruded.ac", reinterpret_cast<const uint8_t *>(repeated.data()), repeated.size());
     ac_object *reopened = read_ac_file(saved_path, &error);
     fuzz::check(reopened != nullptr, "the extruded scene, saved, does not read back: " + error);
-    scene_delete_object(reopened);
+    host_delete_model(reopened);
 
     step(history_undo(), "undo the repeat");
     fuzz::check(saved() == extruded, "undoing the repeat does not restore the scene");

@@ -2,8 +2,6 @@
 // file; what it reads saves as a .ac file that reads back to the same text.
 #include "fuzz_support.h"
 
-#include "standin/ac_write.h"
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string path = fuzz::write_input("input.obj", data, size);
@@ -15,12 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const std::string text = ac_file_text(root);
-    scene_delete_object(root);
+    host_delete_model(root);
     const std::string saved_path = fuzz::write_input(
         "saved.ac", reinterpret_cast<const uint8_t *>(text.data()), text.size());
     ac_object *again = read_ac_file(saved_path, &error);
     fuzz::check(again != nullptr, "the model saved as .ac does not read back: " + error);
     fuzz::check(ac_file_text(again) == text, "the model saved as .ac reads back different");
-    scene_delete_object(again);
+    host_delete_model(again);
     return 0;
 }

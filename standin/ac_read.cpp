@@ -11,6 +11,7 @@
 // checked against what the rest of the file could hold before anything is
 // sized by it, nesting is limited, and the first problem ends the read with
 // "FILE:LINE: what is wrong".
+#include "scene.h"
 #include "standin.h"
 
 #include <cctype>

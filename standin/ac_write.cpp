@@ -1,4 +1,7 @@
-#include "ac_write.h"
+// Saving a scene as an AC3D .ac file: ac_file_text and write_ac_file
+// (standin.h).
+#include "scene.h"
+#include "standin.h"
 
 #include "export/replace_file.h"
 

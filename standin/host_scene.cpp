@@ -1,4 +1,5 @@
 // The current scene and the hooks that run before it is replaced.
+#include "scene.h"
 #include "standin.h"
 
 namespace {

@@ -1,4 +1,5 @@
 // Choosing a model reader by the file's extension.
+#include "scene.h"
 #include "standin.h"
 
 #include <cctype>
@@ -29,6 +30,11 @@ ac_object *host_load_model(const std::string &path, std::string *error)
     if (error)
         *error = path + ": not a model file this host reads (it reads .ac and .obj)";
     return nullptr;
+}
+
+void host_delete_model(ac_object *root)
+{
+    scene_delete_object(root);
 }
 
 bool host_open_model(const std::string &path, std::string *error)

@@ -11,6 +11,7 @@
 // numbers with strtof: the host stores 32-bit floats rounded once from the
 // decimal text, while tinyobjloader rounds through a double.  Its positions
 // and texture coordinates are the ones used.
+#include "scene.h"
 #include "standin.h"
 
 #include <tiny_obj_loader.h>

@@ -1,6 +1,7 @@
 // What plug-ins register: exporters, commands and Surface-menu items, and
 // running a host command line.
 #include "registry.h"
+#include "scene.h"
 #include "undo.h"
 
 #include <algorithm>
@@ -99,6 +100,14 @@ const host_exporter *host_find_exporter(const std::string &identifier)
         if (e.identifier == identifier)
             return &e;
     return nullptr;
+}
+
+int host_export_object_alone(const host_exporter &exporter, const std::string &path, ac_object *object)
+{
+    const scene_children children = scene_set_children_aside(object);
+    const int result = exporter.exporter(path.c_str(), object);
+    scene_restore_children(object, children);
+    return result;
 }
 
 const host_command *host_find_command(const std::string &name)

@@ -1,11 +1,11 @@
 #include "scene.h"
 
 #include "lists.h"
+#include "newell_normal.h"
 #include "record_pool.h"
 #include "selection.h"
 
 #include <cassert>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -247,6 +247,24 @@ void scene_add_child(ac_object *parent, ac_object *child)
     child->parent = parent;
 }
 
+scene_children scene_set_children_aside(ac_object *object)
+{
+    // The head node stays the key of the list cache's entry (lists.h), so
+    // the entry is valid again once the same chain is put back.
+    const scene_children taken = {object->children, object->last_child, object->num_children};
+    object->children = object->last_child = nullptr;
+    object->num_children = 0;
+    return taken;
+}
+
+void scene_restore_children(ac_object *object, const scene_children &children)
+{
+    assert(!object->children && object->num_children == 0);
+    object->children = children.head;
+    object->last_child = children.tail;
+    object->num_children = children.count;
+}
+
 ac_vertex *scene_new_vertex(float x, float y, float z)
 {
     host_vertex *v = new host_vertex;
@@ -351,26 +369,19 @@ void scene_move_vertex(ac_object *object, ac_vertex *vertex, float x, float y, f
 
 void scene_calc_surface_normal(ac_surface *surface)
 {
-    // Newell's method (Sutherland, Sproull and Schumacker 1974): the sum
-    // over the edges of the cross products' components, which for a flat
-    // polygon is twice its area times its normal and for a slightly bent
-    // one is the best-fit plane's.  Summed in double, stored as floats.
-    double nx = 0, ny = 0, nz = 0;
+    // About the scene's origin, summed in double and stored as floats.
+    newell_normal sum;
     for (ac_list *n = surface->vertices; n; n = n->next) {
-        const ac_vertex *a = static_cast<ac_svertex *>(n->item)->vertex;
         const ac_list *m = n->next ? n->next : surface->vertices;
-        const ac_vertex *b = static_cast<ac_svertex *>(m->item)->vertex;
-        nx += (static_cast<double>(a->y) - b->y) * (static_cast<double>(a->z) + b->z);
-        ny += (static_cast<double>(a->z) - b->z) * (static_cast<double>(a->x) + b->x);
-        nz += (static_cast<double>(a->x) - b->x) * (static_cast<double>(a->y) + b->y);
+        sum.add_edge(*static_cast<ac_svertex *>(n->item)->vertex,
+                     *static_cast<ac_svertex *>(m->item)->vertex);
     }
-    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (!(length > 0) || !std::isfinite(length)) {
+    double x, y, z;
+    if (!sum.unit(&x, &y, &z)) {
         surface->normal = ac_point3{0, 0, 0};
         return;
     }
-    surface->normal = ac_point3{static_cast<float>(nx / length), static_cast<float>(ny / length),
-                                static_cast<float>(nz / length)};
+    surface->normal = ac_point3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
 }
 
 void scene_object_changed(ac_object *object)

@@ -160,6 +160,15 @@ ac_object *scene_new_object(int type);
 // Deletes the object, its children, vertices and surfaces.
 void scene_delete_object(ac_object *object);
 void scene_add_child(ac_object *parent, ac_object *child);  // appends
+// An object's children, taken off it for a while: the object stands
+// childless, to the plug-in and to every host function, until they are
+// put back.  Nothing may add or remove a child of the object in between.
+struct scene_children {
+    ac_list *head, *tail;
+    int count;
+};
+scene_children scene_set_children_aside(ac_object *object);
+void scene_restore_children(ac_object *object, const scene_children &children);
 ac_vertex *scene_new_vertex(float x, float y, float z);
 void scene_delete_vertex(ac_vertex *vertex);
 void scene_delete_surface(ac_surface *surface);

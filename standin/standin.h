@@ -1,12 +1,19 @@
 // The stand-in host's own interface, for the tool and the tests.
 //
-// The plug-in sees only host/; programs that play the modeller use this: the
-// current scene, model files, plug-in loading, what plug-ins registered, and
-// hooks that let a test watch the host's messages and redraws.
+// The plug-in sees only host/; programs that play the modeller use this and
+// no other header of the stand-in: the current scene, model files, the mesh
+// objects and their geometry, the selection, the undo history, plug-in
+// loading, what plug-ins registered, and hooks that let a test watch the
+// host's messages and redraws.
+//
+// Objects are handed out as opaque ac_object handles (host/ declares the
+// type and nothing in it): what a program reads of an object, or changes in
+// it, goes through the functions here or those of host/ac_host.h, so the
+// stand-in alone keeps an object's lists and indexes in step.
 #pragma once
 
+#include "../host/ac_host.h"
 #include "../host/ac_plugin.h"
-#include "scene.h"
 
 #include <functional>
 #include <string>
@@ -34,8 +41,106 @@ ac_object *host_load_model(const std::string &path, std::string *error);
 // The readers behind it, for tests that want one format only.
 ac_object *read_ac_file(const std::string &path, std::string *error);
 ac_object *read_obj_file(const std::string &path, std::string *error);
+// Deletes a root that host_load_model gave and that never became the
+// current scene (the scene deletes its own root when it is replaced).
+void host_delete_model(ac_object *root);
 // host_load_model, then host_scene_set.
 bool host_open_model(const std::string &path, std::string *error);
+
+// The scene under `root` (a world object) as the text of a .ac file:
+// objects in tree order, each object's vertices and surfaces in the order
+// of its lists, with names, the object fields a model file carries,
+// materials and SURF flags.  Every float is written as the shortest text
+// that reads back to the same 32-bit float, so a model saved, read and
+// saved again is the same file.
+std::string ac_file_text(ac_object *root);
+// Writes that text to `path` the way the exporter writes its maps
+// (export/replace_file.h): a failure leaves any
+// earlier file as it was, and a file this process may not write to is
+// refused.  On failure returns false with an error that names the file and
+// the system's reason.
+bool write_ac_file(const std::string &path, ac_object *root, std::string *error);
+
+// --- mesh objects ------------------------------------------------------------
+
+// The mesh objects of the tree under `root`, `root` included, parent
+// before children and children in the order of their list: the order in
+// which "#k" counts them.  Empty mesh objects are included (the exporter
+// passes over them; ac_object_get_num_vertices tells them apart).
+std::vector<ac_object *> host_mesh_objects(ac_object *root);
+
+// The object's name, or null when it has none.  The text may hold any
+// byte a model file gave it.
+const std::string *host_object_name(ac_object *object);
+int host_object_surface_count(ac_object *object);
+
+// Sets how many levels of subdivision the object's subdivided form has
+// (0: none).  The form (ac_object_get_subdivision) is built afresh on its
+// next request.
+void host_object_set_subdivision(ac_object *object, int levels);
+
+// One corner of a triangle: the position of its vertex and its own
+// texture coordinate.
+struct host_triangle_corner {
+    float x, y, z;
+    float u, v;
+};
+// An object's geometry as plain values, for code that measures it.
+struct host_object_geometry {
+    std::vector<ac_point3> vertices;  // every vertex, in list order
+    // Three corners a triangle: a surface of three corners as it is, one of
+    // four cut into (0, 1, 2) and (0, 2, 3), any other through the host's
+    // triangulation (surface_get_triangulations), surfaces in list order.
+    // The cut is the one the sculpt-map exporter draws.
+    std::vector<host_triangle_corner> triangles;
+};
+// The geometry of `object` itself; for what the exporter draws of a
+// subdivided object, pass ac_object_get_subdivision(object).
+host_object_geometry host_object_triangles(ac_object *object);
+
+// --- the selection -----------------------------------------------------------
+
+// An ordered set of surfaces.  clear_selection and the other selection
+// functions of host/ac_host.h work on it too.  Surfaces keep the order in
+// which they were selected, and every operation on one surface takes
+// constant time.
+
+// Adds a surface that stands in an object to the end of the selection;
+// one already selected keeps its place.
+void selection_add(ac_surface *surface);
+bool selection_has(ac_surface *surface);
+// The selected surfaces in selection order.
+std::vector<ac_surface *> selection_surfaces();
+size_t selection_size();
+// Selects surfaces of `object` by their 0-based index in its surface list.
+// An index outside the list selects nothing and gives false with an error
+// naming the index and the number of surfaces.
+bool select_surfaces_by_index(ac_object *object, const std::vector<int> &indices, std::string *error);
+// Selects every surface of every object under `root` (itself included)
+// whose material index is `material`, in depth-first order; returns how
+// many it selected.
+int select_surfaces_by_material(ac_object *root, int material);
+
+// --- the undo history --------------------------------------------------------
+
+// The entries that add_undoable made, in the order they were made; the
+// first `history_done()` are in effect, the rest undone and waiting to be
+// redone.  A new entry cuts off the undone ones.
+int history_size();
+int history_done();
+const std::string &history_label(int index);
+// The class of the entry, as its run-time type information names it
+// ("UndoableSculptyExtrude" for the plug-in's extrude).
+const std::string &history_type(int index);
+// Each returns false, doing nothing, when there is nothing to undo, redo
+// or repeat.  Repeat runs again the command that made the newest entry in
+// effect, on the current selection.
+bool history_undo();
+bool history_redo();
+bool history_repeat();
+// Destroys every entry, the newest first.  Replacing the scene runs it, so
+// no entry outlives the scene or the plug-in whose code it runs.
+void history_clear();
 
 // --- plug-ins --------------------------------------------------------------
 
@@ -82,6 +187,12 @@ const std::vector<host_command> &host_commands();
 const std::vector<host_menu_item> &host_surface_menu_items();
 const host_exporter *host_find_exporter(const std::string &identifier);
 const host_command *host_find_command(const std::string &name);
+
+// Runs the exporter on one object alone: it is handed `object` as the root,
+// with the object's children set aside for the call, so it writes the
+// object's own file, under the file name given, whatever children and name
+// the object has.  Returns the exporter's result.
+int host_export_object_alone(const host_exporter &exporter, const std::string &path, ac_object *object);
 
 // Runs a host command line: "ac3d NAME ARG...".  The command gets the words
 // after its name as argc and argv.  Returns false, with an error, when the

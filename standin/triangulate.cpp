@@ -1,5 +1,6 @@
 #include "triangulate.h"
 
+#include "newell_normal.h"
 #include "scene.h"
 
 #include <algorithm>
@@ -24,25 +25,14 @@ double orient(point2 a, point2 b, point2 c)
 // polygon has no plane: no area, or coordinates that are not finite.
 bool project_to_plane(const ac_point3 *p, int n, std::vector<point2> &q, double &extent)
 {
-    // Newell's method (Sutherland, Sproull, Schumacker 1974, as given in
-    // Graphics Gems III, "Newell's method for computing the plane equation
-    // of a polygon"), taken relative to the first corner so that large
-    // coordinates do not swamp the small differences that make the normal.
+    // Newell's normal, and the projection below, about the first corner.
     const double ox = p[0].x, oy = p[0].y, oz = p[0].z;
-    double nx = 0, ny = 0, nz = 0;
-    for (int i = 0; i < n; ++i) {
-        const ac_point3 &a = p[i];
-        const ac_point3 &b = p[(i + 1) % n];
-        const double ax = a.x - ox, ay = a.y - oy, az = a.z - oz;
-        const double bx = b.x - ox, by = b.y - oy, bz = b.z - oz;
-        nx += (ay - by) * (az + bz);
-        ny += (az - bz) * (ax + bx);
-        nz += (ax - bx) * (ay + by);
-    }
-    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (!(len > 0) || !std::isfinite(len))
+    newell_normal sum(p[0]);
+    for (int i = 0; i < n; ++i)
+        sum.add_edge(p[i], p[(i + 1) % n]);
+    double nx, ny, nz;
+    if (!sum.unit(&nx, &ny, &nz))
         return false;
-    nx /= len, ny /= len, nz /= len;
 
     // An in-plane basis e1, e2 with e1 x e2 = n: e1 is perpendicular to n
     // and to the axis n is least aligned with, e2 = n x e1.

@@ -1,4 +1,5 @@
-// The undo history and the host's undo classes (host/ac_undoable.h).
+// The undo history and the host's undo classes (host/ac_undoable.h); the
+// walk through the history is declared in standin.h.
 //
 // add_undoable runs an entry's execute() and keeps the entry; the history
 // then walks back and forth through its entries with their undo() and
@@ -16,28 +17,9 @@
 #pragma once
 
 #include "../host/ac_undoable.h"
+#include "standin.h"
 
 #include <string>
-
-// The entries in the order they were made; the first `history_done()` are
-// in effect, the rest undone and waiting to be redone.
-int history_size();
-int history_done();
-const std::string &history_label(int index);
-// The class of the entry, as its run-time type information names it
-// ("UndoableSculptyExtrude" for the plug-in's extrude).
-const std::string &history_type(int index);
-
-// Each returns false, doing nothing, when there is nothing to undo, redo
-// or repeat.  Repeat runs again the command that made the newest entry in
-// effect, on the current selection.
-bool history_undo();
-bool history_redo();
-bool history_repeat();
-
-// Destroys every entry, the newest first.  The scene's reset runs it, so
-// no entry outlives the scene or the plug-in whose code it runs.
-void history_clear();
 
 // While one of these lives, entries made by add_undoable remember `line`
 // as the command that made them, for repeat.  The command-line runner

@@ -19,39 +19,6 @@
 
 namespace {
 
-void collect_mesh_objects(ac_object *object, std::vector<ac_object *> &out)
-{
-    if (ac_object_get_type(object) == AC_OBJECT_MESH && ac_object_get_num_vertices(object) > 0)
-        out.push_back(object);
-    for (ac_list *node = ac_object_get_childrenlist(object); node; node = node->next)
-        collect_mesh_objects(static_cast<ac_object *>(node->item), out);
-}
-
-// While it lives, the object stands alone: the exporter, handed it as the
-// root, then writes its map alone under the chosen name, whatever its
-// children and its name are.
-class children_set_aside {
-public:
-    explicit children_set_aside(ac_object *object)
-        : object_(object), children_(object->children), count_(object->num_children)
-    {
-        object->children = nullptr;
-        object->num_children = 0;
-    }
-    ~children_set_aside()
-    {
-        object_->children = children_;
-        object_->num_children = count_;
-    }
-    children_set_aside(const children_set_aside &) = delete;
-    children_set_aside &operator=(const children_set_aside &) = delete;
-
-private:
-    ac_object *object_;
-    ac_list *children_;
-    int count_;
-};
-
 struct scratch_folder {
     std::string path;
     scratch_folder()
@@ -150,16 +117,16 @@ int command_check(int argc, char **argv)
             if (kind == host_message_kind::dialog)
                 dialogs.push_back(text);
         });
+        // The mesh objects the exporter writes a map for: those with a vertex.
         std::vector<ac_object *> objects;
-        collect_mesh_objects(host_scene_root(), objects);
+        for (ac_object *object : host_mesh_objects(host_scene_root()))
+            if (ac_object_get_num_vertices(object) > 0)
+                objects.push_back(object);
         for (size_t i = 0; i < objects.size() && status != EXIT_USAGE; ++i) {
             ac_object *object = objects[i];
             const std::string map_path = scratch.path + "/map.tga";
-            int exported;
-            {
-                children_set_aside alone(object);
-                exported = exporter->exporter(map_path.c_str(), object);
-            }
+            // Alone, so that the map is the object's own, under this name.
+            const int exported = host_export_object_alone(*exporter, map_path, object);
             sculpt_image map;
             std::string error;
             if (exported != 1) {

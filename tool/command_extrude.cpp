@@ -4,10 +4,7 @@
 #include "commands.h"
 #include "tool_common.h"
 
-#include "standin/ac_write.h"
-#include "standin/selection.h"
 #include "standin/standin.h"
-#include "standin/undo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,14 +24,6 @@ std::string default_output(const std::string &model)
     if (dot != std::string::npos && dot > 0)
         base.erase(dot);
     return base + "-extruded.ac";
-}
-
-void collect(ac_object *object, std::vector<ac_object *> &meshes)
-{
-    if (object->type == AC_OBJECT_MESH)
-        meshes.push_back(object);
-    for (ac_list *n = object->children; n; n = n->next)
-        collect(static_cast<ac_object *>(n->item), meshes);
 }
 
 bool parse_count(const std::string &text, long *value)
@@ -76,9 +65,11 @@ bool resolve_selection(const std::string &sel, const std::vector<ac_object *> &m
         *object = meshes[static_cast<size_t>(k)];
     } else {
         int found = 0;
-        for (ac_object *m : meshes)
-            if (m->has_name && m->name == name && found++ == 0)
+        for (ac_object *m : meshes) {
+            const std::string *own = host_object_name(m);
+            if (own && *own == name && found++ == 0)
                 *object = m;
+        }
         if (found == 0) {
             *error = "no mesh object named \"" + name + "\" in the model (use #k for the k-th mesh object)";
             return false;
@@ -88,7 +79,7 @@ bool resolve_selection(const std::string &sel, const std::vector<ac_object *> &m
             return false;
         }
     }
-    const long count = (*object)->num_surfaces;
+    const long count = host_object_surface_count(*object);
     indices->clear();
     size_t start = 0;
     while (start <= list.size()) {
@@ -172,8 +163,7 @@ int command_extrude(int argc, char **argv)
     if (!open_model(model))
         return EXIT_USAGE;
     ac_object *root = host_scene_root();
-    std::vector<ac_object *> meshes;
-    collect(root, meshes);
+    const std::vector<ac_object *> meshes = host_mesh_objects(root);
     // Every selection is checked before anything is selected or written.
     std::vector<std::pair<ac_object *, std::vector<int>>> chosen;
     for (const std::string &sel : selections) {

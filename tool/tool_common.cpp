@@ -54,12 +54,6 @@ host_plugin *load_plugin(const std::string &path)
 
 void set_subdivision_levels(ac_object *root, int levels)
 {
-    if (!root)
-        return;
-    if (root->type == AC_OBJECT_MESH) {
-        root->subdiv = levels;
-        scene_object_changed(root);
-    }
-    for (ac_list *n = root->children; n; n = n->next)
-        set_subdivision_levels(static_cast<ac_object *>(n->item), levels);
+    for (ac_object *object : host_mesh_objects(root))
+        host_object_set_subdivision(object, levels);
 }

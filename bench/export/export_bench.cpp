@@ -11,6 +11,7 @@
 //   filter, each alone and together, and the sculpt-map file written.
 #include "export/position_map.h"
 #include "export/write_sculpt_map.h"
+#include "standin/scene.h"
 #include "standin/standin.h"
 
 #include <benchmark/benchmark.h>

@@ -9,9 +9,8 @@
 // constant that dominates small selections, and what remains per surface
 // shows whether a run costs more per surface as the selection grows.  The
 // normals alone are timed too, so that the constant can be told apart.
-#include "standin/selection.h"
+#include "standin/scene.h"
 #include "standin/standin.h"
-#include "standin/undo.h"
 
 #include <benchmark/benchmark.h>
 

@@ -54,7 +54,7 @@ int main(int argc, char **argv)
     for (const message &m : messages)
         printf("%s %s\n", m.kind == host_message_kind::notice ? "notice" : "dialog", m.text.c_str());
     host_set_message_sink({});
-    scene_delete_object(root);
+    host_delete_model(root);
     host_unload_plugin(plugin);
     return 0;
 }

@@ -3,10 +3,8 @@
 #pragma once
 
 #include "extrude/surface_area.h"
-#include "standin/ac_write.h"
-#include "standin/selection.h"
+#include "standin/scene.h"
 #include "standin/standin.h"
-#include "standin/undo.h"
 
 #include <gtest/gtest.h>
 

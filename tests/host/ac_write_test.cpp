@@ -2,7 +2,7 @@
 // same file.
 #include "tests/support/scratch_dir.h"
 
-#include "standin/ac_write.h"
+#include "standin/scene.h"
 #include "standin/standin.h"
 
 #include <cmath>

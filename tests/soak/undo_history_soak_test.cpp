@@ -4,10 +4,7 @@
 // undo and redo must bring back exactly the text of the point it reaches.
 // A new command after undos cuts the undone entries off, destroying them;
 // under LeakSanitizer the run must end with nothing leaked.
-#include "standin/ac_write.h"
-#include "standin/selection.h"
 #include "standin/standin.h"
-#include "standin/undo.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +37,11 @@ protected:
     host_plugin *plugin = nullptr;
 };
 
-ac_object *first_mesh(ac_object *object)
+ac_object *first_mesh(ac_object *root)
 {
-    if (object->type == AC_OBJECT_MESH && object->num_surfaces > 0)
-        return object;
-    for (ac_list *n = object->children; n; n = n->next)
-        if (ac_object *found = first_mesh(static_cast<ac_object *>(n->item)))
-            return found;
+    for (ac_object *object : host_mesh_objects(root))
+        if (host_object_surface_count(object) > 0)
+            return object;
     return nullptr;
 }
 
@@ -88,12 +83,12 @@ TEST_F(undo_history_soak, every_undo_and_redo_restores_the_scene_exactly)
                 clear_selection();
                 std::vector<int> chosen;
                 const int count = static_cast<int>(random() % 6);
-                const int start = static_cast<int>(random() % static_cast<unsigned>(sculpty->num_surfaces));
+                const int surfaces = host_object_surface_count(sculpty);
+                const int start = static_cast<int>(random() % static_cast<unsigned>(surfaces));
                 for (int i = 0; i < count; ++i)
-                    chosen.push_back(
-                        random() % 4 == 0
-                            ? (start + i) % sculpty->num_surfaces
-                            : static_cast<int>(random() % static_cast<unsigned>(sculpty->num_surfaces)));
+                    chosen.push_back(random() % 4 == 0
+                                         ? (start + i) % surfaces
+                                         : static_cast<int>(random() % static_cast<unsigned>(surfaces)));
                 std::string error;
                 ASSERT_TRUE(select_surfaces_by_index(sculpty, chosen, &error)) << error;
                 int result = 0;
