@@ -6,7 +6,7 @@
 #include "sculpt_decode.h"
 #include "surface_distance.h"
 
-#include "host/ac_host.h"
+#include "standin/standin.h"
 
 #include <vector>
 
@@ -24,8 +24,8 @@ struct model_surface {
 };
 
 // The geometry the exporter reads (the subdivided form when there is one),
-// cut into the same triangles it draws: triangles as they are, quads into
-// (0, 1, 2) and (0, 2, 3), anything else through the host's triangulation.
+// cut into the same triangles it draws (host_object_triangles), and the
+// frame of all its vertices, used or not, as the exporter's bounding box.
 model_surface read_model_surface(ac_object *object);
 
 // The model-space point that a decoded unit-cube position stands for.  The
