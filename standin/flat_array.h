@@ -90,7 +90,13 @@ private:
             return static_cast<T *>(p);
         }
 #endif
-        p = std::malloc(size * sizeof(T));
+        // malloc aligns for every standard type; an over-aligned T (a record
+        // pool's slots may be) takes aligned_alloc, whose size is a whole
+        // number of alignments.  Both are given back with free.
+        if (alignof(T) > alignof(std::max_align_t))
+            p = std::aligned_alloc(alignof(T), (size * sizeof(T) + alignof(T) - 1) & ~(alignof(T) - 1));
+        else
+            p = std::malloc(size * sizeof(T));
         if (!p)
             throw std::bad_alloc();
         return static_cast<T *>(p);

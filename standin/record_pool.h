@@ -20,7 +20,13 @@
 //
 // Under AddressSanitizer, and when running under valgrind, each record is
 // a separate allocation, so the leak checker still sees any single record
-// nobody freed.
+// nobody freed.  A build with QELMPRIMS_RECORDS_POISONED (AddressSanitizer
+// with the pool kept, see the top CMakeLists.txt) checks the pool itself
+// instead: every slot not handed out is poisoned, so reading or writing a
+// record after its release, or through a pointer that strays into a slot
+// never handed out, is reported where it happens, and releasing a record
+// twice stops the program; leaks of single records are left to the other
+// sanitized build.
 //
 // Host thread only, like every host function.
 #pragma once
@@ -32,11 +38,22 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-#define QELMPRIMS_RECORDS_SEPARATE 1
+#define QELMPRIMS_RECORDS_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define QELMPRIMS_RECORDS_SEPARATE 1
+#define QELMPRIMS_RECORDS_ASAN 1
 #endif
+#endif
+
+#if defined(QELMPRIMS_RECORDS_ASAN) && defined(QELMPRIMS_RECORDS_POISONED)
+#include <sanitizer/asan_interface.h>
+
+#include <cstdio>
+#include <cstdlib>
+#elif defined(QELMPRIMS_RECORDS_ASAN)
+#define QELMPRIMS_RECORDS_SEPARATE 1
+#else
+#undef QELMPRIMS_RECORDS_POISONED
 #endif
 
 #if !defined(QELMPRIMS_RECORDS_SEPARATE) && defined(__has_include)
@@ -46,27 +63,61 @@
 #endif
 #endif
 
+#if defined(QELMPRIMS_RECORDS_POISONED)
+#define QELMPRIMS_POISON(address, size)   ASAN_POISON_MEMORY_REGION(address, size)
+#define QELMPRIMS_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define QELMPRIMS_POISON(address, size)   ((void)(address), (void)(size))
+#define QELMPRIMS_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
 template <size_t Size, size_t Align>
 class record_pool {
 public:
-#if !defined(QELMPRIMS_RECORDS_SEPARATE)
+#if defined(QELMPRIMS_RECORDS_SEPARATE)
+    record_pool() = default;
+#else
     record_pool() : separate_(under_valgrind()) {}
 #endif
+#if defined(QELMPRIMS_RECORDS_POISONED)
+    // A pool's chunks are given back only by a pool made for a test: their
+    // memory goes back to the allocator as it was taken.
+    ~record_pool()
+    {
+        for (flat_array<slot> &chunk : chunks_)
+            QELMPRIMS_UNPOISON(&chunk[0], chunk.size() * sizeof(slot));
+    }
+#endif
+    record_pool(const record_pool &) = delete;
+    record_pool &operator=(const record_pool &) = delete;
+
+    // Whether records come from the pool's chunks rather than each from
+    // operator new.
+    bool pooled() const
+    {
+#if defined(QELMPRIMS_RECORDS_SEPARATE)
+        return false;
+#else
+        return !separate_;
+#endif
+    }
 
     void *allocate()
     {
 #if defined(QELMPRIMS_RECORDS_SEPARATE)
-        return ::operator new(Size);
+        return ::operator new(Size, std::align_val_t(Align));
 #else
         if (separate_)
-            return ::operator new(Size);
+            return ::operator new(Size, std::align_val_t(Align));
         slot *s = free_;
         if (s) {
+            QELMPRIMS_UNPOISON(s, sizeof(slot));
             free_ = s->next_free;
         } else {
             if (current_ == chunks_.size() || used_ == chunks_[current_].size())
                 next_chunk();
             s = &chunks_[current_][used_++];
+            QELMPRIMS_UNPOISON(s, sizeof(slot));
         }
         ++live_;
         return s->storage;
@@ -76,17 +127,24 @@ public:
     void release(void *record)
     {
 #if defined(QELMPRIMS_RECORDS_SEPARATE)
-        ::operator delete(record);
+        ::operator delete(record, std::align_val_t(Align));
 #else
         if (separate_) {
-            ::operator delete(record);
+            ::operator delete(record, std::align_val_t(Align));
             return;
         }
         if (!record)
             return;
         slot *s = reinterpret_cast<slot *>(record);
+#if defined(QELMPRIMS_RECORDS_POISONED)
+        if (__asan_address_is_poisoned(s)) {
+            std::fprintf(stderr, "record_pool: record %p released twice, or never handed out\n", record);
+            std::abort();
+        }
+#endif
         s->next_free = free_;
         free_ = s;
+        QELMPRIMS_POISON(s, sizeof(slot));
         if (--live_ == 0) {
             free_ = nullptr;
             current_ = 0;
@@ -119,6 +177,7 @@ private:
         if (count > most)
             count = most;
         chunks_.emplace_back(count, slot{nullptr});
+        QELMPRIMS_POISON(&chunks_.back()[0], count * sizeof(slot));
     }
 #if !defined(QELMPRIMS_RECORDS_SEPARATE)
     // Fixed for the life of the process, so a record is freed the way it

@@ -66,6 +66,37 @@ TEST(Lists, UnionKeepsTheItemsOfTheFirstThatAreInTheSecondInTheFirstsOrder)
         list_free(l);
 }
 
+// Past 16 items the second list is looked up in a set: the list's cached
+// set when list_add_item made it, one made for the call when it was linked
+// by hand.  Either way the result is the same as searching it directly.
+TEST(Lists, UnionWithALongSecondListKeepsTheSameItemsInTheSameOrder)
+{
+    static int many[64];
+    ac_list *a = nullptr, *cached = nullptr;
+    // a: every third item, one twice, and some that b will not have.
+    for (int i : {60, 0, 3, 33, 9, 3, 50, 63, 12})
+        list_add_item(&a, &many[i]);
+    for (int i = 0; i < 40; ++i)
+        list_add_item(&cached, &many[i]);
+    std::vector<ac_list> by_hand(40);
+    for (int i = 0; i < 40; ++i)
+        by_hand[size_t(i)] = {&many[i], i + 1 < 40 ? &by_hand[size_t(i) + 1] : nullptr};
+
+    const std::vector<void *> expected = {&many[0], &many[3], &many[33], &many[9], &many[3], &many[12]};
+    ac_list *u = list_union(a, cached);
+    EXPECT_EQ(items_of(u), expected);
+    ac_list *w = list_union(a, &by_hand[0]);
+    EXPECT_EQ(items_of(w), expected);
+
+    // The cached set follows the list as it grows.
+    list_add_item(&cached, &many[50]);
+    ac_list *v = list_union(a, cached);
+    EXPECT_EQ(items_of(v),
+              (std::vector<void *>{&many[0], &many[3], &many[33], &many[9], &many[3], &many[50], &many[12]}));
+    for (ac_list **l : {&a, &cached, &u, &w, &v})
+        list_free(l);
+}
+
 TEST(Lists, ListsMadeByHandAreCountedAndExtendedByTheirLinks)
 {
     ac_list third{&x[2], nullptr}, second{&x[1], &third}, first{&x[0], &second};
