@@ -4,6 +4,7 @@
 #include "newell_normal.h"
 #include "record_pool.h"
 #include "selection.h"
+#include "subdivide.h"
 
 #include <cassert>
 #include <cstring>
@@ -231,6 +232,7 @@ void scene_delete_object(ac_object *object)
         n = next;
     }
     scene_delete_object(object->subdivision);
+    subdivision_forget(object);
     delete object;
 }
 

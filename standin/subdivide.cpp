@@ -4,6 +4,8 @@
 #include <opensubdiv/far/primvarRefiner.h>
 #include <opensubdiv/far/topologyDescriptor.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <unordered_map>
@@ -150,9 +152,69 @@ Far::TopologyRefiner *make_refiner(const base_mesh &mesh)
     return factory::Create(desc, factory::Options(Sdc::SCHEME_CATMARK, options));
 }
 
-// The most levels, up to `levels`, that keep the refined faces within the
-// budget.  The first level turns each n-sided face into n quads; every
-// further level makes four of each.
+// Faces the first level makes of the object's polygons: each n-sided face
+// becomes n quads, so the count is the polygons' corners.
+double first_level_faces(ac_object *object)
+{
+    double faces = 0;
+    for (ac_list *node = object->surfaces; node; node = node->next) {
+        ac_surface *surface = static_cast<ac_surface *>(node->item);
+        if (is_subdivided_surface(surface))
+            faces += surface->num_vertices;
+    }
+    return faces;
+}
+
+// What each subdivided object of a tree asks for: its levels and the faces
+// its first level makes.
+struct subdivision_request {
+    int levels;
+    double faces;
+};
+
+void gather_requests(ac_object *object, std::vector<subdivision_request> &out)
+{
+    if (object->subdiv > 0) {
+        const double faces = first_level_faces(object);
+        if (faces > 0)
+            out.push_back({object->subdiv, faces});
+    }
+    for (ac_list *node = object->children; node; node = node->next)
+        gather_requests(static_cast<ac_object *>(node->item), out);
+}
+
+// The budget belongs to the whole scene, not to each object: otherwise a
+// model of many objects that each ask for many levels makes the budget's
+// faces many times over.  Every object is held to a common cap on its
+// levels, the highest that keeps the faces of all of them within the budget
+// (and at least one level, so that asking for subdivision always gives
+// some).  The cap depends only on the tree, not on which object is asked
+// for first, so every object's form is the same whatever the order.  For an
+// object alone it is the most levels that keep its own faces in the budget.
+int scene_level_cap(ac_object *object)
+{
+    ac_object *root = object;
+    while (root->parent)
+        root = root->parent;
+    std::vector<subdivision_request> requests;
+    gather_requests(root, requests);
+    int highest = 1;
+    for (const subdivision_request &r : requests)
+        highest = std::max(highest, r.levels);
+    int cap = 1;
+    for (int level = 2; level <= highest; ++level) {
+        double faces = 0;
+        for (const subdivision_request &r : requests)
+            faces += r.faces * std::pow(4.0, std::min(r.levels, level) - 1);
+        if (faces > SUBDIVISION_FACE_BUDGET)
+            break;
+        cap = level;
+    }
+    return cap;
+}
+
+// The most levels, up to `levels`, that keep the object's own refined faces
+// within the budget, for an object in no scene.
 int affordable_levels(const base_mesh &mesh, int levels)
 {
     double faces = static_cast<double>(mesh.corner_vertices.size());
@@ -163,6 +225,12 @@ int affordable_levels(const base_mesh &mesh, int levels)
     }
     return made;
 }
+
+// The one object whose subdivided form is kept.  A form is needed while
+// its object is drawn or measured, one object at a time; keeping every form
+// to the end of an export would hold the budget's worth of faces once for
+// each object.
+ac_object *kept_form_owner = nullptr;
 
 ac_surface *new_face(ac_surface *from)
 {
@@ -263,7 +331,9 @@ bool object_has_subdivision_surfaces(ac_object *object)
     return false;
 }
 
-ac_object *subdivide_object(ac_object *object, int levels)
+namespace {
+
+ac_object *subdivide(ac_object *object, int levels, bool in_scene)
 {
     base_mesh mesh;
     gather(object, mesh);
@@ -272,7 +342,21 @@ ac_object *subdivide_object(ac_object *object, int levels)
     std::unique_ptr<Far::TopologyRefiner> refiner(make_refiner(mesh));
     if (!refiner)
         return unrefined_form(object, mesh);
-    return refined_form(object, mesh, *refiner, affordable_levels(mesh, levels));
+    const int made = in_scene ? std::min(levels, scene_level_cap(object)) : affordable_levels(mesh, levels);
+    return refined_form(object, mesh, *refiner, made);
+}
+
+}  // namespace
+
+ac_object *subdivide_object(ac_object *object, int levels)
+{
+    return subdivide(object, levels, false);
+}
+
+void subdivision_forget(ac_object *object)
+{
+    if (object == kept_form_owner)
+        kept_form_owner = nullptr;
 }
 
 extern "C" {
@@ -286,8 +370,12 @@ ac_object *ac_object_get_subdivision(ac_object *object)
 {
     if (!object)
         return nullptr;
-    if (!object->subdivision)
-        object->subdivision = subdivide_object(object, object->subdiv);
+    if (!object->subdivision) {
+        if (kept_form_owner && kept_form_owner != object)
+            scene_object_changed(kept_form_owner);
+        object->subdivision = subdivide(object, object->subdiv, true);
+        kept_form_owner = object;
+    }
     return object->subdivision;
 }
 

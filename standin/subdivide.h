@@ -2,14 +2,16 @@
 //
 // ac_object_is_subdivided and ac_object_get_subdivision (host/ac_host.h)
 // hand out the form that subdivide_object builds, made on first request and
-// kept in object->subdivision until the object changes.
+// kept in object->subdivision until the object changes or another object's
+// form is made.
 #pragma once
 
 #include "scene.h"
 
 // Refined faces above which fewer levels are made than asked for: each
 // level quadruples the faces, and a model file may ask for any number.  The
-// budget lets a 32 by 32 sculpty grid take four levels, in some 100 MB.
+// budget lets a 32 by 32 sculpty grid take four levels, in some 100 MB; a
+// scene's subdivided objects share it.
 enum {
     SUBDIVISION_FACE_BUDGET = 1 << 18
 };
@@ -41,3 +43,15 @@ bool object_has_subdivision_surfaces(ac_object *object);
 //
 // The caller owns the result and deletes it with scene_delete_object.
 ac_object *subdivide_object(ac_object *object, int levels);
+
+// The host's form (ac_object_get_subdivision) differs in two ways: the
+// budget is shared by every subdivided object of the object's tree, each
+// held to the highest common cap on levels that keeps all their faces
+// within it; and only the form last asked for is kept, the one before it
+// deleted when another object's form is made, so that a walk over many
+// subdivided objects holds one form at a time.  A form handed out stays
+// valid until another object's form is asked for or its object changes.
+
+// Called as an object is deleted, so that the kept form's owner is never a
+// dangling pointer.
+void subdivision_forget(ac_object *object);

@@ -342,6 +342,54 @@ TEST(subdivision, levels_stop_at_the_face_budget)
     EXPECT_EQ(list_count(ac_object_get_surfacelist(form)), faces);
 }
 
+// The budget is the scene's: many objects that each ask for many levels
+// share it, every object gets the same levels whichever is asked for first,
+// and only the form last asked for is kept, so a walk over them all never
+// holds more than one.
+TEST(subdivision, objects_of_one_scene_share_the_budget_and_one_form_is_kept)
+{
+    ac_object *world = scene_new_object(AC_OBJECT_WORLD);
+    std::vector<mesh *> cubes;
+    for (int k = 0; k < 40; ++k) {
+        cubes.push_back(new mesh);
+        make_cube(*cubes.back());
+        cubes.back()->object->subdiv = 99;
+        scene_add_child(world, cubes.back()->object);
+    }
+    auto faces_of = [](ac_object *object) {
+        return list_count(ac_object_get_surfacelist(ac_object_get_subdivision(object)));
+    };
+
+    // 40 cubes of 24 first-level faces: 40 x 24 x 4^(L-1) within 2^18 gives L = 5.
+    std::vector<int> forward, backward(cubes.size());
+    long total = 0;
+    for (mesh *m : cubes) {
+        forward.push_back(faces_of(m->object));
+        total += forward.back();
+        for (mesh *other : cubes)
+            if (other != m)
+                EXPECT_EQ(other->object->subdivision, nullptr);
+    }
+    EXPECT_EQ(forward[0], 24 * 256);
+    EXPECT_LE(total, SUBDIVISION_FACE_BUDGET);
+    for (size_t k = cubes.size(); k-- > 0;)
+        backward[k] = faces_of(cubes[k]->object);
+    EXPECT_EQ(forward, backward);
+
+    // The kept form's object deleted: nothing dangles (the sanitizer sees).
+    ac_object *last = cubes[0]->object;
+    ac_object_get_subdivision(last);
+    for (mesh *m : cubes) {
+        m->object = nullptr;
+        delete m;
+    }
+    scene_delete_object(world);
+    mesh alone;
+    make_cube(alone);
+    alone.object->subdiv = 1;
+    EXPECT_EQ(faces_of(alone.object), 24);
+}
+
 // Topology the refinement cannot take, or takes only oddly, never crashes:
 // edges shared by three faces, faces that visit a vertex twice, faces
 // squeezed to a point or a line, and random soups of faces.  What comes back
