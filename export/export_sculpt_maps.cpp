@@ -7,6 +7,7 @@
 #include "output_name.h"
 #include "position_map.h"
 #include "write_sculpt_map.h"
+#include "written_names.h"
 
 int count_objects_of_type(ac_object *object, int type)
 {
@@ -18,15 +19,37 @@ int count_objects_of_type(ac_object *object, int type)
     return count;
 }
 
+// The object's output name, made unique within this export: when an
+// earlier object's map has the name already, the first of "NAME-2_FILE",
+// "NAME-3_FILE", ... that none has.  Of n names written, at most n can be
+// taken, so the search ends by number n + 2.
+static bool form_unique_output_name(ac_object *object, const char *file_name, bool per_object_names,
+                                    const written_names *written, char *output_name)
+{
+    if (!form_output_name(object, file_name, per_object_names, output_name))
+        return false;
+    for (int number = 2; per_object_names && written_names_contain(written, output_name); ++number)
+        if (!form_numbered_output_name(object, file_name, per_object_names, number, output_name))
+            return false;
+    return true;
+}
+
 // Draws and writes one mesh object.  Its map lives only here, so at most
 // one exists however deep the tree is, and it is freed on every path.
-static bool export_object(ac_object *object, const char *file_name, bool per_object_names)
+static bool export_object(ac_object *object, const char *file_name, bool per_object_names,
+                          written_names *written)
 {
     char output_name[OUTPUT_NAME_MAX];
-    if (!form_output_name(object, file_name, per_object_names, output_name)) {
+    if (!form_unique_output_name(object, file_name, per_object_names, written, output_name)) {
         // Never cut short silently: a shortened name would be a different
         // file, perhaps another object's.
         message_dialog("Could not write to file %s.", output_name);
+        return false;
+    }
+    // Taken from here on, whether or not the file gets written: a failure
+    // ends the walk anyway.
+    if (per_object_names && !written_names_add(written, output_name)) {
+        message_dialog("Could not allocate memory for exported map data.");
         return false;
     }
 
@@ -47,12 +70,11 @@ static bool export_object(ac_object *object, const char *file_name, bool per_obj
     return true;
 }
 
-bool export_object_tree(ac_object *object, const char *file_name, bool per_object_names)
+static bool export_subtree(ac_object *object, const char *file_name, bool per_object_names,
+                           written_names *written)
 {
-    assert(object && file_name);
-
     if (ac_object_get_type(object) == AC_OBJECT_MESH && ac_object_get_num_vertices(object) > 0) {
-        if (!export_object(object, file_name, per_object_names))
+        if (!export_object(object, file_name, per_object_names, written))
             return false;
     }
 
@@ -60,10 +82,20 @@ bool export_object_tree(ac_object *object, const char *file_name, bool per_objec
     ac_list *children = ac_object_get_childrenlist(object);
     int num_children = ac_object_get_num_children(object);
     for (int i = 0; i < num_children; ++i) {
-        if (!export_object_tree((ac_object *)list_get_item(children, i), file_name, per_object_names))
+        if (!export_subtree((ac_object *)list_get_item(children, i), file_name, per_object_names, written))
             return false;
     }
     return true;
+}
+
+bool export_object_tree(ac_object *object, const char *file_name, bool per_object_names)
+{
+    assert(object && file_name);
+    written_names written;
+    written_names_init(&written);
+    const bool exported = export_subtree(object, file_name, per_object_names, &written);
+    written_names_free(&written);
+    return exported;
 }
 
 int export_sculpt_maps(const char *file_name, ac_object *root)

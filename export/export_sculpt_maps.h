@@ -15,6 +15,8 @@ int count_objects_of_type(ac_object *object, int type);
 
 // Writes `object` if it is a mesh object, then the subtrees of its children
 // in their list order.  With `per_object_names` each file is named after its
-// object beside `file_name`; otherwise the one file takes `file_name`.
+// object beside `file_name`, and an object whose name an earlier file of
+// the walk has takes the first free "NAME-2_FILE", "NAME-3_FILE", ...;
+// otherwise the one file takes `file_name`.
 // Returns false at the first failure, having shown its dialog.
 bool export_object_tree(ac_object *object, const char *file_name, bool per_object_names);

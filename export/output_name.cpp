@@ -35,7 +35,13 @@ void make_file_name_safe(char *name, size_t length)
 
 bool form_output_name(ac_object *object, const char *file_name, bool per_object_names, char *output_name)
 {
-    assert(object && file_name && output_name);
+    return form_numbered_output_name(object, file_name, per_object_names, 1, output_name);
+}
+
+bool form_numbered_output_name(ac_object *object, const char *file_name, bool per_object_names, int number,
+                               char *output_name)
+{
+    assert(object && file_name && output_name && number >= 1);
 
     if (!per_object_names) {
         int length = snprintf(output_name, OUTPUT_NAME_MAX, "%s", file_name);
@@ -65,8 +71,10 @@ bool form_output_name(ac_object *object, const char *file_name, bool per_object_
     // hold separators or characters no file name can carry, so only its
     // part of the combined name is made safe.  The file part is the
     // user's own choice and stays as it is.
+    // A number, when there is one, joins the object's name: "ball-2_prim.tga".
     char combined[NAME_PART_MAX];
-    int length = snprintf(combined, sizeof combined, "%s_%s", object_name, file);
+    int length = number > 1 ? snprintf(combined, sizeof combined, "%s-%d_%s", object_name, number, file)
+                            : snprintf(combined, sizeof combined, "%s_%s", object_name, file);
     make_file_name_safe(combined, strlen(object_name));
     bool fits = length >= 0 && length < (int)sizeof combined;
 

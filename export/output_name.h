@@ -18,6 +18,12 @@ enum {
 // fits, for the message, and no file may be written under it.
 bool form_output_name(ac_object *object, const char *file_name, bool per_object_names, char *output_name);
 
+// The same with `number` (2 and up) after the object's name, a hyphen
+// between: "ball-2_prim.tga".  A `number` of 1 is the plain name above.
+// Without `per_object_names` the number plays no part.
+bool form_numbered_output_name(ac_object *object, const char *file_name, bool per_object_names, int number,
+                               char *output_name);
+
 // Replaces in place, in the first `length` characters of `name`, every
 // character that cannot stand in a file name on the host's platforms
 // (path separators, / \ : * ? " < > |, and control characters) with '_'.

@@ -15,14 +15,19 @@ namespace {
 
 const unsigned char SCULPT_MAP_HEADER[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 64, 0, 24, 0};
 
-// The file names the walk gives its maps, in walk order; the walk may stop
-// at the first one that cannot be formed.
+// The file names the walk gives its maps, in walk order: a name an earlier
+// map has takes the first free number.  The walk may stop at the first one
+// that cannot be formed.
 void expected_names(ac_object *object, const std::string &file_name, bool per_object,
                     std::set<std::string> *names, bool *all_formed)
 {
-    if (object->type == AC_OBJECT_MESH && object->num_vertices > 0) {
+    if (object->type == AC_OBJECT_MESH && object->num_vertices > 0 && *all_formed) {
         char name[OUTPUT_NAME_MAX];
-        if (form_output_name(object, file_name.c_str(), per_object, name))
+        bool formed = form_output_name(object, file_name.c_str(), per_object, name);
+        for (int number = 2;
+             formed && per_object && names->count(std::filesystem::path(name).filename().string()); ++number)
+            formed = form_numbered_output_name(object, file_name.c_str(), per_object, number, name);
+        if (formed)
             names->insert(std::filesystem::path(name).filename().string());
         else
             *all_formed = false;

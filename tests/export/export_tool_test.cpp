@@ -111,7 +111,8 @@ TEST_F(export_tool, names_one_file_per_mesh_object)
         // The empty mesh counts towards per-object naming but gets no file.
         {"empty_mesh.ac", {"head_prim.tga"}},
         {"unnamed_mesh.ac", {"object_prim.tga", "tail_prim.tga"}},
-        {"same_names.ac", {"twin_prim.tga"}},
+        // A name an earlier map of the export has takes a number.
+        {"same_names.ac", {"twin-2_prim.tga", "twin_prim.tga"}},
         // Only the mesh's own name, never its group's.
         {"mesh_in_group.ac", {"arm_prim.tga", "leg_prim.tga"}},
         {"nested_meshes.ac", {"first_prim.tga", "parent_prim.tga", "second_prim.tga"}},
@@ -137,12 +138,15 @@ TEST_F(export_tool, object_without_surfaces_is_an_all_black_map)
     EXPECT_EQ(read_bytes(out + "/prim.tga"), black_sculpt_map());
 }
 
-TEST_F(export_tool, later_object_of_the_same_name_replaces_the_earlier)
+// The later of two objects named alike gets the numbered name, and the
+// earlier one's map stays under the plain one.
+TEST_F(export_tool, later_object_of_the_same_name_takes_the_next_number)
 {
     ASSERT_EQ(export_model(fixture("twin_later.ac"), path("later.tga")).status, 0);
     tool_result r = export_model(fixture("same_names.ac"), out + "/prim.tga");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_bytes(out + "/twin_prim.tga"), read_bytes(path("later.tga")));
+    EXPECT_EQ(read_bytes(out + "/twin-2_prim.tga"), read_bytes(path("later.tga")));
+    EXPECT_NE(read_bytes(out + "/twin_prim.tga"), read_bytes(path("later.tga")));
 }
 
 TEST_F(export_tool, object_names_cannot_leave_the_directory_or_break_the_name)

@@ -1,0 +1,29 @@
+// The file names one export has written so far, so that no object's map
+// takes a name an earlier object's map has: two objects named alike, or
+// named so that they are alike once the characters no file name can carry
+// are replaced, would otherwise write one file and lose the first map.
+// The record lives on the plug-in's heap for one export and is freed at
+// its end.
+#pragma once
+
+#include <stddef.h>
+
+struct written_names {
+    char *text;  // the names one after another, each ending in its zero byte
+    size_t used;
+    size_t capacity;
+};
+
+// An empty record; it holds no memory until a name is added.
+void written_names_init(written_names *names);
+
+// Whether `name` is in the record.  Windows' file names ignore the case of
+// ASCII letters, so on Windows the comparison does too.
+bool written_names_contain(const written_names *names, const char *name);
+
+// Adds `name`; false when there is no memory for it (the record is as it
+// was).
+bool written_names_add(written_names *names, const char *name);
+
+// Gives the record's memory back; the record is empty again.
+void written_names_free(written_names *names);
