@@ -2,11 +2,11 @@
 // as a line on standard output and a dialog as a line on standard error,
 // and draws the progress bar only where someone can watch it: on a
 // terminal.
+#include "progress_bar.h"
 #include "standin.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -14,7 +14,6 @@ struct message_state {
     host_message_sink message_sink;
     host_progress_sink progress_sink;
     int redraws = 0;
-    bool bar_drawn = false;
 };
 
 // Kept to the end of the process: destructors of other objects may still
@@ -33,17 +32,9 @@ void deliver(host_message_kind kind, const std::string &text)
         return;
     }
     FILE *to = kind == host_message_kind::notice ? stdout : stderr;
-    if (s.bar_drawn) {
-        std::fputs("\r\033[K", stderr);  // the line belongs to the message now
-        s.bar_drawn = false;
-    }
+    progress_bar_yield_line();  // the line belongs to the message now
     std::fprintf(to, "%s\n", text.c_str());
     std::fflush(to);
-}
-
-bool stderr_is_terminal()
-{
-    return isatty(fileno(stderr)) == 1;
 }
 
 }  // namespace
@@ -101,15 +92,7 @@ void set_progress_bar_tick(int total, int done)
         s.progress_sink(host_progress_event{true, total, done});
         return;
     }
-    if (!stderr_is_terminal() || total <= 0)
-        return;
-    int percent = static_cast<int>(100.0 * done / total);
-    percent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
-    const int width = 40, filled = percent * width / 100;
-    std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################",
-                 width - filled, "", percent);
-    std::fflush(stderr);
-    s.bar_drawn = true;
+    progress_bar_tick(total, done);
 }
 
 void set_progress_bar(int value)
@@ -120,11 +103,8 @@ void set_progress_bar(int value)
         return;
     }
     // 0 puts the bar away; the host has no other use for a bare value.
-    if (value == 0 && s.bar_drawn) {
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-        s.bar_drawn = false;
-    }
+    if (value == 0)
+        progress_bar_end();
 }
 
 void redraw_all(void)

@@ -9,6 +9,9 @@
 //   how the cost grows with the number of triangles and covered pixels.
 // - Floor/*: zeroing the map, writing each of its pixels once, and the box
 //   filter, each alone and together, and the sculpt-map file written.
+// - Progress/*: the export of a 262,144-quad sphere with the host's own
+//   progress bar, standard error on a pseudo-terminal that a thread drains
+//   as a terminal would, beside the same with standard error on /dev/null.
 #include "export/position_map.h"
 #include "export/write_sculpt_map.h"
 #include "standin/scene.h"
@@ -16,11 +19,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -62,7 +70,7 @@ ac_object *sphere(int n, const char *name, float low = 0, float high = 1)
 struct export_host {
     host_plugin *plugin = nullptr;
     std::string dir;
-    export_host()
+    explicit export_host(bool quiet_progress = true)
     {
         std::string error;
         plugin = host_load_plugin(QELMPRIMS_PLUGIN_PATH, &error);
@@ -71,7 +79,8 @@ struct export_host {
             abort();
         }
         host_set_message_sink([](host_message_kind, const std::string &) {});
-        host_set_progress_sink([](const host_progress_event &) {});
+        if (quiet_progress)
+            host_set_progress_sink([](const host_progress_event &) {});
         char pattern[] = "/tmp/qelmprims-bench-XXXXXX";
         dir = mkdtemp(pattern);
     }
@@ -124,6 +133,85 @@ void Export_Scene100Spheres32(benchmark::State &state)
 BENCHMARK(Export_Sphere32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Export_Sphere32SubdividedTwice)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Export_Scene100Spheres32)->Unit(benchmark::kMillisecond);
+
+// Standard error on a pseudo-terminal whose other side a thread reads, or
+// on /dev/null, while one lives.
+class stderr_sink {
+public:
+    explicit stderr_sink(bool terminal)
+    {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        if (terminal) {
+            int writer = -1;
+            if (openpty(&reader_, &writer, nullptr, nullptr, nullptr) != 0)
+                abort();
+            reading_ = std::thread([this] { drain(); });
+            dup2(writer, 2);
+            close(writer);
+        } else {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            close(null);
+        }
+    }
+    ~stderr_sink()
+    {
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        if (reading_.joinable()) {
+            stop_ = true;
+            reading_.join();
+            close(reader_);
+        }
+    }
+    long long bytes() const { return bytes_; }
+
+private:
+    void drain()
+    {
+        char buffer[4096];
+        while (!stop_) {
+            pollfd p{reader_, POLLIN, 0};
+            if (poll(&p, 1, 10) > 0) {
+                const ssize_t n = read(reader_, buffer, sizeof buffer);
+                if (n > 0)
+                    bytes_ += n;
+            }
+        }
+    }
+    int saved_ = -1, reader_ = -1;
+    std::thread reading_;
+    std::atomic<bool> stop_{false};
+    std::atomic<long long> bytes_{0};
+};
+
+void export_with_progress(benchmark::State &state, bool terminal)
+{
+    export_host host(false);
+    ac_object *root = scene_new_object(AC_OBJECT_WORLD);
+    scene_add_child(root, sphere(512, "sphere"));
+    host_scene_set(root);
+    {
+        stderr_sink sink(terminal);
+        for (auto _ : state)
+            benchmark::DoNotOptimize(host.run(root));
+        state.counters["bytes_to_terminal"] = benchmark::Counter(double(sink.bytes()),
+                                                                 benchmark::Counter::kAvgIterations);
+    }
+    host_scene_set(nullptr);
+}
+void Progress_Export262kQuadsToTerminal(benchmark::State &state)
+{
+    export_with_progress(state, true);
+}
+void Progress_Export262kQuadsToDevNull(benchmark::State &state)
+{
+    export_with_progress(state, false);
+}
+BENCHMARK(Progress_Export262kQuadsToTerminal)->Unit(benchmark::kMillisecond);
+BENCHMARK(Progress_Export262kQuadsToDevNull)->Unit(benchmark::kMillisecond);
 
 // Zeroing the map and drawing one sphere of N x N quads whose texture spans
 // `coverage` of the square in u and in v.
