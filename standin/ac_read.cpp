@@ -1,18 +1,24 @@
 // Reading AC3D .ac files, the host's own text format.
 //
-// The file is a header line "AC3Dx" (x the format's version letter), then
+// The file is a header line "AC3D" and a version ("AC3Db", "AC3DbS"), then
 // MATERIAL lines and OBJECT blocks.  An object's block is a sequence of
 // lines "token values...", ended by "kids N" and the N child objects.
 // Strings are in double quotes.  Vertices are written once per object and
 // referred to by index from each surface's refs lines, so a vertex that
 // several surfaces share in the file is one vertex here too.
 //
-// The reader takes any input without crashing or hanging: every count is
-// checked against what the rest of the file could hold before anything is
-// sized by it, nesting is limited, and the first problem ends the read with
-// "FILE:LINE: what is wrong".
+// The text comes line by line through a bounded buffer (text_lines.h,
+// which also takes the byte-order marks, line ends and end padding that
+// different writers leave), each line split into views of its words.  The
+// reader takes any input without crashing or hanging: every count is
+// checked against what the rest of the file could hold, nothing is sized
+// by a count before its items are read, every count and index must fit
+// the host's field that keeps it, nesting is limited, and the first problem
+// ends the read with "FILE:LINE: what is wrong".
 #include "scene.h"
 #include "standin.h"
+#include "text_lines.h"
+#include "text_numbers.h"
 
 #include <cctype>
 #include <cerrno>
@@ -22,6 +28,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <string_view>
 
 namespace {
 
@@ -61,12 +69,19 @@ struct transform {
 
 struct failure {};  // thrown after the error text is set; caught in read()
 
+// A surface's corner count and material index are 16-bit fields of the
+// host's surface record (host/ac_records.h).
+const long MAX_CORNERS = UINT16_MAX;
+const long MAX_MATERIAL_INDEX = UINT16_MAX;
+
 class ac_reader {
 public:
-    ac_reader(const std::string &path, std::string text) : path_(path), text_(std::move(text)) {}
+    explicit ac_reader(const std::string &path) : path_(path) {}
 
     ac_object *read(std::string *error)
     {
+        if (!lines_.open(path_, error))
+            return nullptr;
         std::unique_ptr<ac_object, void (*)(ac_object *)> root(scene_new_object(AC_OBJECT_WORLD),
                                                                scene_delete_object);
         try {
@@ -76,66 +91,66 @@ public:
             if (error)
                 *error = error_;
             return nullptr;
+        } catch (const std::bad_alloc &) {
+            if (error)
+                *error = path_ + ":" + std::to_string(lines_.line()) + ": not enough memory to hold the model";
+            return nullptr;
         }
         return root.release();
     }
 
 private:
     const std::string path_;
-    const std::string text_;
-    size_t pos_ = 0;
-    int line_ = 0;  // number of the line last read
-    std::vector<std::string> words_;
+    text_lines lines_{"an AC3D file"};
+    std::vector<std::string_view> words_;
     std::string error_;
     const std::vector<host_material> *materials_ = nullptr;
+    std::vector<ac_vertex *> by_index_;
 
     [[noreturn]] void fail(const std::string &what)
     {
-        error_ = path_ + ":" + std::to_string(line_ > 0 ? line_ : 1) + ": " + what;
+        error_ = path_ + ":" + std::to_string(lines_.line() > 0 ? lines_.line() : 1) + ": " + what;
         throw failure{};
     }
 
-    bool at_end() const { return pos_ >= text_.size(); }
-    size_t remaining() const { return text_.size() - pos_; }
-
-    // The next line without its line break (and a carriage return before it).
-    std::string next_line_text()
+    // The next line; a problem with the file's bytes ends the read.
+    bool next_line(std::string_view *line)
     {
-        const size_t end = text_.find('\n', pos_);
-        const size_t stop = end == std::string::npos ? text_.size() : end;
-        std::string s = text_.substr(pos_, stop - pos_);
-        pos_ = end == std::string::npos ? text_.size() : end + 1;
-        if (!s.empty() && s.back() == '\r')
-            s.pop_back();
-        ++line_;
-        return s;
+        if (lines_.next(line))
+            return true;
+        if (lines_.failed()) {
+            error_ = lines_.error();
+            throw failure{};
+        }
+        return false;
     }
 
     // Splits a line into words; a word in double quotes may hold spaces and
     // loses its quotes.
-    void split(const std::string &s)
+    void split(std::string_view s)
     {
         words_.clear();
         size_t i = 0;
-        while (i < s.size()) {
-            const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t n = s.size();
+        while (i < n) {
+            const char c = s[i];
             if (c == ' ' || c == '\t') {
                 ++i;
                 continue;
             }
             if (c == '"') {
                 const size_t close = s.find('"', i + 1);
-                if (close == std::string::npos)
+                if (close == std::string_view::npos)
                     fail("a string has no closing quote");
                 words_.push_back(s.substr(i + 1, close - i - 1));
                 i = close + 1;
                 // "a"b would save as two words; the string must end there.
-                if (i < s.size() && s[i] != ' ' && s[i] != '\t')
+                if (i < n && s[i] != ' ' && s[i] != '\t')
                     fail("text right after a closing quote");
                 continue;
             }
             size_t j = i;
-            while (j < s.size() && s[j] != ' ' && s[j] != '\t') {
+            while (j < n && s[j] != ' ' && s[j] != '\t') {
                 // The format has no escapes: a quote inside a bare word
                 // could not be saved in a form that reads back.
                 if (s[j] == '"')
@@ -150,8 +165,9 @@ private:
     // Reads the next line that is not blank into words_; false at the end.
     bool next_words()
     {
-        while (!at_end()) {
-            split(next_line_text());
+        std::string_view line;
+        while (next_line(&line)) {
+            split(line);
             if (!words_.empty())
                 return true;
         }
@@ -167,60 +183,58 @@ private:
     void expect_count(size_t n)
     {
         if (words_.size() != n)
-            fail("\"" + words_[0] + "\" takes " + std::to_string(n - 1) + " value" + (n == 2 ? "" : "s")
-                 + ", found " + std::to_string(words_.size() - 1));
+            fail("\"" + std::string(words_[0]) + "\" takes " + std::to_string(n - 1) + " value"
+                 + (n == 2 ? "" : "s") + ", found " + std::to_string(words_.size() - 1));
     }
 
-    float number(const std::string &word, const char *what)
+    float number(std::string_view word, const char *what)
     {
-        const char *s = word.c_str();
-        char *end = nullptr;
-        // strtof rounds the decimal text to float once, as the host stores
-        // it; going through a double would round twice.
-        const float value = std::strtof(s, &end);
-        if (end == s || *end != '\0')
-            fail(std::string("not a number for ") + what + ": \"" + word + "\"");
+        float value;
+        if (!text_numbers::parse_float(word, &value))
+            fail(std::string("not a number for ") + what + ": \"" + std::string(word) + "\"");
         if (!std::isfinite(value))
-            fail(std::string("the ") + what + " \"" + word + "\" is not a finite number");
+            fail(std::string("the ") + what + " \"" + std::string(word) + "\" is not a finite number");
         return value;
     }
 
-    long integer(const std::string &word, const char *what, long lowest, long highest, int base = 10)
+    long integer(std::string_view word, const char *what, long lowest, long highest, int base = 10)
     {
-        const char *s = word.c_str();
-        char *end = nullptr;
-        errno = 0;
-        const long value = std::strtol(s, &end, base);
-        if (end == s || *end != '\0')
-            fail(std::string("not a whole number for ") + what + ": \"" + word + "\"");
-        if (errno == ERANGE || value < lowest || value > highest)
-            fail(std::string("the ") + what + " " + word + " is out of range (" + std::to_string(lowest)
-                 + " to " + std::to_string(highest) + ")");
+        long value;
+        bool out_of_range;
+        if (!text_numbers::parse_long(word, &value, &out_of_range, base))
+            fail(std::string("not a whole number for ") + what + ": \"" + std::string(word) + "\"");
+        if (out_of_range || value < lowest || value > highest)
+            fail(std::string("the ") + what + " " + std::string(word) + " is out of range ("
+                 + std::to_string(lowest) + " to " + std::to_string(highest) + ")");
         return value;
     }
 
     // A count of items each taking at least `min_bytes` of the file: one
-    // the rest of the file cannot hold is refused before anything is sized.
-    int count(const std::string &word, const char *what, size_t min_bytes, long highest = INT_MAX)
+    // the rest of the file cannot hold is refused before anything is read
+    // by it.  Nothing is sized by a count before its items are read, so a
+    // stream of unknown length is read until it runs out.
+    int count(std::string_view word, const char *what, size_t min_bytes, long highest = INT_MAX)
     {
         const long n = integer(word, what, 0, highest);
-        if (static_cast<unsigned long>(n) > remaining() / min_bytes)
-            fail(std::string("the ") + what + " " + word
+        if (static_cast<unsigned long>(n) > lines_.bytes_left() / min_bytes)
+            fail(std::string("the ") + what + " " + std::string(word)
                  + " is more than the rest of the file holds (is the file cut short?)");
         return static_cast<int>(n);
     }
 
     void read_header()
     {
-        if (at_end())
-            fail("the file is empty; an AC3D file starts with \"AC3D\" and a version letter");
-        const std::string header = next_line_text();
-        size_t end = header.size();
-        while (end > 0 && (header[end - 1] == ' ' || header[end - 1] == '\t'))
-            --end;
-        if (end != 5 || header.compare(0, 4, "AC3D") != 0
-            || !std::isalnum(static_cast<unsigned char>(header[4])))
-            fail("not an AC3D file: the first line must be \"AC3D\" and a version letter, such as \"AC3Db\"");
+        std::string_view header;
+        if (!next_line(&header))
+            fail("the file is empty; an AC3D file starts with \"AC3D\" and a version, such as \"AC3Db\"");
+        while (!header.empty() && (header.back() == ' ' || header.back() == '\t'))
+            header.remove_suffix(1);
+        // The version is a letter or more: "AC3Db", "AC3Dc", "AC3DbS".
+        bool version = header.size() > 4 && header.compare(0, 4, "AC3D") == 0;
+        for (size_t i = 4; version && i < header.size(); ++i)
+            version = std::isalnum(static_cast<unsigned char>(header[i])) != 0;
+        if (!version)
+            fail("not an AC3D file: the first line must be \"AC3D\" and a version, such as \"AC3Db\"");
     }
 
     void read_top_level(ac_object *root)
@@ -243,27 +257,34 @@ private:
                     read_object_body(object, transform(), 1);
                 }
             } else {
-                fail("expected MATERIAL or OBJECT, found \"" + words_[0] + "\"");
+                fail("expected MATERIAL or OBJECT, found \"" + std::string(words_[0]) + "\"");
             }
         }
     }
 
+    // Every value is kept as the file wrote it, so the material saves back
+    // as it was read: modellers write fractional shininess, or more digits
+    // than a float holds, and each must be a number.
     host_material read_material()
     {
         host_material m;
         if (words_.size() < 2)
             fail("MATERIAL needs a name");
-        m.name = words_[1];
+        m.name = std::string(words_[1]);
         size_t i = 2;
-        auto take = [&](float *to, int n, const char *what) {
-            if (i + static_cast<size_t>(n) >= words_.size() + 1)
-                fail(std::string("MATERIAL ") + what + " needs " + std::to_string(n) + " values");
-            for (int k = 0; k < n; ++k)
-                to[k] = number(words_[i + static_cast<size_t>(k)], what);
+        auto take = [&](std::string *to, int n, const char *what) {
+            if (i + static_cast<size_t>(n) > words_.size())
+                fail(std::string("MATERIAL ") + what + " needs " + std::to_string(n) + " value"
+                     + (n == 1 ? "" : "s"));
+            for (int k = 0; k < n; ++k) {
+                const std::string_view word = words_[i + static_cast<size_t>(k)];
+                number(word, what);
+                to[k] = std::string(word);
+            }
             i += static_cast<size_t>(n);
         };
         while (i < words_.size()) {
-            const std::string key = words_[i++];
+            const std::string_view key = words_[i++];
             if (key == "rgb")
                 take(m.rgb, 3, "rgb");
             else if (key == "amb")
@@ -272,14 +293,12 @@ private:
                 take(m.emis, 3, "emis");
             else if (key == "spec")
                 take(m.specular, 3, "spec");
-            else if (key == "shi") {
-                if (i >= words_.size())
-                    fail("MATERIAL shi needs a value");
-                m.shi = static_cast<int>(integer(words_[i++], "shi", 0, 128));
-            } else if (key == "trans")
+            else if (key == "shi")
+                take(&m.shi, 1, "shi");
+            else if (key == "trans")
                 take(&m.trans, 1, "trans");
             else
-                fail("unknown MATERIAL property \"" + key + "\"");
+                fail("unknown MATERIAL property \"" + std::string(key) + "\"");
         }
         return m;
     }
@@ -287,7 +306,7 @@ private:
     int object_type()
     {
         expect_count(2);
-        const std::string &t = words_[1];
+        const std::string_view t = words_[1];
         if (t == "poly")
             return AC_OBJECT_MESH;
         if (t == "group")
@@ -296,7 +315,7 @@ private:
             return AC_OBJECT_LIGHT;
         if (t == "world")
             return AC_OBJECT_WORLD;
-        fail("unknown object type \"" + t + "\" (poly, group, light or world)");
+        fail("unknown object type \"" + std::string(t) + "\" (poly, group, light or world)");
     }
 
     // Reads the lines of one object after its OBJECT line, up to and with
@@ -306,23 +325,24 @@ private:
         transform local;
         while (true) {
             need_words("more of the object, or its \"kids\" line");
-            const std::string &token = words_[0];
+            const std::string_view token = words_[0];
             if (token == "name") {
                 expect_count(2);
-                object->name = words_[1];
+                object->name = std::string(words_[1]);
                 object->has_name = true;
             } else if (token == "data") {
                 expect_count(2);
                 read_data(object, count(words_[1], "data length", 1));
             } else if (token == "texture") {
                 expect_count(2);
-                object->texture = words_[1];
+                object->texture = std::string(words_[1]);
                 object->has_texture = true;
             } else if (token == "texrep" || token == "texoff") {
                 expect_count(3);
+                const std::string what(token);
                 float *to = token == "texrep" ? object->texrep : object->texoff;
-                to[0] = number(words_[1], token.c_str());
-                to[1] = number(words_[2], token.c_str());
+                to[0] = number(words_[1], what.c_str());
+                to[1] = number(words_[2], what.c_str());
                 (token == "texrep" ? object->has_texrep : object->has_texoff) = true;
             } else if (token == "rot") {
                 expect_count(10);
@@ -334,7 +354,7 @@ private:
                     local.t[k] = number(words_[1 + static_cast<size_t>(k)], "location");
             } else if (token == "url") {
                 expect_count(2);
-                object->url = words_[1];
+                object->url = std::string(words_[1]);
                 object->has_url = true;
             } else if (token == "crease") {
                 expect_count(2);
@@ -343,8 +363,12 @@ private:
             } else if (token == "subdiv") {
                 expect_count(2);
                 object->subdiv = static_cast<int>(integer(words_[1], "subdivision level", 0, INT_MAX));
-            } else if (token == "hidden" || token == "locked" || token == "folded") {
-                // Editor state without meaning here.
+            } else if (token == "hidden") {
+                object->hidden = true;
+            } else if (token == "locked") {
+                object->locked = true;
+            } else if (token == "folded") {
+                object->folded = true;
             } else if (token == "numvert") {
                 expect_count(2);
                 read_vertices(object, count(words_[1], "vertex count", 6));
@@ -359,7 +383,7 @@ private:
                 read_kids(object, kids, world, depth);
                 return;
             } else {
-                fail("unknown token \"" + token + "\" in an object");
+                fail("unknown token \"" + std::string(token) + "\" in an object");
             }
         }
     }
@@ -368,15 +392,19 @@ private:
     // line breaks of their own.
     void read_data(ac_object *object, int length)
     {
-        const size_t n = static_cast<size_t>(length);
-        object->data = text_.substr(pos_, n);
+        object->data.clear();
+        if (!lines_.raw(static_cast<size_t>(length), &object->data)) {
+            if (lines_.failed()) {
+                error_ = lines_.error();
+                throw failure{};
+            }
+            fail("the data length " + std::to_string(length)
+                 + " is more than the rest of the file holds (is the file cut short?)");
+        }
         object->has_data = true;
-        for (char c : object->data)
-            if (c == '\n')
-                ++line_;
-        pos_ += n;
         // The rest of the line that the data ends on must be empty.
-        if (!at_end() && next_line_text().find_first_not_of(" \t") != std::string::npos)
+        std::string_view rest;
+        if (next_line(&rest) && rest.find_first_not_of(" \t") != std::string_view::npos)
             fail("text after the object's data (is its length right?)");
     }
 
@@ -399,21 +427,21 @@ private:
     void read_surfaces(ac_object *object, int n)
     {
         // Corners refer to vertices by index; the chain gives them in order.
-        std::vector<ac_vertex *> by_index;
-        by_index.reserve(static_cast<size_t>(object->num_vertices));
+        by_index_.clear();
+        by_index_.reserve(static_cast<size_t>(object->num_vertices));
         for (ac_list *node = object->vertices; node; node = node->next)
-            by_index.push_back(static_cast<ac_vertex *>(node->item));
+            by_index_.push_back(static_cast<ac_vertex *>(node->item));
         for (int i = 0; i < n; ++i)
-            read_surface(object, by_index, n - i);
+            read_surface(object, n - i);
     }
 
-    void read_surface(ac_object *object, const std::vector<ac_vertex *> &by_index, int to_come)
+    void read_surface(ac_object *object, int to_come)
     {
         need_words("a SURF line");
         // SURF flags are written in hexadecimal, 0x.., so they take C's
         // prefixes; every other whole number is decimal.
         if (words_[0] != "SURF")
-            fail("expected SURF, found \"" + words_[0] + "\" (" + std::to_string(to_come)
+            fail("expected SURF, found \"" + std::string(words_[0]) + "\" (" + std::to_string(to_come)
                  + " surfaces still to come)");
         expect_count(2);
         const unsigned flags = static_cast<unsigned>(integer(words_[1], "SURF flags", 0, 0xff, 0));
@@ -426,29 +454,40 @@ private:
         need_words("a mat or refs line");
         if (words_[0] == "mat") {
             expect_count(2);
-            const long materials = materials_ && !materials_->empty() ? static_cast<long>(materials_->size())
-                                                                      : 1;
-            s->col = static_cast<uint16_t>(integer(words_[1], "material index", 0, materials - 1));
+            s->col = material_index(words_[1]);
             need_words("a refs line");
         }
         if (words_[0] != "refs")
-            fail("expected refs, found \"" + words_[0] + "\"");
+            fail("expected refs, found \"" + std::string(words_[0]) + "\"");
         expect_count(2);
-        const int refs = count(words_[1], "refs count", 6, UINT16_MAX);
-        const long highest = static_cast<long>(by_index.size()) - 1;
+        const int refs = count(words_[1], "refs count", 6, MAX_CORNERS);
+        const long highest = static_cast<long>(by_index_.size()) - 1;
         for (int k = 0; k < refs; ++k) {
             need_words("a refs line (vertex index, u, v)");
             if (words_.size() != 3)
                 fail("a refs line holds a vertex index, u and v, found " + std::to_string(words_.size())
                      + " values (" + std::to_string(refs - k) + " refs still to come)");
             if (highest < 0)
-                fail("a surface refers to vertex " + words_[0] + " of an object without vertices");
+                fail("a surface refers to vertex " + std::string(words_[0]) + " of an object without vertices");
             const long index = integer(words_[0], "vertex index", 0, highest);
             const float u = number(words_[1], "texture u");
             const float v = number(words_[2], "texture v");
-            scene_append_corner(s.get(), by_index[static_cast<size_t>(index)], u, v);
+            scene_append_corner(s.get(), by_index_[static_cast<size_t>(index)], u, v);
         }
         scene_append_surface(object, s.release());
+    }
+
+    // An index into the file's materials that a surface's 16-bit field
+    // holds; a file of more materials keeps them, but no surface can use
+    // those past the field's reach.
+    uint16_t material_index(std::string_view word)
+    {
+        const long materials = materials_ && !materials_->empty() ? static_cast<long>(materials_->size()) : 1;
+        const long index = integer(word, "material index", 0, materials - 1);
+        if (index > MAX_MATERIAL_INDEX)
+            fail("the material index " + std::string(word)
+                 + " is beyond 65,535, the most a surface of this host holds: the model uses more materials than it can keep");
+        return static_cast<uint16_t>(index);
     }
 
     void read_kids(ac_object *object, int kids, const transform &world, int depth)
@@ -456,7 +495,7 @@ private:
         for (int k = 0; k < kids; ++k) {
             need_words("an OBJECT line for one of the kids");
             if (words_[0] != "OBJECT")
-                fail("expected OBJECT, found \"" + words_[0] + "\" (" + std::to_string(kids - k)
+                fail("expected OBJECT, found \"" + std::string(words_[0]) + "\" (" + std::to_string(kids - k)
                      + " kids still to come)");
             if (depth + 1 > MAX_NESTING)
                 fail("objects are nested more than " + std::to_string(MAX_NESTING) + " levels deep");
@@ -490,31 +529,9 @@ private:
     }
 };
 
-bool read_whole_file(const std::string &path, std::string *text, std::string *error)
-{
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        if (error)
-            *error = path + ": cannot open the file: " + std::strerror(errno);
-        return false;
-    }
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text->append(buffer, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok && error)
-        *error = path + ": cannot read the file";
-    return ok;
-}
-
 }  // namespace
 
 ac_object *read_ac_file(const std::string &path, std::string *error)
 {
-    std::string text;
-    if (!read_whole_file(path, &text, error))
-        return nullptr;
-    return ac_reader(path, std::move(text)).read(error);
+    return ac_reader(path).read(error);
 }

@@ -66,20 +66,30 @@ const char *type_name(int type)
     }
 }
 
+void put_words(std::string &out, const std::string *words, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            out += ' ';
+        out += words[i];
+    }
+}
+
+// The values as the file that the material came from wrote them.
 void put_material(std::string &out, const host_material &m)
 {
     out += "MATERIAL " + quoted(m.name) + " rgb ";
-    put_floats(out, m.rgb, 3);
+    put_words(out, m.rgb, 3);
     out += "  amb ";
-    put_floats(out, m.amb, 3);
+    put_words(out, m.amb, 3);
     out += "  emis ";
-    put_floats(out, m.emis, 3);
+    put_words(out, m.emis, 3);
     out += "  spec ";
-    put_floats(out, m.specular, 3);
+    put_words(out, m.specular, 3);
     out += "  shi ";
-    put_int(out, m.shi);
+    out += m.shi;
     out += "  trans ";
-    put_float(out, m.trans);
+    out += m.trans;
     out += '\n';
 }
 
@@ -119,6 +129,12 @@ void put_object(std::string &out, ac_object *object)
     }
     if (object->has_url)
         out += "url " + quoted(object->url) + "\n";
+    if (object->hidden)
+        out += "hidden\n";
+    if (object->locked)
+        out += "locked\n";
+    if (object->folded)
+        out += "folded\n";
 
     // A corner names its vertex by the vertex's place in the object's list.
     std::unordered_map<const ac_vertex *, int> index;

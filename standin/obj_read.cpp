@@ -1,308 +1,387 @@
-// Reading Wavefront .obj files through tinyobjloader.
+// Reading Wavefront .obj files.
 //
-// tinyobjloader groups the faces into shapes (one per "o" or "g") and
-// resolves relative indices; each shape becomes a mesh object under the
-// root.  Faces stay the polygons they are (no triangulation), each corner
-// with its own texture coordinate, and a position that several faces of an
-// object use is one vertex of that object.
+// Every "o" or "g" statement starts a mesh object under the root, named by
+// it; the faces and lines before the first belong to an unnamed one, and a
+// part with neither makes no object.  Faces stay the polygons they are (no
+// triangulation), each corner with its own texture coordinate, and a
+// position that several faces of an object use is one vertex of that
+// object; faces and lines come in the order of the file.
 //
-// A pass of our own over the lines comes first.  It gives every problem a
-// line number, which tinyobjloader does not always do, and it reads the
-// numbers with strtof: the host stores 32-bit floats rounded once from the
-// decimal text, while tinyobjloader rounds through a double.  Its positions
-// and texture coordinates are the ones used.
+// The text comes line by line through a bounded buffer (text_lines.h), so
+// memory holds the file's numbers and the scene, never its text.  Numbers
+// are read as strtof reads them (text_numbers.h): the host stores 32-bit
+// floats rounded once from the decimal text.  Indices may be relative
+// (negative), and must name a number defined before them.
+//
+// What the file holds that the host cannot keep (points, vertex colours,
+// material assignments, free-form geometry, statements this reader does
+// not know) is counted, and each kind is told once as a notice when the
+// model has been read.  A file with no statement of the format at all is
+// refused: it is not a model (text with no "v" or "f" line, random bytes).
 #include "scene.h"
 #include "standin.h"
+#include "text_lines.h"
+#include "text_numbers.h"
 
-#include <tiny_obj_loader.h>
-
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <new>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-// tinyobjloader counts a face's corners in one byte.
-const int MAX_FACE_CORNERS = 255;
+// A surface's corner count is a 16-bit field of the host's surface record
+// (host/ac_records.h).
+const size_t MAX_CORNERS = UINT16_MAX;
 
-struct obj_numbers {
-    std::vector<ac_point3> positions;
-    std::vector<float> u, v;
-};
+struct failure {};  // thrown after the error text is set; caught in read()
 
-class obj_checker {
+// Statements of the format that carry free-form curves and surfaces, which
+// the host has no form for.
+const std::string_view FREE_FORM[] = {"vp",   "cstype", "deg",  "bmat", "step", "curv", "curv2", "surf",
+                                      "parm", "trim",   "hole", "scrv", "sp",   "end",  "con"};
+// Display and rendering attributes: part of the format, not of the shape.
+const std::string_view ATTRIBUTES[] = {"mg",        "lod",        "bevel",     "c_interp", "d_interp",
+                                       "usemap",    "maplib",     "shadow_obj", "trace_obj", "ctech",
+                                       "stech",     "call",       "csh"};
+
+template <size_t N>
+bool is_one_of(std::string_view word, const std::string_view (&words)[N])
+{
+    for (std::string_view w : words)
+        if (word == w)
+            return true;
+    return false;
+}
+
+std::string with_thousands(size_t n)
+{
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+class obj_reader {
 public:
-    explicit obj_checker(const std::string &path) : path_(path) {}
+    explicit obj_reader(const std::string &path) : path_(path) {}
 
-    bool check(std::istream &in, obj_numbers *numbers, std::string *error)
+    ac_object *read(std::string *error, std::vector<std::string> *notices)
     {
-        std::string text;
-        while (std::getline(in, text)) {
-            ++line_;
-            if (!text.empty() && text.back() == '\r')
-                text.pop_back();
-            if (!check_line(text, numbers)) {
-                if (error)
-                    *error = error_;
-                return false;
+        if (!lines_.open(path_, error))
+            return nullptr;
+        std::unique_ptr<ac_object, void (*)(ac_object *)> root(scene_new_object(AC_OBJECT_WORLD),
+                                                               scene_delete_object);
+        root_ = root.get();
+        try {
+            std::string_view line;
+            bool any_line = false;
+            while (next_line(&line)) {
+                any_line = any_line || line.find_first_not_of(" \t") != std::string_view::npos;
+                read_line(line);
             }
+            if (!recognised_) {
+                error_ = path_ + ": not a Wavefront OBJ file: "
+                         + (any_line ? "no line of it is an OBJ statement" : "the file is empty")
+                         + " (an .obj file holds lines such as \"v 0 1 2\" for a vertex and \"f 1 2 3\" "
+                           "for a face)";
+                throw failure{};
+            }
+        } catch (const failure &) {
+            if (error)
+                *error = error_;
+            return nullptr;
+        } catch (const std::bad_alloc &) {
+            if (error)
+                *error = path_ + ":" + std::to_string(lines_.line()) + ": not enough memory to hold the model";
+            return nullptr;
         }
-        return true;
+        tell(notices);
+        return root.release();
     }
 
 private:
     const std::string path_;
-    int line_ = 0;
+    text_lines lines_{"a Wavefront OBJ file"};
+    std::vector<std::string_view> words_;
     std::string error_;
+    bool recognised_ = false;
+
+    std::vector<ac_point3> positions_;
+    std::vector<float> u_, v_;
     size_t normals_ = 0;
 
-    bool fail(const std::string &what)
+    ac_object *root_ = nullptr;
+    ac_object *object_ = nullptr;  // the one faces go to; null until the part's first
+    std::string name_;             // of the part, from its "o" or "g"
+    bool has_name_ = false;
+    // The current object's vertex for each position, valid where its stamp
+    // is the object's: one table for the whole file, no lookups.
+    struct vertex_use {
+        ac_vertex *vertex;
+        uint32_t stamp;
+    };
+    std::vector<vertex_use> vertex_of_;
+    uint32_t stamp_ = 0;
+
+    // What is read and not kept.
+    size_t points_ = 0, colours_ = 0, material_uses_ = 0, free_form_ = 0, unknown_ = 0;
+    int first_unknown_line_ = 0;
+    std::string first_unknown_;
+
+    [[noreturn]] void fail(const std::string &what)
     {
-        error_ = path_ + ":" + std::to_string(line_) + ": " + what;
+        error_ = path_ + ":" + std::to_string(lines_.line()) + ": " + what;
+        throw failure{};
+    }
+
+    bool next_line(std::string_view *line)
+    {
+        if (lines_.next(line))
+            return true;
+        if (lines_.failed()) {
+            error_ = lines_.error();
+            throw failure{};
+        }
         return false;
     }
 
-    bool number(const std::string &word, float *value)
+    // Words between blanks, up to a word that starts a comment.
+    void split(std::string_view s)
     {
-        const char *s = word.c_str();
-        char *end = nullptr;
-        *value = std::strtof(s, &end);
-        if (end == s || *end != '\0')
-            return fail("not a number: \"" + word + "\"");
-        if (!std::isfinite(*value))
-            return fail("\"" + word + "\" is not a finite number");
-        return true;
+        words_.clear();
+        size_t i = 0;
+        const size_t n = s.size();
+        while (true) {
+            while (i < n && (s[i] == ' ' || s[i] == '\t'))
+                ++i;
+            if (i == n || s[i] == '#')
+                return;
+            size_t j = i;
+            while (j < n && s[j] != ' ' && s[j] != '\t')
+                ++j;
+            words_.push_back(s.substr(i, j - i));
+            i = j;
+        }
+    }
+
+    float number(std::string_view word)
+    {
+        float value;
+        if (!text_numbers::parse_float(word, &value))
+            fail("not a number: \"" + std::string(word) + "\"");
+        if (!std::isfinite(value))
+            fail("\"" + std::string(word) + "\" is not a finite number");
+        return value;
     }
 
     // An index as the file writes it: 1-based, or negative to count back
     // from the last one defined; it must name one defined before it.
-    bool index(const std::string &word, size_t defined, const char *what)
+    size_t index(std::string_view word, size_t defined, const char *what)
     {
-        const char *s = word.c_str();
-        char *end = nullptr;
-        errno = 0;
-        const long i = std::strtol(s, &end, 10);
-        if (end == s || *end != '\0' || errno == ERANGE)
-            return fail(std::string("not a ") + what + " index: \"" + word + "\"");
+        long i;
+        bool out_of_range;
+        if (!text_numbers::parse_long(word, &i, &out_of_range) || out_of_range)
+            fail(std::string("not a ") + what + " index: \"" + std::string(word) + "\"");
         const long long n = static_cast<long long>(defined);
         if (i == 0 || i > n || (i < 0 && -static_cast<long long>(i) > n))
-            return fail(std::string("the ") + what + " index " + word + " is out of range ("
-                        + std::to_string(defined) + " defined so far)");
-        return true;
+            fail(std::string("the ") + what + " index " + std::string(word) + " is out of range ("
+                 + std::to_string(defined) + " defined so far)");
+        return static_cast<size_t>(i > 0 ? i - 1 : n + i);
     }
 
-    bool check_line(const std::string &text, obj_numbers *numbers)
+    void read_line(std::string_view line)
     {
-        std::istringstream in(text);
-        std::string key;
-        if (!(in >> key) || key[0] == '#')
-            return true;
-        std::vector<std::string> words;
-        for (std::string w; in >> w;)
-            words.push_back(w);
-        float f[3] = {0, 0, 0};
+        split(line);
+        if (words_.empty())
+            return;
+        const std::string_view key = words_[0];
+        const size_t values = words_.size() - 1;
         if (key == "v") {
             // x y z, then optionally w, or a colour r g b (and w).
-            const size_t n = words.size();
-            if (n != 3 && n != 4 && n != 6 && n != 7)
-                return fail("a vertex takes x y z, optionally followed by w or a colour r g b");
-            for (size_t k = 0; k < n; ++k) {
-                float value;
-                if (!number(words[k], &value))
-                    return false;
+            if (values != 3 && values != 4 && values != 6 && values != 7)
+                fail("a vertex takes x y z, optionally followed by w or a colour r g b");
+            float p[3];
+            for (size_t k = 0; k < values; ++k) {
+                const float value = number(words_[1 + k]);
                 if (k < 3)
-                    f[k] = value;
+                    p[k] = value;
             }
-            numbers->positions.push_back(ac_point3{f[0], f[1], f[2]});
+            if (positions_.size() >= static_cast<size_t>(INT_MAX))
+                fail("more vertices than the host can count");
+            positions_.push_back(ac_point3{p[0], p[1], p[2]});
+            if (values >= 6)
+                ++colours_;
         } else if (key == "vt") {
-            if (words.empty() || words.size() > 3)
-                return fail("a texture coordinate takes one to three numbers (u [v [w]])");
-            float value[3] = {0, 0, 0};
-            for (size_t k = 0; k < words.size(); ++k)
-                if (!number(words[k], &value[k]))
-                    return false;
-            numbers->u.push_back(value[0]);
-            numbers->v.push_back(value[1]);
+            if (values < 1 || values > 3)
+                fail("a texture coordinate takes one to three numbers (u [v [w]])");
+            float uv[3] = {0, 0, 0};
+            for (size_t k = 0; k < values; ++k)
+                uv[k] = number(words_[1 + k]);
+            u_.push_back(uv[0]);
+            v_.push_back(uv[1]);
         } else if (key == "vn") {
-            if (words.size() != 3)
-                return fail("a normal takes three numbers");
+            if (values != 3)
+                fail("a normal takes three numbers");
             for (size_t k = 0; k < 3; ++k)
-                if (!number(words[k], &f[k]))
-                    return false;
+                number(words_[1 + k]);
             ++normals_;
         } else if (key == "f" || key == "l") {
             const bool face = key == "f";
-            if (words.size() < (face ? 3u : 2u))
-                return fail(face ? "a face needs at least three corners"
-                                 : "a line needs at least two points");
-            if (face && words.size() > static_cast<size_t>(MAX_FACE_CORNERS))
-                return fail("a face of " + std::to_string(words.size())
-                            + " corners; this reader takes at most " + std::to_string(MAX_FACE_CORNERS));
-            for (const std::string &corner : words)
-                if (!check_corner(corner, *numbers))
-                    return false;
+            if (values < (face ? 3u : 2u))
+                fail(face ? "a face needs at least three corners" : "a line needs at least two points");
+            if (values > MAX_CORNERS)
+                fail(std::string("a ") + (face ? "face" : "line") + " of " + with_thousands(values)
+                     + " corners: the host holds at most 65,535 in a surface");
+            read_surface(face);
+        } else if (key == "p") {
+            if (values < 1)
+                fail("a point statement needs at least one vertex");
+            for (size_t k = 1; k <= values; ++k)
+                corner(words_[k], nullptr);
+            points_ += values;
+        } else if (key == "o" || key == "g") {
+            // A new part, named by the rest of the line ("o"), or by its
+            // group names joined by spaces ("g").
+            object_ = nullptr;
+            name_.clear();
+            if (values > 0) {
+                if (key == "o") {
+                    const char *from = words_[1].data();
+                    name_.assign(from, static_cast<size_t>(words_.back().data() + words_.back().size() - from));
+                } else {
+                    for (size_t k = 1; k <= values; ++k)
+                        name_ += (k > 1 ? " " : "") + std::string(words_[k]);
+                }
+            }
+            has_name_ = !name_.empty();
+        } else if (key == "usemtl") {
+            ++material_uses_;
+        } else if (key == "s" || key == "mtllib") {
+            // Smoothing groups and the material library name nothing the
+            // host keeps: it works out its own normals, and reads no .mtl
+            // file (one named may be anything, even a device that never
+            // ends).
+        } else if (is_one_of(key, FREE_FORM)) {
+            ++free_form_;
+        } else {
+            // Display attributes, and words that are no statement of the
+            // format at all.
+            if (unknown_++ == 0) {
+                first_unknown_line_ = lines_.line();
+                for (char c : key.substr(0, 40))
+                    first_unknown_ += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+            }
+            if (!is_one_of(key, ATTRIBUTES))
+                return;
         }
-        // Other statements (o, g, s, usemtl, mtllib, ...) carry nothing
-        // that could be malformed in a way that matters here.
-        return true;
+        recognised_ = true;
     }
 
-    // v, v/vt, v//vn or v/vt/vn.
-    bool check_corner(const std::string &corner, const obj_numbers &numbers)
+    // v, v/vt, v//vn or v/vt/vn: the vertex of the current object for the
+    // position, and the texture coordinate (0, 0 when none is given).
+    ac_vertex *corner(std::string_view word, float *uv)
     {
-        std::string part[3];
+        std::string_view part[3];
         int parts = 0;
-        size_t start = 0;
         while (true) {
             if (parts == 3)
-                return fail("a corner has more than three parts: \"" + corner + "\"");
-            const size_t slash = corner.find('/', start);
-            part[parts++] = corner.substr(start,
-                                          slash == std::string::npos ? std::string::npos : slash - start);
-            if (slash == std::string::npos)
+                fail("a corner has more than three parts: \"" + std::string(word) + "\"");
+            const size_t slash = word.find('/');
+            part[parts++] = word.substr(0, slash);
+            if (slash == std::string_view::npos)
                 break;
-            start = slash + 1;
+            word.remove_prefix(slash + 1);
         }
-        if (!index(part[0], numbers.positions.size(), "vertex"))
-            return false;
-        if (parts > 1 && !part[1].empty() && !index(part[1], numbers.u.size(), "texture coordinate"))
-            return false;
-        if (parts > 2 && !part[2].empty() && !index(part[2], normals_, "normal"))
-            return false;
-        return true;
+        const size_t position = index(part[0], positions_.size(), "vertex");
+        if (parts > 1 && !part[1].empty()) {
+            const size_t t = index(part[1], u_.size(), "texture coordinate");
+            if (uv) {
+                uv[0] = u_[t];
+                uv[1] = v_[t];
+            }
+        } else if (uv) {
+            uv[0] = uv[1] = 0;
+        }
+        if (parts > 2 && !part[2].empty())
+            index(part[2], normals_, "normal");
+        if (!uv)
+            return nullptr;
+        if (vertex_of_.size() < positions_.size())
+            vertex_of_.resize(positions_.size(), vertex_use{nullptr, 0});
+        vertex_use &use = vertex_of_[position];
+        if (use.stamp != stamp_ || !use.vertex) {
+            const ac_point3 &p = positions_[position];
+            use.vertex = scene_new_vertex(p.x, p.y, p.z);
+            use.stamp = stamp_;
+            scene_append_vertex(object_, use.vertex);
+        }
+        return use.vertex;
+    }
+
+    void read_surface(bool face)
+    {
+        if (!object_) {
+            object_ = scene_new_object(AC_OBJECT_MESH);
+            if (has_name_) {
+                object_->name = name_;
+                object_->has_name = true;
+            }
+            scene_add_child(root_, object_);
+            ++stamp_;
+        }
+        if (object_->num_surfaces == INT_MAX)
+            fail("more surfaces in one object than the host can count");
+        std::unique_ptr<ac_surface, void (*)(ac_surface *)> s(new_surface(), scene_delete_surface);
+        if (!face)
+            host_of(s.get())->flags = 2;  // an open line
+        for (size_t k = 1; k < words_.size(); ++k) {
+            float uv[2];
+            ac_vertex *v = corner(words_[k], uv);
+            scene_append_corner(s.get(), v, uv[0], uv[1]);
+        }
+        if (face)
+            scene_calc_surface_normal(s.get());
+        scene_append_surface(object_, s.release());
+    }
+
+    void tell(std::vector<std::string> *notices) const
+    {
+        auto say = [&](size_t n, const std::string &text) {
+            if (n > 0 && notices)
+                notices->push_back(with_thousands(n) + " " + text);
+        };
+        say(points_, std::string(points_ == 1 ? "point" : "points") + " in " + path_
+                         + (points_ == 1 ? " is" : " are") + " not kept: the modeller has no point primitive");
+        say(colours_, std::string(colours_ == 1 ? "vertex colour" : "vertex colours") + " in " + path_
+                          + (colours_ == 1 ? " is" : " are") + " not kept: the modeller has no vertex colours");
+        say(material_uses_, std::string(material_uses_ == 1 ? "material assignment" : "material assignments")
+                                + " (usemtl) in " + path_ + (material_uses_ == 1 ? " is" : " are")
+                                + " not kept: the host reads no .mtl file, so every surface takes material 0");
+        say(free_form_, std::string(free_form_ == 1 ? "free-form curve or surface statement"
+                                                    : "free-form curve and surface statements")
+                            + " in " + path_ + (free_form_ == 1 ? " is" : " are")
+                            + " not kept: the modeller has polygons and lines only");
+        say(unknown_, std::string(unknown_ == 1 ? "line" : "lines") + " in " + path_
+                          + (unknown_ == 1 ? " is" : " are") + " not kept: "
+                          + (unknown_ == 1 ? "a statement" : "statements")
+                          + " this reader does not use (the first, on line " + std::to_string(first_unknown_line_)
+                          + ": \"" + first_unknown_ + "\")");
     }
 };
-
-// Builds one mesh object from a shape: its faces (and polylines), with the
-// positions it uses made into vertices of its own, once each.
-ac_object *object_of_shape(const tinyobj::shape_t &shape, const obj_numbers &numbers)
-{
-    ac_object *object = scene_new_object(AC_OBJECT_MESH);
-    if (!shape.name.empty()) {
-        object->name = shape.name;
-        object->has_name = true;
-    }
-    std::unordered_map<int, ac_vertex *> vertex_of;
-    auto vertex = [&](int index) {
-        ac_vertex *&v = vertex_of[index];
-        if (!v) {
-            const ac_point3 &p = numbers.positions[static_cast<size_t>(index)];
-            v = scene_new_vertex(p.x, p.y, p.z);
-            scene_append_vertex(object, v);
-        }
-        return v;
-    };
-    auto corner = [&](ac_surface *s, const tinyobj::index_t &i) {
-        float u = 0, v = 0;
-        if (i.texcoord_index >= 0 && static_cast<size_t>(i.texcoord_index) < numbers.u.size()) {
-            u = numbers.u[static_cast<size_t>(i.texcoord_index)];
-            v = numbers.v[static_cast<size_t>(i.texcoord_index)];
-        }
-        scene_append_corner(s, vertex(i.vertex_index), u, v);
-    };
-
-    size_t at = 0;
-    for (size_t f = 0; f < shape.mesh.num_face_vertices.size(); ++f) {
-        const size_t n = shape.mesh.num_face_vertices[f];
-        ac_surface *s = new_surface();
-        for (size_t k = 0; k < n; ++k)
-            corner(s, shape.mesh.indices[at + k]);
-        at += n;
-        scene_calc_surface_normal(s);
-        scene_append_surface(object, s);
-    }
-    at = 0;
-    for (size_t l = 0; l < shape.lines.num_line_vertices.size(); ++l) {
-        const size_t n = static_cast<size_t>(shape.lines.num_line_vertices[l]);
-        ac_surface *s = new_surface();
-        host_of(s)->flags = 2;  // an open line
-        for (size_t k = 0; k < n; ++k)
-            corner(s, shape.lines.indices[at + k]);
-        at += n;
-        scene_append_surface(object, s);
-    }
-    return object;
-}
-
-// Every index that tinyobjloader hands over names a number we read.
-bool indices_in_range(const tinyobj::shape_t &shape, const obj_numbers &numbers)
-{
-    auto ok = [&](const std::vector<tinyobj::index_t> &indices) {
-        for (const tinyobj::index_t &i : indices)
-            if (i.vertex_index < 0 || static_cast<size_t>(i.vertex_index) >= numbers.positions.size()
-                || (i.texcoord_index >= 0 && static_cast<size_t>(i.texcoord_index) >= numbers.u.size()))
-                return false;
-        return true;
-    };
-    size_t corners = 0, points = 0;
-    for (unsigned char n : shape.mesh.num_face_vertices)
-        corners += n;
-    for (int n : shape.lines.num_line_vertices)
-        points += n < 0 ? 0 : static_cast<size_t>(n);
-    return corners == shape.mesh.indices.size() && points == shape.lines.indices.size()
-           && ok(shape.mesh.indices) && ok(shape.lines.indices);
-}
 
 }  // namespace
 
 ac_object *read_obj_file(const std::string &path, std::string *error)
 {
-    auto fail = [&](const std::string &why) -> ac_object * {
-        if (error)
-            *error = why;
-        return nullptr;
-    };
-    obj_numbers numbers;
-    std::string text;
-    {
-        // Read errors are told apart from the end: a directory opens, then
-        // fails its first read, and must not pass for an empty model.
-        std::FILE *f = std::fopen(path.c_str(), "rb");
-        if (!f)
-            return fail(path + ": cannot open the file: " + std::strerror(errno));
-        char buffer[1 << 16];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            text.append(buffer, n);
-        const bool read = !std::ferror(f);
-        const int reason = errno;
-        std::fclose(f);
-        if (!read)
-            return fail(path + ": cannot read the file: " + std::strerror(reason));
-    }
-    {
-        std::istringstream in(text);
-        if (!obj_checker(path).check(in, &numbers, error))
-            return nullptr;
-    }
-
-    tinyobj::ObjReaderConfig config;
-    config.triangulate = false;
-    config.vertex_color = false;
-    tinyobj::ObjReader reader;
-    // Parsed from the text, so no material file is opened: materials play no
-    // part in the scene, and a "mtllib" line may name any file at all, such
-    // as a device that never ends (/dev/zero) and would hang the reader.
-    if (!reader.ParseFromString(text, std::string(), config)) {
-        std::string why = reader.Error();
-        while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
-            why.pop_back();
-        return fail(path + ": " + (why.empty() ? "cannot read the file" : why));
-    }
-
-    std::unique_ptr<ac_object, void (*)(ac_object *)> root(scene_new_object(AC_OBJECT_WORLD),
-                                                           scene_delete_object);
-    for (const tinyobj::shape_t &shape : reader.GetShapes()) {
-        if (!indices_in_range(shape, numbers))
-            return fail(path
-                        + ": the faces do not match the vertices read (a file the reader cannot follow)");
-        scene_add_child(root.get(), object_of_shape(shape, numbers));
-    }
-    return root.release();
+    std::vector<std::string> notices;
+    ac_object *root = obj_reader(path).read(error, &notices);
+    for (const std::string &notice : notices)
+        display_message(notice.c_str());
+    return root;
 }

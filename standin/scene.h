@@ -86,15 +86,18 @@ struct host_corner {
 };
 
 // A MATERIAL line of a .ac file, kept on the scene's root so that a model
-// saves back with the materials it was read with.
+// saves back with the materials it was read with.  Each value is the text
+// the file gave, checked to be a number: a modeller may write a fractional
+// shininess or more digits than a float holds, and the line saves back as
+// it was read.  A material made here has the host's defaults.
 struct host_material {
     std::string name;
-    float rgb[3] = {1, 1, 1};
-    float amb[3] = {0.2f, 0.2f, 0.2f};
-    float emis[3] = {0, 0, 0};
-    float specular[3] = {0.5f, 0.5f, 0.5f};
-    int shi = 10;
-    float trans = 0;
+    std::string rgb[3] = {"1", "1", "1"};
+    std::string amb[3] = {"0.2", "0.2", "0.2"};
+    std::string emis[3] = {"0", "0", "0"};
+    std::string specular[3] = {"0.5", "0.5", "0.5"};
+    std::string shi = "10";
+    std::string trans = "0";
 };
 
 struct ac_object {
@@ -118,6 +121,8 @@ struct ac_object {
     float crease = 0;
     bool has_crease = false;
     int subdiv = 0;  // subdivision levels; 0 is none
+    // The editor's marks on the object, kept to be saved back.
+    bool hidden = false, locked = false, folded = false;
 
     ac_object *parent = nullptr;
 

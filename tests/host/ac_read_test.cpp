@@ -86,9 +86,9 @@ TEST(AcReader, ReadsTheTreeAndEveryPropertyOfAnObject)
     EXPECT_EQ(root->type, AC_OBJECT_WORLD);
     ASSERT_EQ(root->materials.size(), 2u);
     EXPECT_EQ(root->materials[1].name, "blue glass");
-    EXPECT_EQ(root->materials[1].rgb[2], 1.0f);
-    EXPECT_EQ(root->materials[1].shi, 64);
-    EXPECT_EQ(root->materials[1].trans, 0.5f);
+    EXPECT_EQ(root->materials[1].rgb[2], "1");
+    EXPECT_EQ(root->materials[1].shi, "64");
+    EXPECT_EQ(root->materials[1].trans, "0.5");
 
     ASSERT_EQ(ac_object_get_num_children(root.get()), 2);
     ac_object *group = child(root.get(), 0);

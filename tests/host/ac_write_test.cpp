@@ -28,7 +28,7 @@ TEST_F(ac_write, saved_loaded_and_saved_again_is_the_same_file)
     ac_object *root = scene_new_object(AC_OBJECT_WORLD);
     root->materials.push_back(host_material{});
     root->materials[0].name = "m";
-    root->materials[0].rgb[0] = 0.1f;
+    root->materials[0].rgb[0] = "0.1";
     ac_object *mesh = scene_new_object(AC_OBJECT_MESH);
     mesh->has_name = true;
     mesh->name = "mesh";

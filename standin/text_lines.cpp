@@ -1,0 +1,230 @@
+#include "text_lines.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Read a quarter MiB at a time: few system calls, and the bytes just read
+// are still in the cache when they are parsed.
+const size_t CHUNK = size_t(256) << 10;
+const size_t CAPACITY = text_lines::MAX_LINE + CHUNK;
+
+const char NUL = '\0', CTRL_Z = '\x1a';
+
+// The bytes that stop the scan for a line's end.
+constexpr std::array<bool, 256> STOPS = [] {
+    std::array<bool, 256> stops{};
+    stops['\n'] = stops['\r'] = stops[static_cast<unsigned char>(NUL)] = stops[static_cast<unsigned char>(CTRL_Z)] = true;
+    return stops;
+}();
+
+bool is_padding(char c)
+{
+    return c == NUL || c == CTRL_Z || c == '\n' || c == '\r' || c == ' ' || c == '\t';
+}
+
+}  // namespace
+
+text_lines::~text_lines()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool text_lines::open(const std::string &path, std::string *error)
+{
+    path_ = path;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        if (error)
+            *error = path + ": cannot open the file: " + std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode))
+        file_size_ = static_cast<uint64_t>(st.st_size);
+    buffer_.reset(new char[CAPACITY]);
+    // A byte-order mark says only that the text is UTF-8.
+    while (end_ < 3 && !at_eof_)
+        if (!fill()) {
+            if (error)
+                *error = error_;
+            return false;
+        }
+    if (end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0)
+        begin_ = 3;
+    return true;
+}
+
+bool text_lines::fill()
+{
+    char *b = buffer_.get();
+    if (begin_ > 0) {
+        std::memmove(b, b + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    const size_t want = std::min(CHUNK, CAPACITY - end_);
+    ssize_t n;
+    do
+        n = ::read(fd_, b + end_, want);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        error_ = path_ + ": cannot read the file: " + std::strerror(errno);
+        return false;
+    }
+    if (n == 0)
+        at_eof_ = true;
+    end_ += static_cast<size_t>(n);
+    read_so_far_ += static_cast<uint64_t>(n);
+    return true;
+}
+
+bool text_lines::fail_at_line(const std::string &what)
+{
+    error_ = path_ + ":" + std::to_string(line_ > 0 ? line_ : 1) + ": " + what;
+    return false;
+}
+
+uint64_t text_lines::bytes_left() const
+{
+    if (file_size_ == UINT64_MAX)
+        return UINT64_MAX;
+    const uint64_t taken = read_so_far_ - (end_ - begin_);
+    return file_size_ > taken ? file_size_ - taken : 0;
+}
+
+bool text_lines::next(std::string_view *line)
+{
+    if (done_ || failed())
+        return false;
+    size_t scanned = 0;  // bytes after begin_ known to hold no stop
+    while (true) {
+        if (skip_lf_) {
+            if (begin_ == end_ && !at_eof_) {
+                if (!fill())
+                    return false;
+                continue;
+            }
+            skip_lf_ = false;
+            if (begin_ < end_ && buffer_[begin_] == '\n')
+                ++begin_;
+        }
+        const char *b = buffer_.get();
+        const char *p = b + begin_ + scanned, *e = b + end_;
+        while (p < e && !STOPS[static_cast<unsigned char>(*p)])
+            ++p;
+        if (p < e) {
+            const size_t at = static_cast<size_t>(p - b);
+            if (*p != '\n' && *p != '\r')
+                return only_padding_from(at, begin_, line);
+            *line = std::string_view(b + begin_, at - begin_);
+            ++line_;
+            begin_ = at + 1;
+            if (*p == '\r') {
+                if (begin_ < end_) {
+                    if (b[begin_] == '\n')
+                        ++begin_;
+                } else {
+                    skip_lf_ = true;
+                }
+            }
+            return true;
+        }
+        if (at_eof_) {
+            if (begin_ == end_)
+                return false;
+            *line = std::string_view(b + begin_, end_ - begin_);
+            ++line_;
+            begin_ = end_;
+            return true;
+        }
+        scanned = end_ - begin_;
+        if (scanned > MAX_LINE) {
+            ++line_;
+            return fail_at_line("a line longer than " + std::to_string(MAX_LINE >> 20) + " MiB: not " + format_
+                                + " (or one cut into no lines), whose lines are far shorter");
+        }
+        if (!fill())
+            return false;
+    }
+}
+
+// A NUL or Ctrl-Z byte at `at`, in the line that starts at `line_begin`:
+// the end of the text if only padding follows it to the end of the file,
+// and otherwise a sign of a file that is not text.
+bool text_lines::only_padding_from(size_t at, size_t line_begin, std::string_view *line)
+{
+    const char stop = buffer_[at];
+    bool held = false;
+    uint64_t run = 0;
+    size_t i = at;
+    while (true) {
+        const char *b = buffer_.get();
+        for (; i < end_; ++i, ++run)
+            if (!is_padding(b[i])) {
+                ++line_;
+                return fail_at_line(std::string("a ") + (stop == NUL ? "NUL" : "Ctrl-Z")
+                                    + " byte inside the text: not " + format_
+                                    + ", which holds text only (such bytes may pad its end)");
+            }
+        if (at_eof_)
+            break;
+        if (run > MAX_LINE) {
+            ++line_;
+            return fail_at_line("more than " + std::to_string(MAX_LINE >> 20)
+                                + " MiB of NUL or Ctrl-Z bytes: not " + format_);
+        }
+        // The padding read so far may go; the line must stay.
+        if (!held) {
+            held_.assign(b + line_begin, at - line_begin);
+            held = true;
+        }
+        begin_ = end_ = 0;
+        i = 0;
+        if (!fill())
+            return false;
+    }
+    *line = held ? std::string_view(held_) : std::string_view(buffer_.get() + line_begin, at - line_begin);
+    ++line_;
+    begin_ = end_;
+    done_ = true;
+    return true;
+}
+
+bool text_lines::raw(size_t n, std::string *to)
+{
+    if (failed())
+        return false;
+    while (n > 0) {
+        if (begin_ == end_) {
+            if (at_eof_)
+                return false;
+            if (!fill())
+                return false;
+            continue;
+        }
+        if (skip_lf_) {
+            skip_lf_ = false;
+            if (buffer_[begin_] == '\n')
+                ++begin_;
+            continue;
+        }
+        const char *b = buffer_.get() + begin_;
+        const size_t k = std::min(n, end_ - begin_);
+        for (size_t j = 0; j < k; ++j)
+            if (b[j] == '\n' || (b[j] == '\r' && (j + 1 >= end_ - begin_ || b[j + 1] != '\n')))
+                ++line_;
+        to->append(b, k);
+        begin_ += k;
+        n -= k;
+    }
+    return true;
+}

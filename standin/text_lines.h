@@ -1,0 +1,81 @@
+// The lines of a model file, read through a bounded buffer.
+//
+// A reader takes one line at a time as a view into the buffer, valid until
+// the next call, so nothing is copied and memory does not grow with the
+// file: a file of any length, or a device that never ends, costs the
+// buffer and no more.  What real model files hold besides their lines is
+// taken here once for every format:
+//
+// - a UTF-8 byte-order mark before the first line is skipped;
+// - a line ends at LF, CRLF or a lone CR, mixed in any way;
+// - NUL and Ctrl-Z bytes that pad the end of a file (with line ends and
+//   blanks among them) are the end of the text.
+//
+// What cannot be a line of a text model is refused with the file and line:
+// a NUL or Ctrl-Z byte anywhere else (a binary file), and a line longer
+// than MAX_LINE bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class text_lines {
+public:
+    // Far longer than any real line: a face of 65,535 corners, each
+    // "vertex/texture/normal" in seven digits, takes under 1.6 MiB.
+    static constexpr size_t MAX_LINE = size_t(4) << 20;
+
+    // `format` names what the file should be ("an AC3D file"), for the
+    // refusals above.
+    explicit text_lines(const char *format) : format_(format) {}
+    ~text_lines();
+    text_lines(const text_lines &) = delete;
+    text_lines &operator=(const text_lines &) = delete;
+
+    // Opens the file; false with "PATH: cannot open the file: reason".
+    bool open(const std::string &path, std::string *error);
+
+    // The next line without its line end, or false at the end of the text
+    // and on a failure (failed() tells them apart).
+    bool next(std::string_view *line);
+
+    // Appends the `n` bytes that follow the last line to `to` as they are
+    // (a .ac object's data may hold line breaks of its own), counting the
+    // line ends among them.  False when the file ends first or reading
+    // fails.
+    bool raw(size_t n, std::string *to);
+
+    // The number of the last line returned, from 1; 0 before the first.
+    int line() const { return line_; }
+
+    bool failed() const { return !error_.empty(); }
+    // "PATH:LINE: what is wrong" or "PATH: cannot read the file: reason".
+    const std::string &error() const { return error_; }
+
+    // How many bytes of the file are still to come: exact for a regular
+    // file, UINT64_MAX when the file's length is not known (a pipe, a
+    // device).
+    uint64_t bytes_left() const;
+
+private:
+    const char *const format_;
+    std::string path_;
+    int fd_ = -1;
+    std::unique_ptr<char[]> buffer_;
+    size_t begin_ = 0, end_ = 0;  // the bytes read and not yet taken
+    bool at_eof_ = false;         // nothing more to read
+    bool done_ = false;           // the text has ended (padding seen)
+    bool skip_lf_ = false;        // the last line ended with a CR at end_
+    int line_ = 0;
+    uint64_t file_size_ = UINT64_MAX;
+    uint64_t read_so_far_ = 0;
+    std::string held_;  // the last line, when it had to leave the buffer
+    std::string error_;
+
+    bool fill();
+    bool fail_at_line(const std::string &what);
+    bool only_padding_from(size_t at, size_t line_begin, std::string_view *line);
+};
