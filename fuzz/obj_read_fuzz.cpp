@@ -1,12 +1,20 @@
 // The .obj path on any bytes: read or refused with an error naming the
-// file; what it reads saves as a .ac file that reads back to the same text.
+// file; each notice of what is not kept names the file too; what it reads
+// saves as a .ac file that reads back to the same text.
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    static const bool quiet = (fuzz::keep_messages(), true);
+    (void)quiet;
+    fuzz::messages().clear();
     const std::string path = fuzz::write_input("input.obj", data, size);
     std::string error;
     ac_object *root = read_obj_file(path, &error);
+    for (const std::string &notice : fuzz::messages())
+        fuzz::check(notice.find(" in " + path + " ") != std::string::npos
+                        && notice.find('\n') == std::string::npos,
+                    "a notice does not name the file or is not one line: " + notice);
     if (!root) {
         fuzz::check(error.compare(0, path.size(), path) == 0,
                     "the error does not start with the file name: " + error);

@@ -93,7 +93,8 @@ public:
             return nullptr;
         } catch (const std::bad_alloc &) {
             if (error)
-                *error = path_ + ":" + std::to_string(lines_.line()) + ": not enough memory to hold the model";
+                *error = path_ + ":" + std::to_string(lines_.line())
+                         + ": not enough memory to hold the model";
             return nullptr;
         }
         return root.release();
@@ -468,7 +469,8 @@ private:
                 fail("a refs line holds a vertex index, u and v, found " + std::to_string(words_.size())
                      + " values (" + std::to_string(refs - k) + " refs still to come)");
             if (highest < 0)
-                fail("a surface refers to vertex " + std::string(words_[0]) + " of an object without vertices");
+                fail("a surface refers to vertex " + std::string(words_[0])
+                     + " of an object without vertices");
             const long index = integer(words_[0], "vertex index", 0, highest);
             const float u = number(words_[1], "texture u");
             const float v = number(words_[2], "texture v");
@@ -486,7 +488,8 @@ private:
         const long index = integer(word, "material index", 0, materials - 1);
         if (index > MAX_MATERIAL_INDEX)
             fail("the material index " + std::string(word)
-                 + " is beyond 65,535, the most a surface of this host holds: the model uses more materials than it can keep");
+                 + " is beyond 65,535, the most a surface of this host holds: the model uses more materials "
+                   "than it can keep");
         return static_cast<uint16_t>(index);
     }
 

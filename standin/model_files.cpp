@@ -45,3 +45,8 @@ bool host_open_model(const std::string &path, std::string *error)
     host_scene_set(root);
     return true;
 }
+
+int host_material_count(ac_object *root)
+{
+    return root ? static_cast<int>(root->materials.size()) : 0;
+}

@@ -43,9 +43,9 @@ struct failure {};  // thrown after the error text is set; caught in read()
 const std::string_view FREE_FORM[] = {"vp",   "cstype", "deg",  "bmat", "step", "curv", "curv2", "surf",
                                       "parm", "trim",   "hole", "scrv", "sp",   "end",  "con"};
 // Display and rendering attributes: part of the format, not of the shape.
-const std::string_view ATTRIBUTES[] = {"mg",        "lod",        "bevel",     "c_interp", "d_interp",
-                                       "usemap",    "maplib",     "shadow_obj", "trace_obj", "ctech",
-                                       "stech",     "call",       "csh"};
+const std::string_view ATTRIBUTES[] = {"mg",     "lod",    "bevel",      "c_interp",  "d_interp",
+                                       "usemap", "maplib", "shadow_obj", "trace_obj", "ctech",
+                                       "stech",  "call",   "csh"};
 
 template <size_t N>
 bool is_one_of(std::string_view word, const std::string_view (&words)[N])
@@ -98,7 +98,8 @@ public:
             return nullptr;
         } catch (const std::bad_alloc &) {
             if (error)
-                *error = path_ + ":" + std::to_string(lines_.line()) + ": not enough memory to hold the model";
+                *error = path_ + ":" + std::to_string(lines_.line())
+                         + ": not enough memory to hold the model";
             return nullptr;
         }
         tell(notices);
@@ -253,7 +254,8 @@ private:
             if (values > 0) {
                 if (key == "o") {
                     const char *from = words_[1].data();
-                    name_.assign(from, static_cast<size_t>(words_.back().data() + words_.back().size() - from));
+                    name_.assign(from,
+                                 static_cast<size_t>(words_.back().data() + words_.back().size() - from));
                 } else {
                     for (size_t k = 1; k <= values; ++k)
                         name_ += (k > 1 ? " " : "") + std::string(words_[k]);
@@ -357,21 +359,24 @@ private:
                 notices->push_back(with_thousands(n) + " " + text);
         };
         say(points_, std::string(points_ == 1 ? "point" : "points") + " in " + path_
-                         + (points_ == 1 ? " is" : " are") + " not kept: the modeller has no point primitive");
+                         + (points_ == 1 ? " is" : " are")
+                         + " not kept: the modeller has no point primitive");
         say(colours_, std::string(colours_ == 1 ? "vertex colour" : "vertex colours") + " in " + path_
-                          + (colours_ == 1 ? " is" : " are") + " not kept: the modeller has no vertex colours");
-        say(material_uses_, std::string(material_uses_ == 1 ? "material assignment" : "material assignments")
-                                + " (usemtl) in " + path_ + (material_uses_ == 1 ? " is" : " are")
-                                + " not kept: the host reads no .mtl file, so every surface takes material 0");
+                          + (colours_ == 1 ? " is" : " are")
+                          + " not kept: the modeller has no vertex colours");
+        say(material_uses_,
+            std::string(material_uses_ == 1 ? "material assignment" : "material assignments")
+                + " (usemtl) in " + path_ + (material_uses_ == 1 ? " is" : " are")
+                + " not kept: the host reads no .mtl file, so every surface takes material 0");
         say(free_form_, std::string(free_form_ == 1 ? "free-form curve or surface statement"
                                                     : "free-form curve and surface statements")
                             + " in " + path_ + (free_form_ == 1 ? " is" : " are")
                             + " not kept: the modeller has polygons and lines only");
         say(unknown_, std::string(unknown_ == 1 ? "line" : "lines") + " in " + path_
-                          + (unknown_ == 1 ? " is" : " are") + " not kept: "
-                          + (unknown_ == 1 ? "a statement" : "statements")
-                          + " this reader does not use (the first, on line " + std::to_string(first_unknown_line_)
-                          + ": \"" + first_unknown_ + "\")");
+                          + (unknown_ == 1 ? " is" : " are")
+                          + " not kept: " + (unknown_ == 1 ? "a statement" : "statements")
+                          + " this reader does not use (the first, on line "
+                          + std::to_string(first_unknown_line_) + ": \"" + first_unknown_ + "\")");
     }
 };
 

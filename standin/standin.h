@@ -36,7 +36,9 @@ void host_add_reset_hook(std::function<void()> hook);
 
 // Reads a .ac or .obj file (chosen by the extension, in any case) into a new
 // scene root that the caller owns, or returns null with a one-line error
-// "FILE:LINE: what is wrong" (or "FILE: what is wrong").
+// "FILE:LINE: what is wrong" (or "FILE: what is wrong").  What the file
+// holds that the host cannot keep (.obj points, say) is told once per kind
+// through display_message, as a notice, when the model has been read.
 ac_object *host_load_model(const std::string &path, std::string *error);
 // The readers behind it, for tests that want one format only.
 ac_object *read_ac_file(const std::string &path, std::string *error);
@@ -46,13 +48,16 @@ ac_object *read_obj_file(const std::string &path, std::string *error);
 void host_delete_model(ac_object *root);
 // host_load_model, then host_scene_set.
 bool host_open_model(const std::string &path, std::string *error);
+// The materials the model under `root` was read with.
+int host_material_count(ac_object *root);
 
 // The scene under `root` (a world object) as the text of a .ac file:
 // objects in tree order, each object's vertices and surfaces in the order
 // of its lists, with names, the object fields a model file carries,
 // materials and SURF flags.  Every float is written as the shortest text
-// that reads back to the same 32-bit float, so a model saved, read and
-// saved again is the same file.
+// that reads back to the same 32-bit float, and a material's numbers as the
+// file they came from wrote them, so a model saved, read and saved again
+// is the same file.
 std::string ac_file_text(ac_object *root);
 // Writes that text to `path` the way the exporter writes its maps
 // (export/replace_file.h): a failure leaves any earlier file as it was, and

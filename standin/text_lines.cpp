@@ -21,7 +21,8 @@ const char NUL = '\0', CTRL_Z = '\x1a';
 // The bytes that stop the scan for a line's end.
 constexpr std::array<bool, 256> STOPS = [] {
     std::array<bool, 256> stops{};
-    stops['\n'] = stops['\r'] = stops[static_cast<unsigned char>(NUL)] = stops[static_cast<unsigned char>(CTRL_Z)] = true;
+    stops['\n'] = stops['\r'] = stops[static_cast<unsigned char>(NUL)] =
+        stops[static_cast<unsigned char>(CTRL_Z)] = true;
     return stops;
 }();
 
@@ -87,6 +88,13 @@ bool text_lines::fill()
     return true;
 }
 
+bool text_lines::too_long()
+{
+    ++line_;
+    return fail_at_line("a line longer than " + std::to_string(MAX_LINE >> 20) + " MiB: not " + format_
+                        + ", whose lines are far shorter");
+}
+
 bool text_lines::fail_at_line(const std::string &what)
 {
     error_ = path_ + ":" + std::to_string(line_ > 0 ? line_ : 1) + ": " + what;
@@ -123,6 +131,8 @@ bool text_lines::next(std::string_view *line)
             ++p;
         if (p < e) {
             const size_t at = static_cast<size_t>(p - b);
+            if (at - begin_ > MAX_LINE)
+                return too_long();
             if (*p != '\n' && *p != '\r')
                 return only_padding_from(at, begin_, line);
             *line = std::string_view(b + begin_, at - begin_);
@@ -141,17 +151,16 @@ bool text_lines::next(std::string_view *line)
         if (at_eof_) {
             if (begin_ == end_)
                 return false;
+            if (end_ - begin_ > MAX_LINE)
+                return too_long();
             *line = std::string_view(b + begin_, end_ - begin_);
             ++line_;
             begin_ = end_;
             return true;
         }
         scanned = end_ - begin_;
-        if (scanned > MAX_LINE) {
-            ++line_;
-            return fail_at_line("a line longer than " + std::to_string(MAX_LINE >> 20) + " MiB: not " + format_
-                                + " (or one cut into no lines), whose lines are far shorter");
-        }
+        if (scanned > MAX_LINE)
+            return too_long();
         if (!fill())
             return false;
     }

@@ -77,5 +77,6 @@ private:
 
     bool fill();
     bool fail_at_line(const std::string &what);
+    bool too_long();
     bool only_padding_from(size_t at, size_t line_begin, std::string_view *line);
 };

@@ -57,8 +57,8 @@ inline bool parse_long(std::string_view word, long *value, bool *out_of_range, i
 {
     *out_of_range = false;
     const char *begin = word.data(), *end = begin + word.size();
-    if (base == 0 && word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')
-        && word[2] != '-' && word[2] != '+') {
+    if (base == 0 && word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X') && word[2] != '-'
+        && word[2] != '+') {
         begin += 2;
         base = 16;
     }

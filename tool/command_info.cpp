@@ -1,20 +1,87 @@
 // qelmprims info: the plug-in's About and Info texts and what it registered,
-// listed as the host's menus would show it.
+// listed as the host's menus would show it; or, given a model, what the
+// host holds of it once read.
 #include "commands.h"
 #include "tool_common.h"
 
 #include "standin/standin.h"
 
 #include <cstdio>
+#include <vector>
+
+namespace {
+
+struct model_counts {
+    long long meshes = 0, vertices = 0, surfaces = 0;
+};
+
+void count(ac_object *object, model_counts &counts)
+{
+    if (object->type == AC_OBJECT_MESH) {
+        ++counts.meshes;
+        counts.vertices += object->num_vertices;
+        counts.surfaces += object->num_surfaces;
+    }
+    for (ac_list *n = object->children; n; n = n->next)
+        count(static_cast<ac_object *>(n->item), counts);
+}
+
+// 262144 as "262,144".
+std::string with_thousands(long long n)
+{
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && digits[i - 1] != '-' && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// Reads the model and lists what the scene holds, with what the reader
+// told of the file (what it could not keep) below.
+int show_model(const std::string &path)
+{
+    std::vector<std::string> notices;
+    host_set_message_sink([&](host_message_kind kind, const std::string &text) {
+        if (kind == host_message_kind::notice)
+            notices.push_back(text);
+        else
+            std::fprintf(stderr, "%s\n", text.c_str());
+    });
+    const bool opened = open_model(path);
+    host_set_message_sink(nullptr);
+    if (!opened)
+        return EXIT_USAGE;
+    ac_object *root = host_scene_root();
+    model_counts counts;
+    count(root, counts);
+    std::printf("Model: %s\n", path.c_str());
+    std::printf("Mesh objects: %s\n", with_thousands(counts.meshes).c_str());
+    std::printf("Vertices: %s\n", with_thousands(counts.vertices).c_str());
+    std::printf("Surfaces: %s\n", with_thousands(counts.surfaces).c_str());
+    std::printf("Materials: %s\n", with_thousands(static_cast<long long>(root->materials.size())).c_str());
+    for (const std::string &notice : notices)
+        std::printf("Notice: %s\n", notice.c_str());
+    return EXIT_OK;
+}
+
+}  // namespace
 
 int command_info(int argc, char **argv)
 {
-    CLI::App app{"Shows the plug-in's About and Info texts and what it registers.", "qelmprims info"};
-    std::string plugin_path;
+    CLI::App app{"Shows the plug-in's About and Info texts and what it registers; given a model, what the "
+                 "host holds of it.",
+                 "qelmprims info"};
+    std::string plugin_path, model;
     add_plugin_option(app, plugin_path);
+    app.add_option("MODEL", model, "A model (.ac or .obj) to read and describe instead");
     const int parsed = parse_arguments(app, argc, argv);
     if (parsed >= 0)
         return parsed;
+    if (!model.empty())
+        return show_model(model);
 
     host_plugin *plugin = load_plugin(plugin_path);
     if (!plugin)

@@ -86,7 +86,7 @@ TEST(ObjReader, EveryObjectBecomesAMeshWithItsPolygonsAsTheyAre)
 TEST(ObjReader, BadFilesGiveOneErrorWithTheLine)
 {
     std::string big_face = "f";
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 65536; ++i)
         big_face += " 1";
     const struct {
         std::string text;
@@ -104,7 +104,10 @@ TEST(ObjReader, BadFilesGiveOneErrorWithTheLine)
         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/2 2/1 3/1\n", 5, "texture coordinate index 2"},
         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n", 4, "at least three"},
         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 x\n", 4, "not a vertex index"},
-        {"v 0 0 0\n" + big_face + "\n", 2, "at most 255"},
+        {"v 0 0 0\n" + big_face + "\n", 2, "a face of 65,536 corners: the host holds at most 65,535"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3/1/1/1\n", 4, "more than three parts"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\np 4\n", 4, "vertex index 4 is out of range"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99999999999999999999\n", 4, "not a vertex index"},
     };
     for (const auto &c : cases) {
         std::string error, path;
@@ -121,4 +124,44 @@ TEST(ModelFiles, AnUnknownExtensionIsRefused)
     EXPECT_EQ(host_load_model("model.stl", &error), nullptr);
     EXPECT_NE(error.find("model.stl"), std::string::npos);
     EXPECT_NE(error.find(".ac and .obj"), std::string::npos);
+}
+
+TEST(ObjReader, WhatIsNotKeptIsToldOnceForEachKind)
+{
+    std::vector<std::string> said;
+    host_set_message_sink([&](host_message_kind, const std::string &text) { said.push_back(text); });
+    std::string error, path;
+    scene_ptr root = read("v 0 0 0 1 0 0\nv 1 0 0\nv 0 1 0\np 1 2\np -1\nusemtl red\nf 1 2 3\n"
+                          "curv 0 1 1 2\nbevel on\nmystery\n",
+                          &error, &path);
+    host_set_message_sink(nullptr);
+    ASSERT_TRUE(root) << error;
+    const std::vector<std::string> expected = {
+        "3 points in " + path + " are not kept: the modeller has no point primitive",
+        "1 vertex colour in " + path + " is not kept: the modeller has no vertex colours",
+        "1 material assignment (usemtl) in " + path
+            + " is not kept: the host reads no .mtl file, so every surface takes material 0",
+        "1 free-form curve or surface statement in " + path
+            + " is not kept: the modeller has polygons and lines only",
+        "2 lines in " + path
+            + " are not kept: statements this reader does not use (the first, on line 9: \"bevel\")",
+    };
+    EXPECT_EQ(said, expected);
+}
+
+TEST(ObjReader, FacesAndLinesKeepTheFileOrderAndEachPartIsAnObject)
+{
+    std::string error;
+    scene_ptr root = read("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nl 1 2\ng left side\nf 3 2 1\n"
+                          "o  named  by o \ng\no empty\n",
+                          &error);
+    ASSERT_TRUE(root) << error;
+    ASSERT_EQ(ac_object_get_num_children(root.get()), 2);
+    ac_object *first = child(root.get(), 0), *second = child(root.get(), 1);
+    EXPECT_EQ(ac_object_get_name(first), nullptr);
+    ASSERT_EQ(first->num_surfaces, 2);
+    EXPECT_EQ(host_of(surface(first, 0))->flags, 0u);
+    EXPECT_EQ(host_of(surface(first, 1))->flags, 2u);
+    EXPECT_STREQ(ac_object_get_name(second), "left side");
+    EXPECT_EQ(ac_object_get_num_vertices(second), 3);
 }

@@ -1,7 +1,7 @@
 // Runs the qelmprims tool in a child process, as a user would, and
 // collects its exit status and what it printed.  The child can be given a
 // working directory, a file-size limit (a write past it fails, as on a full
-// disk) or run as an unprivileged user.
+// disk), a limit on its address space, or run as an unprivileged user.
 #pragma once
 
 #include "tests/support/child_process.h"
@@ -22,8 +22,9 @@ struct tool_result {
 
 struct tool_options {
     rlim_t file_size_limit = RLIM_INFINITY;
-    bool as_nobody = false;   // drop root to uid/gid 65534 first
-    std::string working_dir;  // the child's working directory; empty: the test's
+    bool as_nobody = false;                      // drop root to uid/gid 65534 first
+    std::string working_dir;                     // the child's working directory; empty: the test's
+    rlim_t address_space_limit = RLIM_INFINITY;  // RLIMIT_AS, in bytes
 };
 
 // Exit status of a child that could not become an unprivileged user able
@@ -79,6 +80,11 @@ inline tool_result run_tool(const std::vector<std::string> &args, const std::str
         }
         if (options.file_size_limit != RLIM_INFINITY && !limit_file_size(options.file_size_limit))
             return 126;
+        if (options.address_space_limit != RLIM_INFINITY) {
+            const rlimit limit = {options.address_space_limit, options.address_space_limit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                return 126;
+        }
         std::vector<char *> argv;
         std::string tool = QELMPRIMS_TOOL_PATH;
         argv.push_back(tool.data());
