@@ -1,0 +1,270 @@
+// Reading and saving a large .ac model, side by side with Assimp's importer
+// reading the same file with no post-processing, in one run.
+//
+// The models are grids of quads in one object, as a modeller writes them
+// (six significant digits), made once per run in the temporary directory
+// and removed at exit: about 34 MB and about 500 MB.  Each read benchmark
+// reports our MB/s and Assimp's on the same file, and the ratio
+// (assimp_seconds / our_seconds: above 1 is faster than Assimp); the save
+// benchmark reports its time against our read of the same model.  The
+// memory benchmark reads once in a child process per reader and reports
+// each one's peak resident memory above what the process held before.
+#include "standin/ac_write.h"
+#include "standin/standin.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+std::string number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// A grid of n x n quads over a gently curved sheet; roughly 150 bytes a
+// quad.
+void write_grid(const std::string &path, int n)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    const int side = n + 1;
+    std::fprintf(f,
+                 "AC3Db\nMATERIAL \"grid\" rgb 0.8 0.8 0.8  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.5 0.5 0.5  "
+                 "shi 10  trans 0\nOBJECT world\nkids 1\nOBJECT poly\nname \"grid\"\nnumvert %d\n",
+                 side * side);
+    std::string line;
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) {
+            const double x = i * 0.0137, y = j * 0.0137, z = 0.25 * std::sin(i * 0.01) * std::cos(j * 0.013);
+            line = number(x) + " " + number(y) + " " + number(z) + "\n";
+            std::fputs(line.c_str(), f);
+        }
+    std::fprintf(f, "numsurf %d\n", n * n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * side + i;
+            const int corners[4] = {a, a + 1, a + side + 1, a + side};
+            const int du[4] = {0, 1, 1, 0}, dv[4] = {0, 0, 1, 1};
+            line = "SURF 0x10\nmat 0\nrefs 4\n";
+            for (int k = 0; k < 4; ++k)
+                line += std::to_string(corners[k]) + " " + number(double(i + du[k]) / n) + " "
+                        + number(double(j + dv[k]) / n) + "\n";
+            std::fputs(line.c_str(), f);
+        }
+    std::fputs("kids 0\n", f);
+    if (std::fclose(f) != 0) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+}
+
+struct model_file {
+    std::string path;
+    double megabytes;
+};
+
+// The grid of about `megabytes` MB, made on first use.
+const model_file &grid_of(int megabytes)
+{
+    static std::map<int, model_file> made;
+    auto at = made.find(megabytes);
+    if (at != made.end())
+        return at->second;
+    const std::string path = (std::filesystem::temp_directory_path()
+                              / ("qelmprims-grid-" + std::to_string(megabytes) + "MB-"
+                                 + std::to_string(getpid()) + ".ac"))
+                                 .string();
+    const int n = static_cast<int>(std::sqrt(megabytes * 1e6 / 148.0));
+    write_grid(path, n);
+    static bool cleanup = (std::atexit([] {
+                               for (const auto &m : made)
+                                   std::remove(m.second.path.c_str());
+                           }),
+                           true);
+    (void)cleanup;
+    const double size = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    return made.emplace(megabytes, model_file{path, size}).first->second;
+}
+
+double seconds_since(clock_type::time_point start)
+{
+    return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+double read_ours(const std::string &path)
+{
+    const auto start = clock_type::now();
+    std::string error;
+    ac_object *root = read_ac_file(path, &error);
+    const double t = seconds_since(start);
+    if (!root) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(1);
+    }
+    scene_delete_object(root);
+    return t;
+}
+
+double read_assimp(const std::string &path)
+{
+    Assimp::Importer importer;
+    const auto start = clock_type::now();
+    const aiScene *scene = importer.ReadFile(path, 0);
+    const double t = seconds_since(start);
+    if (!scene) {
+        std::fprintf(stderr, "Assimp: %s\n", importer.GetErrorString());
+        std::exit(1);
+    }
+    benchmark::DoNotOptimize(scene);
+    return t;
+}
+
+// First of all, before any read in this process has filled the host's
+// record pools, which a child would inherit and reuse.
+long resident_kb()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Peak resident memory of one read, in MB above the process's before: in a
+// child of its own, since the peak only grows.
+double peak_of(bool ours, const std::string &path)
+{
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe_ends[0]);
+        const long before = resident_kb();
+        if (ours)
+            read_ours(path);
+        else
+            read_assimp(path);
+        rusage usage;
+        getrusage(RUSAGE_SELF, &usage);
+        const double mb = (usage.ru_maxrss - before) / 1024.0;
+        if (write(pipe_ends[1], &mb, sizeof mb) != sizeof mb)
+            _exit(1);
+        _exit(0);
+    }
+    close(pipe_ends[1]);
+    double mb = -1;
+    if (read(pipe_ends[0], &mb, sizeof mb) != sizeof mb)
+        mb = -1;
+    close(pipe_ends[0]);
+    int status;
+    waitpid(child, &status, 0);
+    return mb;
+}
+
+void BM_peak_memory_of_reading_ac(benchmark::State &state)
+{
+    const model_file &model = grid_of(static_cast<int>(state.range(0)));
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        ours = peak_of(true, model.path);
+        theirs = peak_of(false, model.path);
+    }
+    state.counters["ours_peak_MB"] = ours;
+    state.counters["assimp_peak_MB"] = theirs;
+    state.counters["ours/assimp"] = ours / theirs;
+}
+BENCHMARK(BM_peak_memory_of_reading_ac)->Arg(34)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Both readers on the same file in each iteration, ours first one time and
+// Assimp's first the next, so that neither always reads a warmer cache.
+void BM_read_ac_against_assimp(benchmark::State &state)
+{
+    const model_file &model = grid_of(static_cast<int>(state.range(0)));
+    double ours = 0, theirs = 0;
+    bool ours_first = true;
+    for (auto _ : state) {
+        double a, b;
+        if (ours_first) {
+            a = read_ours(model.path);
+            b = read_assimp(model.path);
+        } else {
+            b = read_assimp(model.path);
+            a = read_ours(model.path);
+        }
+        ours_first = !ours_first;
+        ours += a;
+        theirs += b;
+        state.SetIterationTime(a);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["file_MB"] = model.megabytes;
+    state.counters["ours_MB/s"] = model.megabytes * n / ours;
+    state.counters["assimp_MB/s"] = model.megabytes * n / theirs;
+    state.counters["speedup"] = theirs / ours;
+}
+BENCHMARK(BM_read_ac_against_assimp)
+    ->Arg(34)
+    ->Arg(500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
+
+// Saving the model read from the file, against reading it.
+void BM_save_ac_against_read(benchmark::State &state)
+{
+    const model_file &model = grid_of(static_cast<int>(state.range(0)));
+    const std::string out = model.path + ".saved.ac";
+    double read = 0, saved = 0;
+    for (auto _ : state) {
+        auto start = clock_type::now();
+        std::string error;
+        ac_object *root = read_ac_file(model.path, &error);
+        read += seconds_since(start);
+        start = clock_type::now();
+        if (!write_ac_file(out, root, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(1);
+        }
+        const double t = seconds_since(start);
+        saved += t;
+        state.SetIterationTime(t);
+        scene_delete_object(root);
+    }
+    std::remove(out.c_str());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["save_MB/s"] = model.megabytes * n / saved;
+    state.counters["read_MB/s"] = model.megabytes * n / read;
+    state.counters["save/read"] = saved / read;
+}
+BENCHMARK(BM_save_ac_against_read)
+    ->Arg(34)
+    ->Arg(500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
