@@ -11,21 +11,6 @@
 
 namespace {
 
-struct model_counts {
-    long long meshes = 0, vertices = 0, surfaces = 0;
-};
-
-void count(ac_object *object, model_counts &counts)
-{
-    if (object->type == AC_OBJECT_MESH) {
-        ++counts.meshes;
-        counts.vertices += object->num_vertices;
-        counts.surfaces += object->num_surfaces;
-    }
-    for (ac_list *n = object->children; n; n = n->next)
-        count(static_cast<ac_object *>(n->item), counts);
-}
-
 // 262144 as "262,144".
 std::string with_thousands(long long n)
 {
@@ -55,13 +40,17 @@ int show_model(const std::string &path)
     if (!opened)
         return EXIT_USAGE;
     ac_object *root = host_scene_root();
-    model_counts counts;
-    count(root, counts);
+    const std::vector<ac_object *> meshes = host_mesh_objects(root);
+    long long vertices = 0, surfaces = 0;
+    for (ac_object *mesh : meshes) {
+        vertices += ac_object_get_num_vertices(mesh);
+        surfaces += host_object_surface_count(mesh);
+    }
     std::printf("Model: %s\n", path.c_str());
-    std::printf("Mesh objects: %s\n", with_thousands(counts.meshes).c_str());
-    std::printf("Vertices: %s\n", with_thousands(counts.vertices).c_str());
-    std::printf("Surfaces: %s\n", with_thousands(counts.surfaces).c_str());
-    std::printf("Materials: %s\n", with_thousands(static_cast<long long>(root->materials.size())).c_str());
+    std::printf("Mesh objects: %s\n", with_thousands(static_cast<long long>(meshes.size())).c_str());
+    std::printf("Vertices: %s\n", with_thousands(vertices).c_str());
+    std::printf("Surfaces: %s\n", with_thousands(surfaces).c_str());
+    std::printf("Materials: %s\n", with_thousands(host_material_count(root)).c_str());
     for (const std::string &notice : notices)
         std::printf("Notice: %s\n", notice.c_str());
     return EXIT_OK;

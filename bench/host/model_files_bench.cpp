@@ -9,7 +9,6 @@
 // benchmark reports its time against our read of the same model.  The
 // memory benchmark reads once in a child process per reader and reports
 // each one's peak resident memory above what the process held before.
-#include "standin/ac_write.h"
 #include "standin/standin.h"
 
 #include <assimp/Importer.hpp>
@@ -122,7 +121,7 @@ double read_ours(const std::string &path)
         std::fprintf(stderr, "%s\n", error.c_str());
         std::exit(1);
     }
-    scene_delete_object(root);
+    host_delete_model(root);
     return t;
 }
 
@@ -252,7 +251,7 @@ void BM_save_ac_against_read(benchmark::State &state)
         const double t = seconds_since(start);
         saved += t;
         state.SetIterationTime(t);
-        scene_delete_object(root);
+        host_delete_model(root);
     }
     std::remove(out.c_str());
     const double n = static_cast<double>(state.iterations());
