@@ -1,9 +1,13 @@
 // Splitting and joining file names the way the host does: '/' separates on
 // every platform, and '\' too on Windows, where a leading drive ("C:") is
 // part of the directory.
+//
+// Plain C string code, so that the Windows test host, built on the minimal
+// runtime in windows/crt, compiles this same file: the two hosts split and
+// join names alike by construction.
 #include "../host/ac_host.h"
 
-#include <cstring>
+#include <string.h>
 
 namespace {
 
@@ -42,7 +46,7 @@ void put_part(char *to, const char *from, size_t length)
 {
     if (length > AC_FILENAME_PART_MAX - 1)
         length = AC_FILENAME_PART_MAX - 1;
-    std::memmove(to, from, length);
+    memmove(to, from, length);
     to[length] = '\0';
 }
 
@@ -86,7 +90,7 @@ void ac_filename_get_file(const char *name, char *file)
         return;
     }
     const size_t start = file_start(name);
-    put_part(file, name + start, std::strlen(name + start));
+    put_part(file, name + start, strlen(name + start));
 }
 
 void ac_filename_concat_path_file(const char *path, const char *file, char *result)
@@ -97,18 +101,18 @@ void ac_filename_concat_path_file(const char *path, const char *file, char *resu
         path = "";
     if (!file)
         file = "";
-    const size_t path_length = std::strlen(path);
-    const size_t file_length = std::strlen(file);
+    const size_t path_length = strlen(path);
+    const size_t file_length = strlen(file);
     // No separator after an empty directory (the name stays relative), one
     // that ends in a separator already, or a bare drive.
     const bool add_separator = path_length > 0 && !is_separator(path[path_length - 1])
                                && path_length != drive_length(path) && file_length > 0
                                && !is_separator(file[0]);
-    std::memmove(result, path, path_length);
+    memmove(result, path, path_length);
     size_t at = path_length;
     if (add_separator)
         result[at++] = SEPARATOR;
-    std::memmove(result + at, file, file_length);
+    memmove(result + at, file, file_length);
     result[at + file_length] = '\0';
 }
 

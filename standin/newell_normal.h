@@ -10,9 +10,12 @@
 // swamping the small differences that make the normal; the scene's origin
 // gives the sum of the plain coordinates.  Corners are fed edge by edge, so
 // a caller walks its own chain or array without copying it.
+//
+// Plain C library calls only, so that the Windows test host, built on the
+// minimal runtime in windows/crt, computes normals with this same header.
 #pragma once
 
-#include <cmath>
+#include <math.h>
 
 class newell_normal {
 public:
@@ -37,8 +40,8 @@ public:
     // finite.
     bool unit(double *x, double *y, double *z) const
     {
-        const double length = std::sqrt(x_ * x_ + y_ * y_ + z_ * z_);
-        if (!(length > 0) || !std::isfinite(length))
+        const double length = sqrt(x_ * x_ + y_ * y_ + z_ * z_);
+        if (!(length > 0) || !__builtin_isfinite(length))
             return false;
         *x = x_ / length;
         *y = y_ / length;
