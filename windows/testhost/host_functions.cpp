@@ -1,14 +1,36 @@
 // The host interface the plug-in imports: every function of host/ac_host.h
 // but the list functions (host_lists.cpp) and add_undoable (host_undo.cpp).
+#include "../../standin/polygon_cut.h"
 #include "host_scene.h"
 
 host_registry registry;
+host_output output;
+
+void host_print(FILE *to, const char *format, ...)
+{
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    int length = vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (length < 0)
+        return;
+    fwrite(line, 1, (size_t)length < sizeof line ? (size_t)length : sizeof line - 1, to);
+    fflush(to);
+}
 host_counters counters;
 ac_list *selection;
 
+// Cut to fit, always terminated.
 static void copy_text(char *to, size_t size, const char *from)
 {
-    snprintf(to, size, "%s", from ? from : "(null)");
+    if (!from)
+        from = "(null)";
+    size_t length = strlen(from);
+    if (length >= size)
+        length = size - 1;
+    memcpy(to, from, length);
+    to[length] = '\0';
 }
 
 // Whether the corners of `surface` run from `a` straight to `b`, either way.
@@ -83,25 +105,42 @@ ac_svertex *surface_get_svertex(ac_surface *surface, ac_vertex *vertex)
     return nullptr;
 }
 
-// A fan from the first corner: enough for the convex surfaces of the test
-// scene.
+// Cut as the stand-in host cuts (standin/polygon_cut.cpp, the same file):
+// ear clipping in the surface's plane.  The triangles belong to no object.
 ac_list *surface_get_triangulations(ac_surface *surface)
 {
     int count = list_count(surface->vertices);
     if (count < 3)
         return nullptr;
+    ac_svertex **corners = (ac_svertex **)malloc((size_t)count * sizeof *corners);
+    ac_point3 *points = (ac_point3 *)malloc((size_t)count * sizeof *points);
+    int *cuts = (int *)malloc(3 * (size_t)(count - 2) * sizeof *cuts);
+    if (!corners || !points || !cuts)
+        abort();
+    int i = 0;
+    for (ac_list *node = surface->vertices; node; node = node->next, ++i) {
+        corners[i] = (ac_svertex *)node->item;
+        points[i].x = corners[i]->vertex->x;
+        points[i].y = corners[i]->vertex->y;
+        points[i].z = corners[i]->vertex->z;
+    }
+    int triangle_count = polygon_cut(points, count, cuts);
     ac_list *triangles = nullptr;
-    ac_svertex *first = surface_get_svertex_at(surface, 0);
-    for (int i = 1; i + 1 < count; ++i) {
+    for (int t = 0; t < triangle_count; ++t) {
         ac_surface *triangle = new_surface();
-        ac_svertex *corners[3] = {first, surface_get_svertex_at(surface, i),
-                                  surface_get_svertex_at(surface, i + 1)};
-        for (int k = 0; k < 3; ++k)
-            surface_add_vertex(triangle, corners[k]->vertex, corners[k]->u, corners[k]->v);
-        surface_copy_properties(surface, triangle);
-        host_of(triangle)->owner = host_of(surface)->owner;
+        for (int k = 0; k < 3; ++k) {
+            ac_svertex *corner = corners[cuts[3 * t + k]];
+            surface_add_vertex(triangle, corner->vertex, corner->u, corner->v);
+        }
+        triangle->col = surface->col;
+        // A triangle covers area whatever the surface was drawn as.
+        host_of(triangle)->flags = host_of(surface)->flags & ~0x0fu;
+        scene_calc_surface_normal(triangle);
         list_add_item(&triangles, triangle);
     }
+    free(corners);
+    free(points);
+    free(cuts);
     return triangles;
 }
 
@@ -135,14 +174,18 @@ static ac_svertex *new_corner(ac_vertex *vertex, float u, float v)
 
 void surface_add_vertex_head(ac_surface *surface, ac_vertex *vertex, float u, float v)
 {
-    list_prepend(&surface->vertices, new_corner(vertex, u, v));
+    ac_svertex *corner = new_corner(vertex, u, v);
+    list_prepend(&surface->vertices, corner);
     surface->num_vertices++;
+    scene_note_new_corner(surface, corner);
 }
 
 void surface_add_vertex(ac_surface *surface, ac_vertex *vertex, float u, float v)
 {
-    list_add_item(&surface->vertices, new_corner(vertex, u, v));
+    ac_svertex *corner = new_corner(vertex, u, v);
+    list_add_item(&surface->vertices, corner);
     surface->num_vertices++;
+    scene_note_new_corner(surface, corner);
 }
 
 void surface_set_col(ac_surface *surface, int col)
@@ -185,46 +228,30 @@ ac_vertex *vertex_clone(ac_vertex *vertex)
 
 void object_add_vertex_head(ac_object *object, ac_vertex *vertex)
 {
+    if (!object || !vertex || host_of(vertex)->owner)
+        return;
     host_of(vertex)->owner = object;
     list_prepend(&object->vertices, vertex);
 }
 
 void object_add_surface_head(ac_object *object, ac_surface *surface)
 {
-    host_of(surface)->owner = object;
-    list_prepend(&object->surfaces, surface);
+    if (object && surface && !host_of(surface)->owner)
+        scene_insert_surface_after(object, surface, nullptr);
 }
 
 void object_remove_surface(ac_object *object, ac_surface *surface)
 {
-    host_of(surface)->removed_index = list_remove_item(&object->surfaces, surface);
+    if (!object || !surface || host_of(surface)->owner != object)
+        return;
+    scene_take_out_surface(object, surface);
     list_remove_item(&selection, surface);
 }
 
-// Newell's method, normalised; zero for a degenerate surface.  32-bit floats
-// throughout, in a fixed order, so both builds of the host agree.
 void object_calc_normals_force(ac_object *object)
 {
-    for (ac_list *node = object->surfaces; node; node = node->next) {
-        ac_surface *surface = (ac_surface *)node->item;
-        float nx = 0, ny = 0, nz = 0;
-        int count = list_count(surface->vertices);
-        for (int i = 0; i < count; ++i) {
-            ac_vertex *p = surface_get_svertex_at(surface, i)->vertex;
-            ac_vertex *q = surface_get_svertex_at(surface, (i + 1) % count)->vertex;
-            nx += (p->y - q->y) * (p->z + q->z);
-            ny += (p->z - q->z) * (p->x + q->x);
-            nz += (p->x - q->x) * (p->y + q->y);
-        }
-        float length = __builtin_sqrtf(nx * nx + ny * ny + nz * nz);
-        if (length > 0) {
-            surface->normal.x = nx / length;
-            surface->normal.y = ny / length;
-            surface->normal.z = nz / length;
-        } else {
-            surface->normal.x = surface->normal.y = surface->normal.z = 0;
-        }
-    }
+    for (ac_list *node = object->surfaces; node; node = node->next)
+        scene_calc_surface_normal((ac_surface *)node->item);
 }
 
 // --- selection -------------------------------------------------------------
@@ -233,15 +260,14 @@ ac_list *find_selected_whole_surfaces(void)
     return list_copy(selection);
 }
 
+// In the order the surfaces came to use the vertex.
 ac_list *surfaces_of_vertex(ac_vertex *vertex)
 {
     ac_list *result = nullptr;
-    ac_object *object = host_of(vertex)->owner;
-    if (!object)
+    if (!vertex || !host_of(vertex)->owner)
         return nullptr;
-    for (ac_list *node = object->surfaces; node; node = node->next)
-        if (surface_get_svertex((ac_surface *)node->item, vertex))
-            list_add_item(&result, node->item);
+    for (int i = 0; i < host_of(vertex)->user_count; ++i)
+        list_add_item(&result, host_of(vertex)->users[i]);
     return result;
 }
 
@@ -291,70 +317,34 @@ void ac_selection_select_surfacelist(ac_list *surfaces)
             list_add_item(&selection, surfaces->item);
 }
 
-// --- file names ------------------------------------------------------------
-// Both '/' and '\\' separate; the directory part is everything before the
-// last separator, the file part everything after it.
-static const char *last_separator(const char *name)
-{
-    const char *last = nullptr;
-    for (const char *at = name; *at; ++at)
-        if (*at == '/' || *at == '\\')
-            last = at;
-    return last;
-}
-
-void ac_filename_get_path(const char *name, char *path)
-{
-    const char *separator = last_separator(name);
-    size_t length = separator ? (size_t)(separator - name) : 0;
-    if (length >= AC_FILENAME_PART_MAX)
-        length = AC_FILENAME_PART_MAX - 1;
-    memcpy(path, name, length);
-    path[length] = '\0';
-}
-
-void ac_filename_get_file(const char *name, char *file)
-{
-    const char *separator = last_separator(name);
-    copy_text(file, AC_FILENAME_PART_MAX, separator ? separator + 1 : name);
-}
-
-// Joins with the kind of separator the path already uses, '/' by default.
-void ac_filename_concat_path_file(const char *path, const char *file, char *result)
-{
-    const char *separator = last_separator(path);
-    char kind = separator ? *separator : '/';
-    size_t length = strlen(path);
-    if (length == 0) {
-        strcpy(result, file);
-    } else if (path[length - 1] == '/' || path[length - 1] == '\\') {
-        strcpy(result, path);
-        strcpy(result + length, file);
-    } else {
-        strcpy(result, path);
-        result[length] = kind;
-        strcpy(result + length + 1, file);
-    }
-}
+// The file-name functions are the stand-in host's own, standin/filenames.cpp.
 
 // --- messages, progress ----------------------------------------------------
 void display_message(const char *text)
 {
     counters.messages++;
     copy_text(counters.last_message, sizeof counters.last_message, text);
-    printf("  message: %s\n", counters.last_message);
+    if (output.plain)
+        host_print(output.notices, "%s\n", text ? text : "");
+    else
+        printf("  message: %s\n", counters.last_message);
 }
 
 void message_dialog(const char *format, ...)
 {
+    char text[2048];
     va_list args;
     va_start(args, format);
-    vsnprintf(counters.last_dialog, sizeof counters.last_dialog, format, args);
+    vsnprintf(text, sizeof text, format ? format : "", args);
     va_end(args);
+    copy_text(counters.last_dialog, sizeof counters.last_dialog, text);
     counters.dialogs++;
     size_t used = strlen(counters.dialog_log);
     snprintf(counters.dialog_log + used, sizeof counters.dialog_log - used, "%s\n", counters.last_dialog);
-    printf("  dialog: %s\n", counters.last_dialog);
+    if (output.plain)
+        host_print(output.dialogs, "%s\n", text);
+    else
+        printf("  dialog: %s\n", counters.last_dialog);
 }
 
 void set_progress_bar_tick(int, int)

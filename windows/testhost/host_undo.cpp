@@ -14,10 +14,45 @@
 
 host_history history;
 
+// A surface's place in its object: after `before`, or at the head.
+struct surface_place {
+    ac_surface *surface;
+    ac_object *object;
+    ac_surface *before;
+};
+
+struct place_array {
+    surface_place *items;
+    int count;
+};
+
+// What an UndoableModifyGeometry keeps, as the stand-in host keeps it
+// (standin/undo.cpp), so that both hosts leave every list in the same order
+// after undo and redo: the selection and the selected surfaces' places when
+// recorded; on the first undo, the added surfaces' and vertices' places and
+// the removed surfaces' old ones.
 struct ac_geometry_record {
+    int recorded;
     ac_list *selection_before;
+    place_array selected_places;
+
+    int captured;
+    place_array added_places, removed_places;
+    ac_vertex **added_vertices;
+    ac_object **added_vertex_objects;
+    int added_vertex_count;
+    ac_list *touched;  // objects whose normals change
+
     int undone;
 };
+
+static void *must_malloc(size_t size)
+{
+    void *block = malloc(size ? size : 1);
+    if (!block)
+        abort();
+    return block;
+}
 
 static history_entry *entry_of(Undoable *entry)
 {
@@ -27,35 +62,68 @@ static history_entry *entry_of(Undoable *entry)
     return nullptr;
 }
 
-// The objects that the surfaces of `list` belong to, each once.
-static void add_owners(ac_list **objects, ac_list *surfaces)
-{
-    for (; surfaces; surfaces = surfaces->next) {
-        ac_object *object = host_of((ac_surface *)surfaces->item)->owner;
-        if (object && list_index_of(*objects, object) < 0)
-            list_add_item(objects, object);
-    }
-}
-
-static void recalculate_normals(ac_list *added, ac_list *removed)
-{
-    ac_list *objects = nullptr;
-    add_owners(&objects, added);
-    add_owners(&objects, removed);
-    for (ac_list *node = objects; node; node = node->next)
-        object_calc_normals_force((ac_object *)node->item);
-    list_free(&objects);
-}
-
 static void select_only(ac_list *surfaces)
 {
     clear_selection();
     ac_selection_select_surfacelist(surfaces);
 }
 
+static void note_object(ac_list **objects, ac_object *object)
+{
+    if (object && list_index_of(*objects, object) < 0)
+        list_add_item(objects, object);
+}
+
+static int place_index(const place_array *places, ac_surface *surface)
+{
+    for (int i = 0; i < places->count; ++i)
+        if (places->items[i].surface == surface)
+            return i;
+    return -1;
+}
+
+// The places reordered so that each comes after the place it is to follow
+// when that is one of them too: put back in this order, every surface finds
+// the one before it already there.
+static place_array in_insertion_order(place_array places)
+{
+    place_array ordered = {(surface_place *)must_malloc((size_t)places.count * sizeof(surface_place)), 0};
+    char *taken = (char *)calloc((size_t)places.count + 1, 1);
+    int *chain = (int *)must_malloc((size_t)places.count * sizeof(int) + sizeof(int));
+    if (!taken)
+        abort();
+    for (int i = 0; i < places.count; ++i) {
+        int length = 0;
+        for (int at = i; !taken[at];) {
+            chain[length++] = at;
+            taken[at] = 1;
+            const int before = places.items[at].before ? place_index(&places, places.items[at].before) : -1;
+            if (before < 0)
+                break;
+            at = before;
+        }
+        while (length > 0)
+            ordered.items[ordered.count++] = places.items[chain[--length]];
+    }
+    free(taken);
+    free(chain);
+    return ordered;
+}
+
+static void put_in_places(const place_array *places)
+{
+    for (int i = 0; i < places->count; ++i)
+        scene_insert_surface_after(places->items[i].object, places->items[i].surface,
+                                   places->items[i].before);
+}
+
+static void calc_normals(ac_list *objects)
+{
+    for (; objects; objects = objects->next)
+        object_calc_normals_force((ac_object *)objects->item);
+}
+
 Undoable::Undoable() : undo_record_(nullptr) {}
-// The host keeps its history outside the entries, so the entry's own
-// record stays empty.
 Undoable::~Undoable()
 {
     if (undo_record_)
@@ -83,7 +151,8 @@ UndoableModifyGeometry::UndoableModifyGeometry()
 
 UndoableModifyGeometry::~UndoableModifyGeometry()
 {
-    if (geometry_record_->undone) {
+    ac_geometry_record *r = geometry_record_;
+    if (r->undone) {
         for (ac_list *node = added_surfaces; node; node = node->next)
             scene_free_surface((ac_surface *)node->item);
         for (ac_list *node = added_vertices; node; node = node->next)
@@ -95,61 +164,111 @@ UndoableModifyGeometry::~UndoableModifyGeometry()
     list_free(&added_vertices);
     list_free(&added_surfaces);
     list_free(&removed_surfaces);
-    list_free(&geometry_record_->selection_before);
-    free(geometry_record_);
+    list_free(&r->selection_before);
+    list_free(&r->touched);
+    free(r->selected_places.items);
+    free(r->added_places.items);
+    free(r->removed_places.items);
+    free(r->added_vertices);
+    free(r->added_vertex_objects);
+    free(r);
     history.geometry_destroyed++;
 }
 
 void UndoableModifyGeometry::record_selection()
 {
-    list_free(&geometry_record_->selection_before);
-    geometry_record_->selection_before = list_copy(selection);
+    ac_geometry_record *r = geometry_record_;
+    r->recorded = 1;
+    list_free(&r->selection_before);
+    r->selection_before = list_copy(selection);
+    free(r->selected_places.items);
+    r->selected_places.count = 0;
+    r->selected_places.items = (surface_place *)must_malloc((size_t)list_count(selection)
+                                                            * sizeof(surface_place));
+    for (ac_list *node = selection; node; node = node->next) {
+        ac_surface *surface = (ac_surface *)node->item;
+        ac_object *object = host_of(surface)->owner;
+        surface_place place = {surface, object, scene_surface_before(object, surface)};
+        r->selected_places.items[r->selected_places.count++] = place;
+    }
 }
 
 void UndoableModifyGeometry::undo()
 {
-    if (geometry_record_->undone)
+    ac_geometry_record *r = geometry_record_;
+    if (r->undone)
         return;
-    int count = list_count(removed_surfaces);
-    for (int i = count - 1; i >= 0; --i) {
-        host_surface *surface = host_of((ac_surface *)list_get_item(removed_surfaces, i));
-        list_insert_at(&surface->owner->surfaces, surface->removed_index, &surface->pub);
+    r->undone = 1;
+    if (!added_vertices && !added_surfaces && !removed_surfaces)
+        return;
+
+    if (!r->captured) {
+        r->captured = 1;
+        place_array added = {
+            (surface_place *)must_malloc((size_t)list_count(added_surfaces) * sizeof(surface_place)), 0};
+        for (ac_list *node = added_surfaces; node; node = node->next) {
+            ac_surface *surface = (ac_surface *)node->item;
+            ac_object *object = host_of(surface)->owner;
+            surface_place place = {surface, object, scene_surface_before(object, surface)};
+            added.items[added.count++] = place;
+            note_object(&r->touched, object);
+        }
+        r->added_places = in_insertion_order(added);
+        free(added.items);
+        int vertices = list_count(added_vertices);
+        r->added_vertices = (ac_vertex **)must_malloc((size_t)vertices * sizeof(ac_vertex *));
+        r->added_vertex_objects = (ac_object **)must_malloc((size_t)vertices * sizeof(ac_object *));
+        for (ac_list *node = added_vertices; node; node = node->next) {
+            ac_vertex *vertex = (ac_vertex *)node->item;
+            r->added_vertices[r->added_vertex_count] = vertex;
+            r->added_vertex_objects[r->added_vertex_count++] = host_of(vertex)->owner;
+        }
+        place_array removed = {
+            (surface_place *)must_malloc((size_t)list_count(removed_surfaces) * sizeof(surface_place)), 0};
+        for (ac_list *node = removed_surfaces; node; node = node->next) {
+            const int at = place_index(&r->selected_places, (ac_surface *)node->item);
+            if (at < 0)
+                continue;  // only a surface selected when recorded can go back
+            removed.items[removed.count++] = r->selected_places.items[at];
+            note_object(&r->touched, r->selected_places.items[at].object);
+        }
+        r->removed_places = in_insertion_order(removed);
+        free(removed.items);
+        free(r->selected_places.items);
+        r->selected_places.items = nullptr;
+        r->selected_places.count = 0;
     }
-    for (ac_list *node = added_surfaces; node; node = node->next) {
-        host_surface *surface = host_of((ac_surface *)node->item);
-        list_remove_item(&surface->owner->surfaces, &surface->pub);
-        list_remove_item(&selection, &surface->pub);
-    }
-    for (ac_list *node = added_vertices; node; node = node->next) {
-        host_vertex *vertex = host_of((ac_vertex *)node->item);
-        list_remove_item(&vertex->owner->vertices, &vertex->pub);
-    }
-    select_only(geometry_record_->selection_before);
-    recalculate_normals(added_surfaces, removed_surfaces);
-    geometry_record_->undone = 1;
+
+    put_in_places(&r->removed_places);
+    for (int i = r->added_places.count - 1; i >= 0; --i)
+        object_remove_surface(r->added_places.items[i].object, r->added_places.items[i].surface);
+    for (int i = r->added_vertex_count - 1; i >= 0; --i)
+        scene_take_out_vertex(r->added_vertex_objects[i], r->added_vertices[i]);
+    calc_normals(r->touched);
+    if (r->recorded)
+        select_only(r->selection_before);
+    redraw_all();
 }
 
 void UndoableModifyGeometry::redo()
 {
-    if (!geometry_record_->undone)
+    ac_geometry_record *r = geometry_record_;
+    if (!r->undone)
         return;
-    for (ac_list *node = added_vertices; node; node = node->next)
-        object_add_vertex_head(host_of((ac_vertex *)node->item)->owner, (ac_vertex *)node->item);
-    for (ac_list *node = added_surfaces; node; node = node->next)
-        object_add_surface_head(host_of((ac_surface *)node->item)->owner, (ac_surface *)node->item);
-    for (ac_list *node = removed_surfaces; node; node = node->next) {
-        ac_surface *surface = (ac_surface *)node->item;
-        object_remove_surface(host_of(surface)->owner, surface);
-    }
+    r->undone = 0;
+    if (!r->captured)
+        return;  // the undo found nothing to take back
+    for (int i = 0; i < r->added_vertex_count; ++i)
+        object_add_vertex_head(r->added_vertex_objects[i], r->added_vertices[i]);
+    put_in_places(&r->added_places);
+    for (int i = 0; i < r->removed_places.count; ++i)
+        object_remove_surface(r->removed_places.items[i].object, r->removed_places.items[i].surface);
+    calc_normals(r->touched);
     history_entry *record = entry_of(this);
     select_only(record ? record->selection_after : nullptr);
-    recalculate_normals(added_surfaces, removed_surfaces);
-    geometry_record_->undone = 0;
+    redraw_all();
 }
 
-// The plug-in's entry must carry the MSVC table: its own deleting
-// destructor and execute, then the host's undo, redo and repeat.  Only the
-// loaded Windows image can show where its slots lead.
 static void check_virtual_table(Undoable *entry)
 {
     const void *const *table = *(const void *const *const *)entry;
@@ -260,10 +379,33 @@ static void check_type(Undoable *entry)
     history.type_ok += ok;
 }
 
+// Destroys the entries from `keep` on, the newest first.
+static void drop_from(int keep)
+{
+    while (history.count > keep) {
+        history_entry *record = &history.entries[--history.count];
+        delete record->entry;
+        list_free(&record->selection_after);
+    }
+    if (history.done > keep)
+        history.done = keep;
+}
+
 extern "C" int add_undoable(const char *label, Undoable *entry)
 {
-    if (history.count == HISTORY_MAX)
-        abort();
+    if (!entry)
+        return 0;
+    // The undone entries can no longer be redone.
+    drop_from(history.done);
+    if (history.count == history.room) {
+        int room = history.room ? 2 * history.room : 16;
+        history_entry *entries = (history_entry *)must_malloc((size_t)room * sizeof *entries);
+        if (history.count)
+            memcpy(entries, history.entries, (size_t)history.count * sizeof *entries);
+        free(history.entries);
+        history.entries = entries;
+        history.room = room;
+    }
     check_virtual_table(entry);
     check_type(entry);
     history_entry *record = &history.entries[history.count++];
@@ -272,6 +414,23 @@ extern "C" int add_undoable(const char *label, Undoable *entry)
     record->command = history.running;
     entry->execute();
     record->selection_after = list_copy(selection);
+    history.done = history.count;
+    return 1;
+}
+
+int host_history_undo(void)
+{
+    if (history.done == 0)
+        return 0;
+    history.entries[--history.done].entry->undo();
+    return 1;
+}
+
+int host_history_redo(void)
+{
+    if (history.done == history.count)
+        return 0;
+    history.entries[history.done++].entry->redo();
     return 1;
 }
 
@@ -291,9 +450,5 @@ int host_run_command_line(const char *command_line)
 // Deletes every entry through its virtual destructor, newest first.
 void host_destroy_history(void)
 {
-    while (history.count > 0) {
-        history_entry *record = &history.entries[--history.count];
-        delete record->entry;
-        list_free(&record->selection_after);
-    }
+    drop_from(0);
 }

@@ -10,6 +10,10 @@
 // Prints one line per check ("skip" for one this system cannot pose) and
 // closes with "ac3d test host: all checks passed" (exit status 0) or the
 // number of failed checks (exit status 1).
+//
+// Given --export, --extrude or --batch after PLUG-IN, it runs models
+// instead (model_commands.h).
+#include "model_commands.h"
 #include "test_scene.h"
 
 extern int host_global_deletes;
@@ -262,8 +266,15 @@ static void export_over_read_only_map(ac_object *root)
 
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && is_model_command(argv[2]))
+        return run_model_command(argv[1], argc - 2, argv + 2);
     if (argc != 3) {
-        printf("usage: ac3d PLUG-IN OUTPUT_DIR\n");
+        printf(
+            "usage: ac3d PLUG-IN OUTPUT_DIR\n"
+            "       ac3d PLUG-IN --export MODEL.ac OUT.tga\n"
+            "       ac3d PLUG-IN --extrude MODEL.ac --select OBJECT:SURFACES ... [--material N] [--times N]\n"
+            "            [--undo K] [--redo K] [-o OUT.ac] [--export FILE.tga]\n"
+            "       ac3d PLUG-IN --batch LIST\n");
         return 2;
     }
     snprintf(output_dir, sizeof output_dir, "%s", argv[2]);

@@ -12,6 +12,13 @@ typedef struct _iobuf FILE; /* opaque: only ever handled by pointer */
 
 #define EOF (-1)
 
+/* msvcrt's standard streams are the first three of its FILE array, each
+   32 bytes on 32-bit Windows. */
+FILE *__cdecl __iob_func(void);
+#define stdin  ((FILE *)((char *)__iob_func() + 0))
+#define stdout ((FILE *)((char *)__iob_func() + 32))
+#define stderr ((FILE *)((char *)__iob_func() + 64))
+
 FILE *__cdecl fopen(const char *name, const char *mode);
 size_t __cdecl fwrite(const void *data, size_t size, size_t count, FILE *file);
 size_t __cdecl fread(void *data, size_t size, size_t count, FILE *file);

@@ -1,0 +1,526 @@
+#include "model_commands.h"
+
+#include "ac_file.h"
+#include "host_scene.h"
+
+namespace {
+
+enum {
+    EXIT_OK = 0,
+    EXIT_FAILED = 1,
+    EXIT_USAGE = 2
+};
+
+const char *const EXTRUDE_COMMAND_LINE = "ac3d qelmprims_extrudesurface";
+
+void error_line(const char *format, ...)
+{
+    char line[2048];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    host_print(output.dialogs, "%s\n", line);
+}
+
+// The model's own name with `suffix` in place of its extension, in the
+// current directory.
+void default_output(const char *model, const char *suffix, char *out, size_t size)
+{
+    char base[AC_FILENAME_PART_MAX];
+    ac_filename_get_file(model, base);
+    char *dot = strrchr(base, '.');
+    if (dot && dot > base)
+        *dot = '\0';
+    snprintf(out, size, "%s%s", base, suffix);
+}
+
+// --- the scene's mesh objects, depth first ------------------------------------
+struct mesh_list {
+    ac_object **items;
+    int count, room;
+};
+
+void collect(ac_object *object, mesh_list *meshes)
+{
+    if (object->type == AC_OBJECT_MESH) {
+        if (meshes->count == meshes->room) {
+            int room = meshes->room ? 2 * meshes->room : 16;
+            ac_object **items = (ac_object **)malloc((size_t)room * sizeof *items);
+            if (!items)
+                abort();
+            if (meshes->count)
+                memcpy(items, meshes->items, (size_t)meshes->count * sizeof *items);
+            free(meshes->items);
+            meshes->items = items;
+            meshes->room = room;
+        }
+        meshes->items[meshes->count++] = object;
+    }
+    for (ac_list *n = object->children; n; n = n->next)
+        collect((ac_object *)n->item, meshes);
+}
+
+// 1 to 9 decimal digits.
+bool parse_count(const char *text, size_t length, long *value)
+{
+    if (length == 0 || length > 9)
+        return false;
+    long n = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        n = n * 10 + (text[i] - '0');
+    }
+    *value = n;
+    return true;
+}
+
+struct index_list {
+    int *items;
+    int count, room;
+};
+
+void add_index(index_list *list, int index)
+{
+    if (list->count == list->room) {
+        int room = list->room ? 2 * list->room : 16;
+        int *items = (int *)malloc((size_t)room * sizeof *items);
+        if (!items)
+            abort();
+        if (list->count)
+            memcpy(items, list->items, (size_t)list->count * sizeof *items);
+        free(list->items);
+        list->items = items;
+        list->room = room;
+    }
+    list->items[list->count++] = index;
+}
+
+// OBJECT:SURFACES into the object and its surface indices, in the order
+// given; false with the tool's error text.
+bool resolve_selection(const char *sel, const mesh_list *meshes, ac_object **object, index_list *indices,
+                       char *error, size_t size)
+{
+    const char *colon = strrchr(sel, ':');
+    const size_t length = strlen(sel);
+    if (!colon || colon == sel || colon + 1 == sel + length) {
+        snprintf(error, size,
+                 "malformed selection \"%s\": expected OBJECT:SURFACES, e.g. \"#0:4\" or \"box:0-3,7\"", sel);
+        return false;
+    }
+    char name[1024];
+    snprintf(name, sizeof name, "%.*s", (int)(colon - sel), sel);
+    const char *list = colon + 1;
+    *object = nullptr;
+    if (name[0] == '#') {
+        long k = 0;
+        if (!parse_count(name + 1, strlen(name + 1), &k)) {
+            snprintf(error, size, "malformed object \"%s\" in \"%s\": expected #k with k a number from 0",
+                     name, sel);
+            return false;
+        }
+        if (k >= meshes->count) {
+            snprintf(error, size,
+                     "no mesh object %s: the model has %d mesh objects, counted from #0 depth first", name,
+                     meshes->count);
+            return false;
+        }
+        *object = meshes->items[k];
+    } else {
+        int found = 0;
+        for (int i = 0; i < meshes->count; ++i)
+            if (meshes->items[i]->name && strcmp(meshes->items[i]->name, name) == 0 && found++ == 0)
+                *object = meshes->items[i];
+        if (found == 0) {
+            snprintf(error, size,
+                     "no mesh object named \"%s\" in the model (use #k for the k-th mesh object)", name);
+            return false;
+        }
+        if (found > 1) {
+            snprintf(error, size, "%d mesh objects are named \"%s\"; use #k to pick one", found, name);
+            return false;
+        }
+    }
+    const long count = list_count((*object)->surfaces);
+    indices->count = 0;
+    const size_t list_length = strlen(list);
+    size_t start = 0;
+    while (start <= list_length) {
+        const char *comma = strchr(list + start, ',');
+        const size_t end = comma ? (size_t)(comma - list) : list_length;
+        const char *item = list + start;
+        const size_t item_length = end - start;
+        start = end + 1;
+        long first = 0, last = 0;
+        const char *dash = (const char *)memchr(item, '-', item_length);
+        bool ok;
+        if (item_length == 1 && item[0] == '*') {
+            first = 0;
+            last = count - 1;
+            ok = true;
+        } else if (!dash) {
+            ok = parse_count(item, item_length, &first);
+            last = first;
+        } else {
+            ok = parse_count(item, (size_t)(dash - item), &first)
+                 && parse_count(dash + 1, item_length - (size_t)(dash - item) - 1, &last) && first <= last;
+        }
+        if (!ok) {
+            snprintf(error, size,
+                     "malformed surface list \"%s\" in \"%s\": expected indices, ranges a-b (a <= b) or *, "
+                     "separated by commas",
+                     list, sel);
+            return false;
+        }
+        if (!(item_length == 1 && item[0] == '*') && last >= count) {
+            snprintf(error, size,
+                     "surface index %ld in \"%s\" is out of range: %s has %ld surfaces, 0 to %ld", last, sel,
+                     name, count, count - 1);
+            return false;
+        }
+        for (long i = first; i <= last; ++i)
+            add_index(indices, (int)i);
+    }
+    return true;
+}
+
+void select_surface(ac_surface *surface)
+{
+    if (surface && host_of(surface)->owner && list_index_of(selection, surface) < 0)
+        list_add_item(&selection, surface);
+}
+
+void select_material(ac_object *object, int material)
+{
+    for (ac_list *n = object->surfaces; n; n = n->next)
+        if (((ac_surface *)n->item)->col == material)
+            select_surface((ac_surface *)n->item);
+    for (ac_list *n = object->children; n; n = n->next)
+        select_material((ac_object *)n->item, material);
+}
+
+// Tears down what a run leaves: the history first (its entries hold
+// surfaces of the scene), then the selection and the scene.
+void finish_scene(ac_object *root)
+{
+    host_destroy_history();
+    clear_selection();
+    if (root)
+        scene_delete_object(root);
+}
+
+bool whole_number(const char *text, long lowest, long highest, long *value)
+{
+    long long n = 0;
+    const char *at = text;
+    if (!*at)
+        return false;
+    for (; *at; ++at) {
+        if (*at < '0' || *at > '9' || n > 100000000000LL)
+            return false;
+        n = n * 10 + (*at - '0');
+    }
+    if (n < lowest || n > highest)
+        return false;
+    *value = (long)n;
+    return true;
+}
+
+int run_export(int argc, char **argv)
+{
+    if (argc != 3) {
+        error_line("ac3d: --export takes MODEL.ac and OUT.tga");
+        return EXIT_USAGE;
+    }
+    char error[2048];
+    ac_object *root = ac_read_model(argv[1], error, sizeof error);
+    if (!root) {
+        error_line("qelmprims: %s", error);
+        return EXIT_USAGE;
+    }
+    if (!registry.exporter) {
+        error_line("qelmprims: the plug-in registers no \"SCULPTY\" exporter");
+        finish_scene(root);
+        return EXIT_USAGE;
+    }
+    const int result = registry.exporter(argv[2], root);
+    finish_scene(root);
+    return result == 1 ? EXIT_OK : EXIT_FAILED;
+}
+
+int run_extrude(const char *plugin_path, int argc, char **argv)
+{
+    const char *model = nullptr, *output_path = nullptr, *export_path = nullptr;
+    const char **selections = (const char **)malloc((size_t)argc * sizeof(char *));
+    if (!selections)
+        abort();
+    int selection_count = 0;
+    long material = -1, times = 1, undos = 0, redos = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        const bool has_value = i + 1 < argc;
+        bool ok = true;
+        if (strcmp(a, "--select") == 0 && has_value)
+            selections[selection_count++] = argv[++i];
+        else if (strcmp(a, "--material") == 0 && has_value)
+            ok = whole_number(argv[++i], 0, 65535, &material);
+        else if (strcmp(a, "--times") == 0 && has_value)
+            ok = whole_number(argv[++i], 1, 1000000, &times);
+        else if (strcmp(a, "--undo") == 0 && has_value)
+            ok = whole_number(argv[++i], 0, 2147483647, &undos);
+        else if (strcmp(a, "--redo") == 0 && has_value)
+            ok = whole_number(argv[++i], 0, 2147483647, &redos);
+        else if ((strcmp(a, "-o") == 0 || strcmp(a, "--output") == 0) && has_value)
+            output_path = argv[++i];
+        else if (strcmp(a, "--export") == 0 && has_value)
+            export_path = argv[++i];
+        else if (a[0] != '-' && !model)
+            model = a;
+        else
+            ok = false;
+        if (!ok) {
+            error_line("ac3d: --extrude: cannot use \"%s\"%s%s", a, has_value ? " " : "",
+                       has_value ? argv[i] : "");
+            free(selections);
+            return EXIT_USAGE;
+        }
+    }
+    if (!model) {
+        error_line("ac3d: --extrude needs MODEL.ac");
+        free(selections);
+        return EXIT_USAGE;
+    }
+    if (selection_count == 0 && material < 0) {
+        error_line("qelmprims extrude: nothing to select: give --select OBJECT:SURFACES or --material N");
+        free(selections);
+        return EXIT_USAGE;
+    }
+    if (undos > times) {
+        error_line("qelmprims extrude: --undo %ld asks for more than the %ld run(s) made", undos, times);
+        free(selections);
+        return EXIT_USAGE;
+    }
+    if (redos > undos) {
+        error_line("qelmprims extrude: --redo %ld asks for more than the %ld run(s) undone", redos, undos);
+        free(selections);
+        return EXIT_USAGE;
+    }
+    char chosen_output[AC_FILENAME_PART_MAX + 16];
+    if (!output_path) {
+        default_output(model, "-extruded.ac", chosen_output, sizeof chosen_output);
+        output_path = chosen_output;
+    }
+
+    char error[2048];
+    ac_object *root = ac_read_model(model, error, sizeof error);
+    if (!root) {
+        error_line("qelmprims: %s", error);
+        free(selections);
+        return EXIT_USAGE;
+    }
+    mesh_list meshes = {nullptr, 0, 0};
+    collect(root, &meshes);
+    // Every selection is checked before anything is selected or written.
+    ac_object **objects = (ac_object **)malloc((size_t)(selection_count + 1) * sizeof *objects);
+    index_list *indices = (index_list *)calloc((size_t)selection_count + 1, sizeof *indices);
+    if (!objects || !indices)
+        abort();
+    int status = EXIT_OK;
+    for (int i = 0; i < selection_count && status == EXIT_OK; ++i)
+        if (!resolve_selection(selections[i], &meshes, &objects[i], &indices[i], error, sizeof error)) {
+            error_line("qelmprims extrude: %s", error);
+            status = EXIT_USAGE;
+        }
+    if (status == EXIT_OK && !registry.command) {
+        error_line("qelmprims extrude: %s: no command \"qelmprims_extrudesurface\" is registered",
+                   plugin_path);
+        status = EXIT_USAGE;
+    }
+    if (status == EXIT_OK) {
+        clear_selection();
+        for (int i = 0; i < selection_count; ++i)
+            for (int k = 0; k < indices[i].count; ++k)
+                select_surface(scene_surface_at(objects[i], indices[i].items[k]));
+        if (material >= 0)
+            select_material(root, (int)material);
+    }
+    for (long run = 1; status == EXIT_OK && run <= times; ++run) {
+        // A run that leaves the saved model as it was changed nothing; the
+        // plug-in's message has said why.
+        size_t before_length = 0, after_length = 0;
+        char *before = ac_model_text(root, &before_length);
+        if (host_run_command_line(EXTRUDE_COMMAND_LINE) < 0) {
+            error_line("qelmprims extrude: %s: no command \"qelmprims_extrudesurface\" is registered",
+                       plugin_path);
+            status = EXIT_USAGE;
+        } else {
+            char *after = ac_model_text(root, &after_length);
+            if (before_length == after_length && memcmp(before, after, before_length) == 0) {
+                error_line("qelmprims extrude: run %ld of %ld changed nothing; %s not written", run, times,
+                           output_path);
+                status = EXIT_FAILED;
+            }
+            free(after);
+        }
+        free(before);
+    }
+    if (status == EXIT_OK) {
+        for (long i = 0; i < undos; ++i)
+            host_history_undo();
+        for (long i = 0; i < redos; ++i)
+            host_history_redo();
+        if (!ac_write_model(output_path, root, error, sizeof error)) {
+            error_line("qelmprims extrude: %s", error);
+            status = EXIT_FAILED;
+        }
+    }
+    if (status == EXIT_OK && export_path) {
+        if (!registry.exporter) {
+            error_line("qelmprims extrude: %s registers no \"SCULPTY\" exporter", plugin_path);
+            status = EXIT_USAGE;
+        } else if (registry.exporter(export_path, root) != 1) {
+            status = EXIT_FAILED;
+        }
+    }
+    for (int i = 0; i < selection_count; ++i)
+        free(indices[i].items);
+    free(indices);
+    free(objects);
+    free(meshes.items);
+    free(selections);
+    finish_scene(root);
+    return status;
+}
+
+int run_one(const char *plugin_path, int argc, char **argv)
+{
+    if (strcmp(argv[0], "--export") == 0)
+        return run_export(argc, argv);
+    if (strcmp(argv[0], "--extrude") == 0)
+        return run_extrude(plugin_path, argc, argv);
+    error_line("ac3d: unknown model command \"%s\" (--export, --extrude or --batch)", argv[0]);
+    return EXIT_USAGE;
+}
+
+FILE *open_log(const char *name, const char *suffix)
+{
+    char path[2048];
+    snprintf(path, sizeof path, "%s.%s", name, suffix);
+    return fopen(path, "wb");
+}
+
+int run_batch(const char *plugin_path, const char *list_path)
+{
+    FILE *list = fopen(list_path, "rb");
+    if (!list) {
+        error_line("ac3d: cannot open the batch list %s", list_path);
+        return EXIT_USAGE;
+    }
+    char *line = (char *)malloc(65536);
+    if (!line)
+        abort();
+    int runs = 0, failures = 0, status = EXIT_OK;
+    for (;;) {
+        // fgets is not in the minimal runtime: a byte at a time.
+        size_t length = 0;
+        int got_any = 0;
+        char byte = 0;
+        while (fread(&byte, 1, 1, list) == 1) {
+            got_any = 1;
+            if (byte == '\n')
+                break;
+            if (length < 65535)
+                line[length++] = byte;
+        }
+        if (!got_any)
+            break;
+        if (length > 0 && line[length - 1] == '\r')
+            --length;
+        line[length] = '\0';
+        if (length == 0)
+            continue;
+        char *fields[256];
+        int count = 0;
+        for (char *at = line; count < 256;) {
+            fields[count++] = at;
+            char *tab = strchr(at, '\t');
+            if (!tab)
+                break;
+            *tab = '\0';
+            at = tab + 1;
+        }
+        if (count < 2) {
+            error_line("ac3d: batch line \"%s\" has no command", line);
+            status = EXIT_USAGE;
+            continue;
+        }
+        FILE *notices = open_log(fields[0], "out"), *dialogs = open_log(fields[0], "err");
+        FILE *result = open_log(fields[0], "status");
+        if (!notices || !dialogs || !result) {
+            error_line("ac3d: cannot write the logs %s.*", fields[0]);
+            status = EXIT_USAGE;
+        } else {
+            output.notices = notices;
+            output.dialogs = dialogs;
+            int run_status = run_one(plugin_path, count - 1, fields + 1);
+            host_print(result, "%d\n", run_status);
+            runs++;
+            failures += run_status != EXIT_OK;
+        }
+        if (notices)
+            fclose(notices);
+        if (dialogs)
+            fclose(dialogs);
+        if (result)
+            fclose(result);
+        output.notices = stdout;
+        output.dialogs = stderr;
+    }
+    free(line);
+    fclose(list);
+    printf("ac3d batch: %d runs, %d not successful\n", runs, failures);
+    return status;
+}
+
+}  // namespace
+
+int is_model_command(const char *first)
+{
+    return strcmp(first, "--export") == 0 || strcmp(first, "--extrude") == 0 || strcmp(first, "--batch") == 0;
+}
+
+int run_model_command(const char *plugin_path, int argc, char **argv)
+{
+    output.plain = 1;
+    output.notices = stdout;
+    output.dialogs = stderr;
+    void *plugin = host_load_library(plugin_path);
+    if (!plugin) {
+        error_line("qelmprims: %s: cannot load the plug-in: %s", plugin_path, host_loader_error());
+        return EXIT_USAGE;
+    }
+    history.plugin = plugin;
+    ac_plugin_init_fn init = (ac_plugin_init_fn)host_find_symbol(plugin, "AC3DPluginInit");
+    ac_plugin_exit_fn exit_fn = (ac_plugin_exit_fn)host_find_symbol(plugin, "AC3DPluginExit");
+    if (!init || !exit_fn || init(plugin) != 0) {
+        error_line("qelmprims: %s: not a plug-in: no AC3DPluginInit and AC3DPluginExit, or Init failed",
+                   plugin_path);
+        host_free_library(plugin);
+        return EXIT_USAGE;
+    }
+    int status;
+    if (strcmp(argv[0], "--batch") == 0) {
+        if (argc != 2) {
+            error_line("ac3d: --batch takes one LIST");
+            status = EXIT_USAGE;
+        } else {
+            status = run_batch(plugin_path, argv[1]);
+        }
+    } else {
+        status = run_one(plugin_path, argc, argv);
+    }
+    exit_fn(plugin);
+    host_free_library(plugin);
+    return status;
+}
