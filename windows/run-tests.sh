@@ -7,15 +7,24 @@
 #      existing and read-only files), extrudes, undoes, redoes and repeats,
 #      and must print its closing line, having skipped no check;
 #   3. runs the same test host natively with the Linux plug-in;
-#   4. compares every file the two runs wrote, byte for byte.
+#   4. compares every file the two runs wrote, byte for byte;
+#   5. runs models through both: every model of MODELS_DIR (by default
+#      examples/, tests/fixtures/ and the other small .ac test models) and
+#      a few hundred seeded random ones (make_random_models.py), each
+#      exported and extruded by ac3d.exe --batch under Wine and by the
+#      Linux qelmprims tool; every map, saved .ac, message and exit status
+#      must be the same.
 # Ends with "N passed, N failed"; exit status 1 if anything failed.
 #
-#   windows/run-tests.sh [BUILD_ROOT]   (default: build-windows)
+#   windows/run-tests.sh [BUILD_ROOT [MODELS_DIR]]   (default: build-windows)
 # BUILD_ROOT/win32 and BUILD_ROOT/native are its build directories.
+# QELMPRIMS_RANDOM_MODELS sets how many random models (default 300).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build_root=${1:-$root/build-windows}
+models_dir=${2:-}
+random_models=${QELMPRIMS_RANDOM_MODELS:-300}
 mkdir -p "$build_root"
 build_root=$(cd "$build_root" && pwd)
 passed=0
@@ -59,7 +68,7 @@ result $? "the Windows plug-in and test host build (clang, lld-link, i686-pc-win
 # The Linux plug-in from the main project (only what it needs configured),
 # the native test host from this folder's project without the toolchain.
 { cmake -S "$root" -B "$native" -G Ninja -DBUILD_TESTING=OFF -DQELMPRIMS_BENCH=OFF &&
-    cmake --build "$native" --target qelmprims_plugin &&
+    cmake --build "$native" --target qelmprims_plugin qelmprims &&
     cmake -S "$here" -B "$native/test-host" -G Ninja &&
     cmake --build "$native/test-host"; } > "$build_root/native-build.log" 2>&1
 result $? "the Linux plug-in and the native test host build"
@@ -119,5 +128,90 @@ diff_status=$?
 [ "$diff_status" -eq 0 ] && [ "$maps" -ge 20 ]
 result $? "the DLL's $maps sculpt maps and scene texts equal the Linux build's, byte for byte"
 [ "$diff_status" -ne 0 ] && head -n 20 "$runs/diff.txt"
+
+# --- 5. models through both ---------------------------------------------------
+# Both sides run in directories of their own with the same relative paths,
+# so that the files, the messages and the names in them compare as they are.
+work="$runs/models"
+mkdir -p "$work/models" "$work/windows" "$work/linux"
+jobs="$work/jobs.txt"
+: > "$jobs"
+add_model() {  # model file: its export and two extrudes
+    local base
+    base=$(basename "$1" .ac)
+    cp "$1" "$work/models/$base.ac"
+    local m="../models/$base.ac"
+    printf '%s\t--export\t%s\t%s\n' "$base" "$m" "$base.tga" >> "$jobs"
+    printf '%s\t--extrude\t%s\t--select\t#0:*\t-o\t%s\t--export\t%s\n' \
+        "$base-all" "$m" "$base-all.ac" "$base-all.tga" >> "$jobs"
+    printf '%s\t--extrude\t%s\t--select\t#0:0\t--times\t3\t--undo\t2\t--redo\t1\t-o\t%s\n' \
+        "$base-first" "$m" "$base-first.ac" >> "$jobs"
+}
+if [ -n "$models_dir" ]; then
+    for model in "$models_dir"/*.ac; do [ -e "$model" ] && add_model "$model"; done
+else
+    for model in "$root"/examples/*.ac "$root"/tests/fixtures/*.ac "$root"/tests/extrude/models/*.ac \
+        "$root"/tests/check/*.ac; do
+        [ -e "$model" ] && add_model "$model"
+    done
+    python3 "$here/make_random_models.py" "$work/models" --count "$random_models" --seed 16
+    cat "$work/models/jobs.txt" >> "$jobs"
+fi
+runs_count=$(wc -l < "$jobs")
+
+prefix=$(mktemp -d)
+(
+    cd "$work/windows" &&
+        env -u DISPLAY WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all \
+            timeout 300 wine "$win/ac3d.exe" "$(windows_path "$win/qelmprims.p")" --batch ../jobs.txt
+) > "$work/windows.log" 2>&1
+batch_status=$?
+WINEPREFIX="$prefix" wineserver -k > /dev/null 2>&1
+rm -rf "$prefix"
+tr -d '\r' < "$work/windows.log" | grep -qx "ac3d batch: $runs_count runs, [0-9]* not successful" &&
+    [ "$batch_status" -eq 0 ]
+result $? "ac3d.exe --batch under Wine makes all $runs_count runs in one process"
+
+# The same runs through the Linux tool: --export M OUT is "export M -o OUT".
+(
+    cd "$work/linux" &&
+        while IFS=$'\t' read -r -a job; do
+            name=${job[0]}
+            if [ "${job[1]}" = --export ]; then
+                args=(export "${job[2]}" -o "${job[3]}")
+            else
+                args=(extrude "${job[@]:2}")
+            fi
+            "$native/qelmprims" "${args[@]}" --plugin "$native/qelmprims.p" > "$name.out" 2> "$name.err"
+            echo $? > "$name.status"
+        done < ../jobs.txt
+)
+# One check per model: all the files of its runs.
+same=0
+different=()
+for model in "$work"/models/*.ac; do
+    base=$(basename "$model" .ac)
+    ok=1
+    for side in windows linux; do
+        (cd "$work/$side" && find . -maxdepth 1 -type f \( -name "$base.*" -o -name "$base-*" -o -name "*_$base.tga" \
+            -o -name "*_$base-*" \) | sort) > "$work/$side.$base.files"
+    done
+    cmp -s "$work/windows.$base.files" "$work/linux.$base.files" || ok=0
+    while [ "$ok" -eq 1 ] && IFS= read -r file; do
+        cmp -s "$work/windows/$file" "$work/linux/$file" || ok=0
+    done < "$work/linux.$base.files"
+    rm -f "$work/windows.$base.files" "$work/linux.$base.files"
+    if [ "$ok" -eq 1 ]; then
+        same=$((same + 1))
+        passed=$((passed + 1))
+    else
+        different+=("$base")
+        echo "FAIL: $base: the DLL's files differ from the Linux tool's (in $work)"
+        failed=$((failed + 1))
+    fi
+done
+maps=$(find "$work/linux" -name '*.tga' | wc -l)
+saved=$(find "$work/linux" -name '*.ac' | wc -l)
+echo "models: $same of $((same + ${#different[@]})) the same through both ($maps maps, $saved saved models, $runs_count runs)"
 
 finish

@@ -35,11 +35,19 @@ void append_text(text_buffer *text, const char *s)
     append(text, s, strlen(s));
 }
 
-void append_int(text_buffer *text, long long value)
+void append_int(text_buffer *text, long value)
 {
-    char digits[32];
-    snprintf(digits, sizeof digits, "%lld", value);
-    append_text(text, digits);
+    // By hand: msvcrt's printf predates "%lld".
+    char digits[24];
+    int at = (int)sizeof digits;
+    unsigned long magnitude = value < 0 ? 0 - (unsigned long)value : (unsigned long)value;
+    do {
+        digits[--at] = (char)('0' + (unsigned)(magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude);
+    if (value < 0)
+        digits[--at] = '-';
+    append(text, digits + at, sizeof digits - (size_t)at);
 }
 
 void append_float(text_buffer *text, float value)
@@ -126,7 +134,7 @@ void put_object(text_buffer *out, ac_object *object)
     }
     if (object->data) {
         append_text(out, "data ");
-        append_int(out, (long long)object->data_length);
+        append_int(out, (long)object->data_length);
         append_text(out, "\n");
         append(out, object->data, object->data_length);
         append_text(out, "\n");
@@ -414,7 +422,7 @@ bool integer(reader *r, const char *word, const char *what, long long lowest, lo
         return false;
     }
     if (read == 2 || *value < lowest || *value > highest) {
-        fail(r, "the %s %s is out of range (%lld to %lld)", what, word, lowest, highest);
+        fail(r, "the %s %s is out of range (%ld to %ld)", what, word, (long)lowest, (long)highest);
         return false;
     }
     return true;
@@ -615,7 +623,7 @@ bool read_surface(reader *r, ac_object *object, ac_vertex **by_index, int vertex
     if (!expect_count(r, 2) || !integer(r, r->words[1], "SURF flags", 0, 0xff, 0, &flags))
         return false;
     if ((flags & 0x0f) > 2) {
-        fail(r, "unknown surface type %lld (0 polygon, 1 closed line, 2 line)", flags & 0x0f);
+        fail(r, "unknown surface type %d (0 polygon, 1 closed line, 2 line)", (int)(flags & 0x0f));
         return false;
     }
     ac_surface *s = new_surface();

@@ -114,18 +114,24 @@ int big_compare(const big *a, const big *b)
     return 0;
 }
 
-// Divides by `divisor` in place; returns the remainder.
+// Divides by `divisor` (below 2^16) in place; returns the remainder.  By
+// 16-bit halves, so that every step is a 32-bit division: the 32-bit
+// Windows build has no 64-bit division in its runtime.
 uint32_t big_div_small(big *a, uint32_t divisor)
 {
-    uint64_t rest = 0;
+    uint32_t rest = 0;
     for (int i = a->length - 1; i >= 0; --i) {
-        uint64_t current = (rest << 32) | a->word[i];
-        a->word[i] = (uint32_t)(current / divisor);
-        rest = current % divisor;
+        const uint32_t high = (rest << 16) | (a->word[i] >> 16);
+        const uint32_t high_quotient = high / divisor;
+        rest = high % divisor;
+        const uint32_t low = (rest << 16) | (a->word[i] & 0xffff);
+        const uint32_t low_quotient = low / divisor;
+        rest = low % divisor;
+        a->word[i] = (high_quotient << 16) | low_quotient;
     }
     while (a->length > 0 && a->word[a->length - 1] == 0)
         --a->length;
-    return (uint32_t)rest;
+    return rest;
 }
 
 // The decimal digits of `a` (which it uses up), most significant first,
@@ -135,8 +141,8 @@ int big_digits(big *a, char *digits, int room)
     char reversed[BIG_WORDS * 10];
     int count = 0;
     while (a->length > 0) {
-        uint32_t chunk = big_div_small(a, 1000000000u);
-        for (int k = 0; k < 9; ++k) {
+        uint32_t chunk = big_div_small(a, 10000u);
+        for (int k = 0; k < 4; ++k) {
             reversed[count++] = (char)('0' + chunk % 10);
             chunk /= 10;
         }
@@ -436,8 +442,8 @@ int exact_digits(uint64_t m, int e, char *digits, int *leading_power)
     {
         char reversed[BIG_WORDS * 10];
         while (copy.length > 0) {
-            uint32_t chunk = big_div_small(&copy, 1000000000u);
-            for (int k = 0; k < 9; ++k) {
+            uint32_t chunk = big_div_small(&copy, 10000u);
+            for (int k = 0; k < 4; ++k) {
                 reversed[total++] = (char)('0' + chunk % 10);
                 chunk /= 10;
             }

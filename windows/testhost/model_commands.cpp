@@ -153,7 +153,10 @@ bool resolve_selection(const char *sel, const mesh_list *meshes, ac_object **obj
         const size_t item_length = end - start;
         start = end + 1;
         long first = 0, last = 0;
-        const char *dash = (const char *)memchr(item, '-', item_length);
+        const char *dash = nullptr;
+        for (size_t i = 0; i < item_length && !dash; ++i)
+            if (item[i] == '-')
+                dash = item + i;
         bool ok;
         if (item_length == 1 && item[0] == '*') {
             first = 0;
