@@ -3,8 +3,10 @@
 // Every record the plug-in sees (host/ac_records.h) is the first member of
 // the host's fuller record here, so a pointer handed out is a pointer to
 // the fuller record and converts back with the casts below.  The stand-in
-// host owns every record: it allocates them with new and frees them with
-// delete, and nothing outside the host frees one.
+// host owns every record and nothing outside the host frees one.  Objects
+// are made with new and freed with delete; vertices, surfaces and corners,
+// of which a scene has hundreds of thousands, come from record pools
+// (record_pool.h) through their class's own operator new and delete.
 //
 // The object's lists are real ac_list chains because the plug-in walks them
 // by their links.  Beside each chain the object keeps indexes so that no

@@ -4,8 +4,8 @@
 // the whole square, so every map pixel is drawn in both passes.  Reading:
 // - Export/*: through the built plug-in's exporter, file included, as the
 //   host runs it; per object (items_per_second is objects).
-// - Draw/*: zeroing the map and drawing one object, compiled in from the
-//   plug-in's sources, for the split between drawing and writing, and for
+// - Draw/*: zeroing the map and drawing one object, linked from the
+//   plug-in's own objects, for the split between drawing and writing, and for
 //   how the cost grows with the number of triangles and covered pixels.
 // - Floor/*: zeroing the map, writing each of its pixels once, and the box
 //   filter, each alone and together, and the sculpt-map file written.
