@@ -75,8 +75,9 @@ void unindex_vertex_position(ac_object *object, ac_vertex *v)
     // The vertex may have been moved since it was indexed (the plug-in
     // writes positions directly), so look under its key first and fall
     // back to a full search only for a moved vertex.
-    if (!object->vertex_at.erase(key_of(v->x, v->y, v->z), v))
-        object->vertex_at.erase_anywhere(v);
+    const auto is_v = [v](ac_vertex *e) { return e == v; };
+    if (!object->vertex_at.erase(key_of(v->x, v->y, v->z), is_v))
+        object->vertex_at.erase_anywhere(is_v);
 }
 
 // Records that `s` uses `v`, once.  While a surface is being indexed its

@@ -1,6 +1,6 @@
 #include "selection.h"
 
-#include "flat_array.h"
+#include "hash_table.h"
 #include "standin.h"
 
 #include <cstdint>
@@ -50,55 +50,54 @@ bool in_an_object(ac_surface *surface)
 
 // Counts, for the edges of the selection that the walk round a vertex
 // cannot settle (see shared_by_another below), how many distinct selected
-// surfaces have each (its two vertices in either order).  Open addressing
-// in one flat array, so an edge costs no allocation of its own.
+// surfaces have each (its two vertices in either order).  One table of
+// plain entries, so an edge costs no allocation of its own.
 class edge_counts {
 public:
-    explicit edge_counts(size_t edges)
-    {
-        size_t size = 16;
-        while (size < 2 * edges)
-            size *= 2;
-        slots_ = flat_array<slot>(size, slot{nullptr, nullptr, 0, 0});
-    }
+    explicit edge_counts(size_t edges) { table_.reserve(edges); }
     // Counts the surface with ordinal `s` for the edge p-q, once however
     // often it has it.
     void count(ac_vertex *p, ac_vertex *q, uint32_t s)
     {
-        slot &e = slots_[find(p, q)];
+        const edge k = edge_of(p, q);
+        entry &e = table_.find_or_insert(k, entry{k, 0, 0});
         if (e.count == 0 || e.last != s) {
             ++e.count;
             e.last = s;
         }
     }
-    int users(ac_vertex *p, ac_vertex *q) { return static_cast<int>(slots_[find(p, q)].count); }
+    int users(ac_vertex *p, ac_vertex *q) const
+    {
+        const entry *e = table_.find(edge_of(p, q));
+        return e ? static_cast<int>(e->count) : 0;
+    }
 
 private:
-    struct slot {
-        ac_vertex *a, *b;
+    struct edge {
+        ac_vertex *a, *b;  // a < b
+    };
+    struct entry {
+        edge key;
         uint32_t count;
         uint32_t last;  // ordinal of the surface counted last
     };
-    size_t find(ac_vertex *p, ac_vertex *q)
-    {
-        if (q < p)
-            std::swap(p, q);
-        uint64_t h = reinterpret_cast<uintptr_t>(p) * 0x9E3779B97F4A7C15ull;
-        h ^= (h >> 32) + reinterpret_cast<uintptr_t>(q) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
-            slot &e = slots_[i];
-            if (e.a == p && e.b == q)
-                return i;
-            if (!e.a) {
-                e.a = p;
-                e.b = q;
-                return i;
-            }
+    static edge edge_of(ac_vertex *p, ac_vertex *q) { return q < p ? edge{q, p} : edge{p, q}; }
+    // Edges are asked about in no order of memory, so a full hash.
+    struct policy {
+        using key = edge;
+        using entry = edge_counts::entry;
+        static uint32_t hash(const edge &k)
+        {
+            uint64_t h = reinterpret_cast<uintptr_t>(k.a) * 0x9E3779B97F4A7C15ull;
+            h ^= (h >> 32) + reinterpret_cast<uintptr_t>(k.b) * 0xBF58476D1CE4E5B9ull;
+            return static_cast<uint32_t>((h ^ (h >> 29)) >> 16);
         }
-    }
-    flat_array<slot> slots_;
+        static size_t home(const edge &, uint32_t h) { return h; }
+        static bool matches(const entry &e, const edge &k) { return e.key.a == k.a && e.key.b == k.b; }
+        static edge key_of(const entry &e) { return e.key; }
+        static void prefetch(const entry &) {}
+    };
+    hash_table<policy> table_;
 };
 
 // Calls visit(corner i, corner i + 1) for each edge of the surface, the

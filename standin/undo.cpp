@@ -1,6 +1,6 @@
 #include "undo.h"
 
-#include "flat_array.h"
+#include "hash_table.h"
 #include "lists.h"
 #include "scene.h"
 #include "selection.h"
@@ -76,45 +76,39 @@ history_state &state()
     return *s;
 }
 
-// Surfaces to their index in a list, by open addressing in one flat array:
-// the lists run to hundreds of thousands, and a node per entry would cost an
+// Surfaces to their index in a list, in one table of plain entries: the
+// lists run to hundreds of thousands, and a node per entry would cost an
 // allocation and a cache miss each.
 class surface_index {
 public:
-    explicit surface_index(size_t count)
-    {
-        size_t size = 16;
-        while (size < 2 * count)
-            size *= 2;
-        slots_ = flat_array<slot>(size, slot{nullptr, 0});
-    }
-    void add(ac_surface *s, size_t index)
-    {
-        slot &e = slots_[find(s)];
-        e.surface = s;
-        e.index = index;
-    }
+    explicit surface_index(size_t count) { table_.reserve(count); }
+    void add(ac_surface *s, size_t index) { table_.find_or_insert(s, entry{s, index}).index = index; }
     // The index of `s`, or -1 when it is not there.
     long long at(ac_surface *s) const
     {
-        const slot &e = slots_[find(s)];
-        return e.surface ? static_cast<long long>(e.index) : -1;
+        const entry *e = table_.find(s);
+        return e ? static_cast<long long>(e->index) : -1;
     }
 
 private:
-    struct slot {
+    struct entry {
         ac_surface *surface;
         size_t index;
     };
-    size_t find(ac_surface *s) const
-    {
-        uint64_t h = reinterpret_cast<uintptr_t>(s) * 0x9E3779B97F4A7C15ull;
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = static_cast<size_t>(h ^ (h >> 29)) & mask;; i = (i + 1) & mask)
-            if (slots_[i].surface == s || !slots_[i].surface)
-                return i;
-    }
-    flat_array<slot> slots_;
+    struct policy {
+        using key = ac_surface *;
+        using entry = surface_index::entry;
+        static uint32_t hash(ac_surface *s)
+        {
+            const uint64_t h = reinterpret_cast<uintptr_t>(s) * 0x9E3779B97F4A7C15ull;
+            return static_cast<uint32_t>((h ^ (h >> 29)) >> 16);
+        }
+        static size_t home(ac_surface *, uint32_t h) { return h; }
+        static bool matches(const entry &e, ac_surface *s) { return e.surface == s; }
+        static ac_surface *key_of(const entry &e) { return e.surface; }
+        static void prefetch(const entry &) {}
+    };
+    hash_table<policy> table_;
 };
 
 // The places reordered so that any `before` that is itself among them

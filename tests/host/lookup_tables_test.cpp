@@ -1,6 +1,9 @@
-// The host's locality-keeping tables against plain reference containers,
-// over the layouts that overfill their home buckets: many vertices at one
-// point, dense meshes far from the origin, pointers packed 8 bytes apart.
+// The host's hash table against plain reference containers: directly, under
+// policies that force its rare paths (every key at one home bucket, every
+// key with one hash), and through its two locality-keeping uses over the
+// layouts that overfill their home buckets: many vertices at one point,
+// dense meshes far from the origin, pointers packed 8 bytes apart.
+#include "standin/hash_table.h"
 #include "standin/pointer_set.h"
 #include "standin/position_index.h"
 
@@ -19,6 +22,143 @@
 
 namespace {
 
+// Integer keys with a value beside them.  HOMES and HASHES, when not 0,
+// fold the keys onto that many home buckets or hashes.
+template <uint32_t HOMES, uint32_t HASHES>
+struct folded_keys {
+    using key = uint32_t;
+    struct entry {
+        uint32_t key;
+        int value;
+    };
+    static uint32_t hash(uint32_t k)
+    {
+        const uint64_t h = (uint64_t(k) + 1) * 0x9E3779B97F4A7C15ull;
+        return HASHES ? k % HASHES : static_cast<uint32_t>(h >> 32);
+    }
+    static size_t home(uint32_t k, uint32_t h) { return HOMES ? k % HOMES : h; }
+    static bool matches(const entry &e, uint32_t k) { return e.key == k; }
+    static uint32_t key_of(const entry &e) { return e.key; }
+    static void prefetch(const entry &) {}
+};
+
+template <typename Policy>
+class hash_table_test : public ::testing::Test {};
+
+using policies = ::testing::Types<folded_keys<0, 0>,   // spread evenly
+                                  folded_keys<1, 0>,   // one home: every key past the first few spills
+                                  folded_keys<64, 0>,  // crowded homes, spill chains crossing them
+                                  folded_keys<0, 3>,   // tags that agree for different keys
+                                  folded_keys<1, 1>>;  // both at once
+TYPED_TEST_SUITE(hash_table_test, policies);
+
+// Values under `k`, in no particular order.
+template <typename Table>
+std::multiset<int> values_at(Table &table, uint32_t k)
+{
+    std::multiset<int> found;
+    table.for_each(k, [&](typename Table::entry &e) {
+        found.insert(e.value);
+        return false;
+    });
+    return found;
+}
+
+TYPED_TEST(hash_table_test, AgreesWithAMultimapThroughGrowthAndErasure)
+{
+    hash_table<TypeParam> table;
+    std::multimap<uint32_t, int> reference;
+    std::mt19937 random(3);
+    // Keys from a small range, so that many repeat; about one insert in
+    // three undone, by key or by a search of the whole table.
+    std::uniform_int_distribution<uint32_t> some_key(0, 1500);
+    for (int i = 0; i < 6000; ++i) {
+        const uint32_t k = some_key(random);
+        table.insert(k, {k, i});
+        reference.emplace(k, i);
+        if (i % 3 == 2) {
+            const uint32_t gone = some_key(random);
+            auto it = reference.find(gone);
+            const bool by_key = i % 2;
+            const bool erased = by_key
+                                    ? table.erase(gone,
+                                                  [&](const typename TypeParam::entry &e) {
+                                                      return it != reference.end() && e.value == it->second;
+                                                  })
+                                    : table.erase_anywhere([&](const typename TypeParam::entry &e) {
+                                          return it != reference.end() && e.key == gone
+                                                 && e.value == it->second;
+                                      });
+            EXPECT_EQ(erased, it != reference.end()) << "key " << gone;
+            if (it != reference.end())
+                reference.erase(it);
+        }
+    }
+    EXPECT_EQ(table.size(), reference.size());
+    for (uint32_t k = 0; k <= 1501; ++k) {
+        std::multiset<int> expected;
+        for (auto r = reference.equal_range(k); r.first != r.second; ++r.first)
+            expected.insert(r.first->second);
+        ASSERT_EQ(values_at(table, k), expected) << "key " << k;
+        auto *found = table.find(k);
+        ASSERT_EQ(found != nullptr, !expected.empty()) << "key " << k;
+        if (found)
+            EXPECT_EQ(found->key, k);
+    }
+}
+
+TYPED_TEST(hash_table_test, FindOrInsertAddsOncePerKey)
+{
+    hash_table<TypeParam> table;
+    for (int round = 0; round < 3; ++round)
+        for (uint32_t k = 0; k < 2000; ++k)
+            ++table.find_or_insert(k, {k, 0}).value;
+    EXPECT_EQ(table.size(), 2000u);
+    for (uint32_t k = 0; k < 2000; k += 37)
+        ASSERT_EQ(values_at(table, k), std::multiset<int>{3}) << "key " << k;
+}
+
+TYPED_TEST(hash_table_test, ChurnReusesErasedSlotsAndStaysCorrect)
+{
+    // A table that never holds more than a few hundred entries but sees
+    // many come and go: erased slots count towards the load, so the table
+    // is rebuilt rather than left full of them, and lookups always end.
+    hash_table<TypeParam> table;
+    std::set<uint32_t> reference;
+    for (uint32_t k = 0; k < 40000; ++k) {
+        table.insert(k, {k, int(k)});
+        reference.insert(k);
+        if (k >= 300) {
+            const uint32_t gone = k - 300;
+            ASSERT_TRUE(table.erase(gone, [](const typename TypeParam::entry &) { return true; })) << gone;
+            reference.erase(gone);
+        }
+    }
+    EXPECT_EQ(table.size(), reference.size());
+    for (uint32_t k = 39000; k < 40000; ++k)
+        ASSERT_EQ(table.find(k) != nullptr, reference.count(k) == 1) << "key " << k;
+}
+
+TYPED_TEST(hash_table_test, ReservedRoomKeepsEntriesInPlace)
+{
+    hash_table<TypeParam> table;
+    table.reserve(1000);
+    const auto *first = &table.insert(7, {7, 1});
+    for (uint32_t k = 100; k < 1099; ++k)
+        table.insert(k, {k, 0});
+    EXPECT_EQ(table.find(7), first);
+    EXPECT_EQ(table.find(7)->value, 1);
+}
+
+TEST(hash_table, EmptyTableFindsNothing)
+{
+    hash_table<folded_keys<0, 0>> table;
+    EXPECT_EQ(table.find(1), nullptr);
+    EXPECT_FALSE(table.erase(1, [](const folded_keys<0, 0>::entry &) { return true; }));
+    EXPECT_FALSE(table.erase_anywhere([](const folded_keys<0, 0>::entry &) { return true; }));
+    EXPECT_EQ(table.size(), 0u);
+}
+
 using key_tuple = std::tuple<uint32_t, uint32_t, uint32_t>;
 key_tuple tuple_of(const ac_vertex &v)
 {
@@ -31,11 +171,17 @@ key_tuple tuple_of(const ac_vertex &v)
 std::multiset<ac_vertex *> found_at(position_index &index, const ac_vertex &where)
 {
     std::multiset<ac_vertex *> found;
-    index.for_each_at(key_of(where.x, where.y, where.z), [&](ac_vertex *v) {
+    index.for_each(key_of(where.x, where.y, where.z), [&](ac_vertex *v) {
         if (tuple_of(*v) == tuple_of(where))
             found.insert(v);
+        return false;
     });
     return found;
+}
+
+bool erase_vertex(position_index &index, ac_vertex *v)
+{
+    return index.erase(key_of(v->x, v->y, v->z), [v](ac_vertex *e) { return e == v; });
 }
 
 struct layout {
@@ -97,12 +243,12 @@ TEST(position_index, AgreesWithAMultimapUnderInsertsErasesAndMoves)
                         break;
                     }
                 if (i % 2) {
-                    ASSERT_TRUE(index.erase(key_of(gone->x, gone->y, gone->z), gone));
+                    ASSERT_TRUE(erase_vertex(index, gone));
                 } else {
                     gone->x += 0.5f;
-                    index.erase_anywhere(gone);
+                    ASSERT_TRUE(index.erase_anywhere([gone](ac_vertex *e) { return e == gone; }));
                 }
-                EXPECT_FALSE(index.erase(key_of(gone->x, gone->y, gone->z), gone));
+                EXPECT_FALSE(erase_vertex(index, gone));
             }
         }
         EXPECT_EQ(index.size(), reference.size());
@@ -119,6 +265,23 @@ TEST(position_index, AgreesWithAMultimapUnderInsertsErasesAndMoves)
         // A position nothing stands at, beside each layout's points.
         EXPECT_TRUE(found_at(index, ac_vertex{-7.25f, 1e-3f, 12345.5f}).empty());
     }
+}
+
+TEST(position_index, AMovedVertexIsFoundWhereItStandsOnceTheIndexGrows)
+{
+    std::vector<std::unique_ptr<ac_vertex>> vertices;
+    position_index index;
+    vertices.emplace_back(new ac_vertex{1, 2, 3});
+    ac_vertex *moved = vertices.back().get();
+    index.insert(key_of(1, 2, 3), moved);
+    moved->x = 40;
+    // Enough others for the index to be rebuilt several times over.
+    for (int i = 0; i < 5000; ++i) {
+        vertices.emplace_back(new ac_vertex{float(i), -1, 0});
+        index.insert(key_of(float(i), -1, 0), vertices.back().get());
+    }
+    EXPECT_EQ(found_at(index, *moved), std::multiset<ac_vertex *>{moved});
+    EXPECT_TRUE(erase_vertex(index, moved));
 }
 
 TEST(pointer_set, AgreesWithAnUnorderedSet)
