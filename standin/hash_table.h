@@ -22,8 +22,11 @@
 // A search on from the spill bucket runs past full buckets and stops at one
 // with a free slot: an entry sent on takes the first free or dead slot from
 // there, and slots only become free again when the table is rebuilt.  The
-// table grows before live and dead slots together fill half of it, so a
-// search always ends.  Several entries may share a key.
+// table is rebuilt before live and dead slots together fill half of it, so
+// a search always ends, with room for four times the live entries: it is
+// between an eighth and a half full.  A fuller table sends more entries on
+// from crowded homes and makes the searches on longer, which costs more
+// than the memory saved.  Several entries may share a key.
 //
 // A policy gives:
 //   using key = ...; using entry = ...;   plain values
@@ -141,11 +144,14 @@ private:
     }
     size_t mask() const { return buckets_.size() - 1; }
     size_t home(const key &k, uint32_t h) const { return Policy::home(k, h & ~LIVE) & mask(); }
-    size_t spill(uint32_t h) const { return static_cast<size_t>(mix(h) >> 16) & mask(); }
+    size_t spill(uint32_t h) const { return static_cast<size_t>(mix(h)) & mask(); }
     size_t next(size_t n) const { return (n + 1) & mask(); }
+    // Buckets for `slots` slots, a power of two (so that a bucket index is
+    // a mask of a hash) and at least four.  Starting from four, growth to
+    // four times the live entries' slots quadruples the table each time.
     static size_t buckets_for(size_t slots)
     {
-        size_t size = 2;
+        size_t size = 4;
         while (SLOTS * size < slots)
             size *= 2;
         return size;
