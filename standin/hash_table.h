@@ -26,7 +26,10 @@
 // a search always ends, with room for four times the live entries: it is
 // between an eighth and a half full.  A fuller table sends more entries on
 // from crowded homes and makes the searches on longer, which costs more
-// than the memory saved.  Several entries may share a key.
+// than the memory saved.  Growth so quadruples the table, and the sizes it
+// runs through are its first size times powers of four: the policy picks
+// the first size, which decides how full a table of a given count is.
+// Several entries may share a key.
 //
 // A policy gives:
 //   using key = ...; using entry = ...;   plain values
@@ -39,6 +42,7 @@
 //                                          when the table is rebuilt
 //   static void prefetch(const entry &);   ahead of key_of, when that reads
 //                                          memory (else does nothing)
+//   static constexpr size_t first_buckets; a power of two
 #pragma once
 
 #include "flat_array.h"
@@ -126,6 +130,8 @@ private:
         SLOTS = int((LINE - sizeof(uint32_t)) / (sizeof(entry) + sizeof(uint32_t)))
     };
     static_assert(SLOTS >= 2, "an entry must leave room for two in a cache line");
+    static_assert(Policy::first_buckets > 0 && (Policy::first_buckets & (Policy::first_buckets - 1)) == 0,
+                  "the first size must be a power of two");
     // One cache line (in a large table, which is mapped on its own and so
     // page-aligned).
     struct bucket {
@@ -146,12 +152,11 @@ private:
     size_t home(const key &k, uint32_t h) const { return Policy::home(k, h & ~LIVE) & mask(); }
     size_t spill(uint32_t h) const { return static_cast<size_t>(mix(h)) & mask(); }
     size_t next(size_t n) const { return (n + 1) & mask(); }
-    // Buckets for `slots` slots, a power of two (so that a bucket index is
-    // a mask of a hash) and at least four.  Starting from four, growth to
-    // four times the live entries' slots quadruples the table each time.
+    // Buckets for `slots` slots: a power of two, so that a bucket index is
+    // a mask of a hash, and at least the policy's first size.
     static size_t buckets_for(size_t slots)
     {
-        size_t size = 4;
+        size_t size = Policy::first_buckets;
         while (SLOTS * size < slots)
             size *= 2;
         return size;

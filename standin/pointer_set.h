@@ -40,6 +40,11 @@ struct address_regions {
     static bool matches(const void *e, const void *p) { return e == p; }
     static const void *key_of(const void *e) { return e; }
     static void prefetch(const void *) {}
+    // Sizes 2 * 4^k buckets: a set of 4^k members fills just under half of
+    // it; one twice the size would hold the same members over twice the
+    // memory, and members packed too close for their home buckets (a
+    // spill each) would find fewer of their buckets in the cache.
+    static constexpr size_t first_buckets = 2;
 };
 
 // A null pointer is never a member.

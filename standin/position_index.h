@@ -63,6 +63,10 @@ struct position_cells {
     // Under the position a vertex stands at now, so that one moved since it
     // was filed is found where it is once the table is rebuilt.
     static key key_of(ac_vertex *v) { return ::key_of(v->x, v->y, v->z); }
+    // Sizes 4^k buckets: measured on grids of 4^k vertices (bench/host),
+    // the other sequence leaves those tables twice as full, with longer
+    // searches from the cells that overfill their buckets.
+    static constexpr size_t first_buckets = 4;
     static void prefetch(ac_vertex *v)
     {
 #if defined(__GNUC__)

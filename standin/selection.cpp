@@ -96,6 +96,7 @@ private:
         static bool matches(const entry &e, const edge &k) { return e.key.a == k.a && e.key.b == k.b; }
         static edge key_of(const entry &e) { return e.key; }
         static void prefetch(const entry &) {}
+        static constexpr size_t first_buckets = 4;
     };
     hash_table<policy> table_;
 };

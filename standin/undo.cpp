@@ -107,6 +107,7 @@ private:
         static bool matches(const entry &e, ac_surface *s) { return e.surface == s; }
         static ac_surface *key_of(const entry &e) { return e.surface; }
         static void prefetch(const entry &) {}
+        static constexpr size_t first_buckets = 4;
     };
     hash_table<policy> table_;
 };

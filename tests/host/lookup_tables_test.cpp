@@ -40,6 +40,7 @@ struct folded_keys {
     static bool matches(const entry &e, uint32_t k) { return e.key == k; }
     static uint32_t key_of(const entry &e) { return e.key; }
     static void prefetch(const entry &) {}
+    static constexpr size_t first_buckets = 2;
 };
 
 template <typename Policy>
