@@ -58,6 +58,46 @@ size_t read_up_to(FILE *file, std::vector<uint8_t> &bytes, size_t wanted)
     return total;
 }
 
+// A PNG larger than this (compressed) is not a sculpt map of at most
+// MAX_SIDE a side worth reading: its pixels, 48 MB at the most, compress.
+constexpr size_t MAX_PNG_BYTES = size_t(64) << 20;
+
+bool read_png(const std::string &path, FILE *file, std::vector<uint8_t> &bytes, sculpt_image *image,
+              std::string *error)
+{
+    read_up_to(file, bytes, MAX_PNG_BYTES);
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels)) {
+        *error = describe(path, stbi_failure_reason());
+        return false;
+    }
+    if (width > MAX_SIDE || height > MAX_SIDE) {
+        *error = describe(path, ("it is " + std::to_string(width) + " x " + std::to_string(height)
+                                 + " pixels; a sculpt map is at most " + std::to_string(MAX_SIDE) + " a side")
+                                    .c_str());
+        return false;
+    }
+    if (stbi_is_16_bit_from_memory(bytes.data(), int(bytes.size()))) {
+        *error = describe(path, "it is a 16-bit PNG; a sculpt map needs 8 bits a channel");
+        return false;
+    }
+    stbi_uc *pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 3);
+    if (!pixels) {
+        *error = describe(path, stbi_failure_reason());
+        return false;
+    }
+    // stb hands the rows top first; the viewer counts from the bottom.
+    image->width = width;
+    image->height = height;
+    image->rgb.resize(size_t(width) * height * 3);
+    const size_t row_bytes = size_t(width) * 3;
+    for (int y = 0; y < height; ++y)
+        std::copy(pixels + size_t(height - 1 - y) * row_bytes, pixels + size_t(height - y) * row_bytes,
+                  image->rgb.begin() + y * row_bytes);
+    stbi_image_free(pixels);
+    return true;
+}
+
 }  // namespace
 
 bool read_sculpt_image(const std::string &path, sculpt_image *image, std::string *error)
@@ -71,6 +111,12 @@ bool read_sculpt_image(const std::string &path, sculpt_image *image, std::string
     // it, so neither a huge file nor a huge declared size is taken on trust.
     std::vector<uint8_t> bytes;
     read_up_to(file.get(), bytes, 18);
+
+    // A PNG (as bake writes them) is taken when it is 8 bits a channel: the
+    // viewer reads sculpt maps from lossless pictures of that depth.
+    static const uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() >= 8 && std::equal(png_signature, png_signature + 8, bytes.begin()))
+        return read_png(path, file.get(), bytes, image, error);
 
     // Targa has no signature, so the header is checked here before stb sees
     // the bytes: stb would also take other formats and other depths, which

@@ -19,6 +19,7 @@ struct sculpt_image {
 };
 
 // Reads a 24- or 32-bit true-colour Targa file, plain or run-length coded,
-// its rows and columns stored in either order.  On failure returns false
+// its rows and columns stored in either order, or a PNG of 8 bits a channel
+// (its colour taken as RGB, as bake writes them).  On failure returns false
 // and sets `error` to a sentence naming the file and what is wrong with it.
 bool read_sculpt_image(const std::string &path, sculpt_image *image, std::string *error);

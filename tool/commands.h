@@ -5,6 +5,7 @@
 #pragma once
 
 int command_export(int argc, char **argv);
+int command_bake(int argc, char **argv);
 int command_info(int argc, char **argv);
 int command_extrude(int argc, char **argv);
 int command_preview(int argc, char **argv);

@@ -16,6 +16,7 @@ struct subcommand {
 
 const subcommand SUBCOMMANDS[] = {
     {"export", command_export, "write each mesh object of a model as a sculpt map (.tga)"},
+    {"bake", command_bake, "make sculpt maps whose prims match their objects (.tga, .png)"},
     {"info", command_info, "show the plug-in's texts and what it registers with the host"},
     {"extrude", command_extrude, "extrude selected surfaces of a model and save it"},
     {"preview", command_preview, "render a sculpt map as the viewer would shape it"},

@@ -1,0 +1,119 @@
+#include "map_assessment.h"
+
+#include "sculpt_area.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+// 8 steps a side puts 45 samples on each decoded triangle: points no
+// farther than 1/16 of a triangle's longest edge from a sample, so the
+// largest distance found is within that of the true largest.
+constexpr int PRIM_DIVISIONS = 8;
+
+// The model is sampled as finely while that stays below about two million
+// samples; a model dense enough to pass that is sampled at its corners and
+// edges' midpoints, which are then close together anyway.
+constexpr double MODEL_SAMPLE_BUDGET = 2e6;
+
+int model_divisions(size_t triangles)
+{
+    for (int d = PRIM_DIVISIONS; d > 1; --d)
+        if (double(triangles) * (d + 1) * (d + 2) / 2 <= MODEL_SAMPLE_BUDGET)
+            return d;
+    return 1;
+}
+
+}  // namespace
+
+model_reference make_model_reference(const textured_surface &surface)
+{
+    model_reference model;
+    model.triangles = surface_triangles(surface);
+    model.index = build_surface_index(model.triangles);
+    if (surface.has_box)
+        model.longest = std::max(
+            {surface.high.x - surface.low.x, surface.high.y - surface.low.y, surface.high.z - surface.low.z});
+    return model;
+}
+
+viewer_verdict viewer_verdict_for(const sculpt_image &map, sculpt_type type)
+{
+    viewer_verdict verdict;
+    sculpt_options options;
+    options.type = type;
+    for (int level = SCULPT_LOWEST_LEVEL + 1; level <= SCULPT_HIGHEST_LEVEL; ++level) {
+        options.level = level;
+        const double area = sculpt_surface_area(decode_sculpt_map(map, options));
+        if (level == SCULPT_HIGHEST_LEVEL)
+            verdict.area = area;
+        if (!verdict.refused && sculpt_area_rejected(area, level)) {
+            verdict.refused = true;
+            verdict.refused_level = level;
+        }
+    }
+    return verdict;
+}
+
+map_assessment assess_sculpt_map(const sculpt_image &map, sculpt_type type, const map_frame &frame,
+                                 const model_reference &model, const std::vector<int> *drawn, int drawn_full)
+{
+    map_assessment result;
+    result.type = type;
+    result.viewer = viewer_verdict_for(map, type);
+    sculpt_options options;
+    options.type = type;
+    options.level = SCULPT_HIGHEST_LEVEL;
+    result.black = count_black_pixels(map, options);
+
+    if (drawn) {
+        result.partly_undrawn = 0;
+        const sculpt_grid_size size = sculpt_level_size(map.width, map.height, options.level);
+        std::set<size_t> read;
+        for (int s = 0; s <= size.s; ++s)
+            for (int t = 0; t <= size.t; ++t) {
+                const sculpt_pixel p = sculpt_pixel_for(t, s, size, map.width, map.height, type, false,
+                                                        false);
+                read.insert(size_t(p.y) * map.width + p.x);
+            }
+        for (size_t at : read)
+            if ((*drawn)[at] > 0 && (*drawn)[at] < drawn_full)
+                ++result.partly_undrawn;
+    }
+
+    if (!(model.longest > 0) || model.triangles.empty())
+        return result;
+    const sculpt_mesh mesh = decode_sculpt_map(map, options);
+    std::vector<point3> prim;
+    const std::vector<int> triangles = sculpt_mesh_triangles(mesh);
+    prim.reserve(triangles.size());
+    for (int i : triangles)
+        prim.push_back(model_point(frame, mesh.positions[size_t(i)]));
+    const surface_deviation out = measure_deviation(prim, model.index, PRIM_DIVISIONS);
+    const surface_deviation back = measure_deviation(model.triangles, build_surface_index(prim),
+                                                     model_divisions(model.triangles.size() / 3));
+    result.prim_to_model_percent = 100 * out.largest / model.longest;
+    result.model_to_prim_percent = 100 * back.largest / model.longest;
+    result.largest_percent = std::max(result.prim_to_model_percent, result.model_to_prim_percent);
+    result.rms_percent = 100 * std::max(out.rms, back.rms) / model.longest;
+    result.measured = true;
+    return result;
+}
+
+std::vector<map_assessment> assess_every_type(const sculpt_image &map, const map_frame &frame,
+                                              const model_reference &model, const std::vector<int> *drawn,
+                                              int drawn_full)
+{
+    std::vector<map_assessment> all;
+    for (sculpt_type type : {SCULPT_SPHERE, SCULPT_TORUS, SCULPT_PLANE, SCULPT_CYLINDER})
+        all.push_back(assess_sculpt_map(map, type, frame, model, drawn, drawn_full));
+    // Stable, so that of equals the one listed first (sphere, the viewer's
+    // default) stays first.
+    std::stable_sort(all.begin(), all.end(), [](const map_assessment &a, const map_assessment &b) {
+        if (a.viewer.refused != b.viewer.refused)
+            return !a.viewer.refused;
+        return a.largest_percent < b.largest_percent;
+    });
+    return all;
+}

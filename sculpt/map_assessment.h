@@ -1,0 +1,68 @@
+// How a sculpt map fares in the viewer, and how closely the prim it builds
+// follows the model it was made from: the one assessment behind check,
+// preview and bake.
+#pragma once
+
+#include "black_pixels.h"
+#include "map_frame.h"
+#include "sculpt_decode.h"
+#include "sculpt_image.h"
+#include "surface_distance.h"
+#include "textured_surface.h"
+
+#include <vector>
+
+// The model side of a comparison, built once and measured against each
+// stitching type.
+struct model_reference {
+    std::vector<point3> triangles;  // three corners a triangle, model space
+    surface_index index;
+    double longest = 0;  // the box's longest side: the unit of the percentages
+};
+model_reference make_model_reference(const textured_surface &surface);
+
+// The viewer's own verdict: it builds every level but the lowest only from
+// a shape whose area lies within bounds (see sculpt_area.h), and shows a
+// placeholder sphere for one that fails at any of them.
+struct viewer_verdict {
+    bool refused = false;
+    int refused_level = -1;  // the first level refused
+    double area = 0;         // at the highest level
+};
+viewer_verdict viewer_verdict_for(const sculpt_image &map, sculpt_type type);
+
+struct map_assessment {
+    sculpt_type type = SCULPT_SPHERE;
+    viewer_verdict viewer;
+
+    // The distance between the prim (at the highest level, carried back to
+    // model space through the map's frame) and the model, in percent of the
+    // model's longest side, measured both ways: from the prim to the model,
+    // which finds what the prim adds (spikes, folds), and from the model to
+    // the prim, which finds what it leaves out (a tube stitched as a torus
+    // loses its end and doubles its wall).  `largest` and `rms` are the
+    // larger of the two ways.
+    bool measured = false;  // false when the model or the map has no extent
+    double largest_percent = 0;
+    double rms_percent = 0;
+    double prim_to_model_percent = 0;  // largest, each way
+    double model_to_prim_percent = 0;
+
+    black_pixel_count black;
+    // Pixels read whose block of the exporter's drawing was partly undrawn:
+    // their colours were pulled towards black.  -1 when not known.
+    int partly_undrawn = -1;
+};
+
+// `drawn` gives, for each map pixel (row 0 at the bottom), how many of the
+// drawing's pixels that it averages were drawn, of `drawn_full`; null when
+// not known (a baked map has every pixel drawn).
+map_assessment assess_sculpt_map(const sculpt_image &map, sculpt_type type, const map_frame &frame,
+                                 const model_reference &model, const std::vector<int> *drawn = nullptr,
+                                 int drawn_full = 0);
+
+// Assesses the map with each of the four types and returns them, the
+// best first: accepted before refused, then the smallest deviation.
+std::vector<map_assessment> assess_every_type(const sculpt_image &map, const map_frame &frame,
+                                              const model_reference &model,
+                                              const std::vector<int> *drawn = nullptr, int drawn_full = 0);

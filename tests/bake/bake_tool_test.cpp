@@ -1,0 +1,257 @@
+// qelmprims bake through the tool: its maps decoded as the viewer decodes
+// them, placed with the size and position it prints, against the models
+// they were baked from.
+#include "bake_models.h"
+#include "tests/export/run_tool.h"
+#include "tests/export/scratch_dir.h"
+
+#include "sculpt/sculpt_image.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One object of the --json array; the tool prints each on a line of its own.
+struct json_object {
+    std::string line;
+
+    std::string text(const std::string &key) const
+    {
+        std::smatch m;
+        const std::regex pattern("\"" + key + "\": (\"([^\"]*)\"|null)");
+        if (!std::regex_search(line, m, pattern))
+            return "<missing>";
+        return m[1] == "null" ? "<null>" : std::string(m[2]);
+    }
+    double number(const std::string &key) const
+    {
+        std::smatch m;
+        if (!std::regex_search(line, m, std::regex("\"" + key + "\": ([-0-9.eE+]+)")))
+            return NAN;
+        return std::stod(m[1]);
+    }
+    std::vector<double> triple(const std::string &key) const
+    {
+        std::smatch m;
+        const std::string number = "([-0-9.eE+]+)";
+        if (!std::regex_search(
+                line, m, std::regex("\"" + key + "\": \\[" + number + ", " + number + ", " + number + "\\]")))
+            return {};
+        return {std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
+    }
+};
+
+std::vector<json_object> json_objects(const std::string &out)
+{
+    std::vector<json_object> objects;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("{\"object\"") != std::string::npos)
+            objects.push_back({line});
+    return objects;
+}
+
+class bake_tool : public scratch_dir {
+protected:
+    tool_result bake(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "bake");
+        return run_tool(args, dir.string());
+    }
+};
+
+struct grid_case {
+    sculpt_type type;
+    int width, height;
+};
+
+std::string describe(const grid_case &c)
+{
+    return std::string(sculpt_type_name(c.type)) + " " + std::to_string(c.width) + "x"
+           + std::to_string(c.height);
+}
+
+// The map's promise: a model whose texture layout is the prim's own grid
+// comes back vertex for vertex, each within half a colour step of its axis,
+// at each level the viewer builds from full-size grids.
+TEST_F(bake_tool, sculpty_grid_comes_back_within_half_a_colour_step)
+{
+    std::vector<grid_case> cases;
+    for (sculpt_type type : {SCULPT_SPHERE, SCULPT_TORUS, SCULPT_PLANE, SCULPT_CYLINDER})
+        for (auto [w, h] : {std::pair{64, 64}, {128, 128}, {32, 128}, {256, 16}})
+            cases.push_back({type, w, h});
+    for (const grid_case &c : cases) {
+        SCOPED_TRACE(describe(c));
+        const sculpt_grid_size grid = sculpt_level_size(c.width, c.height, SCULPT_HIGHEST_LEVEL);
+        const std::string model_path = path("grid.obj"), map_path = path("grid.tga");
+        const grid_model model = write_grid_model(model_path, c.type, grid.t, grid.s);
+        const tool_result r = bake({model_path, "-o", map_path, "--json", "--type", sculpt_type_name(c.type),
+                                    "--size", std::to_string(c.width) + "x" + std::to_string(c.height)});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::vector<json_object> objects = json_objects(r.out);
+        ASSERT_EQ(objects.size(), 1u) << r.out;
+        EXPECT_EQ(objects[0].text("viewer"), "accepted");
+        EXPECT_EQ(objects[0].text("type"), sculpt_type_name(c.type));
+        const std::vector<double> size = objects[0].triple("size"), position = objects[0].triple("position");
+        ASSERT_EQ(size.size(), 3u) << r.out;
+        ASSERT_EQ(position.size(), 3u) << r.out;
+
+        sculpt_image map;
+        std::string error;
+        ASSERT_TRUE(read_sculpt_image(map_path, &map, &error)) << error;
+        ASSERT_EQ(map.width, c.width);
+        ASSERT_EQ(map.height, c.height);
+        double worst = 0;  // in colour steps
+        for (int level = 1; level <= SCULPT_HIGHEST_LEVEL; ++level) {
+            sculpt_options options;
+            options.type = c.type;
+            options.level = level;
+            const sculpt_mesh mesh = decode_sculpt_map(map, options);
+            ASSERT_EQ(grid.t % mesh.t_segments, 0);
+            ASSERT_EQ(grid.s % mesh.s_segments, 0);
+            for (int s = 0; s <= mesh.s_segments; ++s)
+                for (int t = 0; t <= mesh.t_segments; ++t) {
+                    const sculpt_vec3 local = mesh.positions[size_t(mesh.index(t, s))];
+                    const sculpt_vec3 m = model.at(t * (grid.t / mesh.t_segments),
+                                                   s * (grid.s / mesh.s_segments));
+                    // Model (x, y, z) stands in the world at (-x, z, y).
+                    const double expected[3] = {-double(m.x), m.z, m.y};
+                    const double got[3] = {position[0] + size[0] * local.x, position[1] + size[1] * local.y,
+                                           position[2] + size[2] * local.z};
+                    for (int k = 0; k < 3; ++k) {
+                        const double steps = std::fabs(got[k] - expected[k]) / (size[k] / 255);
+                        worst = std::max(worst, steps);
+                        ASSERT_LE(steps, 0.5 + 1e-5)
+                            << "level " << level << ", vertex (" << t << ", " << s << "), axis " << k << ": "
+                            << got[k] << " for " << expected[k];
+                    }
+                }
+        }
+        // Rounding to the nearest step, not truncating: well over a third
+        // of a step would mean the colours are off by a bias.
+        EXPECT_GT(worst, 0.3);
+    }
+}
+
+// A sphere as modellers lay it out, its poles fans of triangles: every
+// pixel read holds a point of the surface (none is left black), and the
+// prim stays within 1 % of the sphere.
+TEST_F(bake_tool, fan_poles_leave_no_black_pixel_and_stay_close)
+{
+    write_fan_sphere(path("ball.obj"), 32, 16, 1);
+    const tool_result r = bake({path("ball.obj"), "-o", path("ball.tga"), "--json"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<json_object> objects = json_objects(r.out);
+    ASSERT_EQ(objects.size(), 1u) << r.out;
+    EXPECT_EQ(objects[0].text("object"), "ball");
+    EXPECT_LE(objects[0].number("largest"), 1.0) << r.out;
+    EXPECT_LE(objects[0].number("rms"), objects[0].number("largest"));
+    EXPECT_EQ(objects[0].triple("size"), (std::vector<double>{2, 2, 2})) << r.out;
+
+    sculpt_image map;
+    std::string error;
+    ASSERT_TRUE(read_sculpt_image(path("ball.tga"), &map, &error)) << error;
+    for (size_t i = 0; i < map.rgb.size(); i += 3)
+        ASSERT_FALSE(map.rgb[i] == 0 && map.rgb[i + 1] == 0 && map.rgb[i + 2] == 0) << "pixel " << i / 3;
+    // The pixel the viewer reads for the whole first row stands near the
+    // pole: the middle of red and green, the bottom of blue (the model's
+    // -y).  (0.5, 0) lies between two fan tips, so the point nearest to it
+    // is on a fan triangle a little way from the tip.
+    const uint8_t *pole = map.pixel(map.width / 2, 0);
+    EXPECT_NEAR(pole[0], 128, 2);
+    EXPECT_NEAR(pole[1], 128, 2);
+    EXPECT_EQ(pole[2], 0);
+}
+
+TEST_F(bake_tool, targa_and_png_hold_the_same_map)
+{
+    write_fan_sphere(path("ball.obj"), 16, 8, 1);
+    ASSERT_EQ(bake({path("ball.obj"), "-o", path("ball.tga"), "--size", "32x128"}).status, 0);
+    ASSERT_EQ(bake({path("ball.obj"), "-o", path("ball.png"), "--size", "32x128"}).status, 0);
+    const std::vector<unsigned char> tga = read_bytes(path("ball.tga"));
+    // The exporter's layout, but this size: 24-bit, uncompressed, bottom-up.
+    const std::vector<unsigned char> header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 128, 0, 24, 0};
+    ASSERT_EQ(tga.size(), 18u + 32 * 128 * 3);
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), tga.begin()));
+    const std::vector<unsigned char> png = read_bytes(path("ball.png"));
+    ASSERT_GE(png.size(), 8u);
+    EXPECT_EQ(png[1], 'P');
+    sculpt_image a, b;
+    std::string error;
+    ASSERT_TRUE(read_sculpt_image(path("ball.tga"), &a, &error)) << error;
+    ASSERT_TRUE(read_sculpt_image(path("ball.png"), &b, &error)) << error;
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_EQ(a.rgb, b.rgb);
+    // In the file, blue comes first: channel 2 of the first pixel.
+    EXPECT_EQ(tga[18], a.rgb[2]);
+    EXPECT_EQ(tga[20], a.rgb[0]);
+}
+
+TEST_F(bake_tool, sizes_outside_what_the_viewer_builds_are_usage_errors)
+{
+    write_fan_sphere(path("ball.obj"), 8, 4, 1);
+    for (const char *size :
+         {"64", "48x64", "4x256", "1024x64", "16x32", "512x256", "x64", "64x", "-64x64", "64x64x"}) {
+        const tool_result r = bake({path("ball.obj"), "-o", path("ball.tga"), "--size", size});
+        EXPECT_EQ(r.status, 2) << size;
+        EXPECT_NE(r.err.find("power of two"), std::string::npos) << size << ": " << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("ball.tga")));
+    for (const char *size : {"8x128", "512x128", "256x256", "16X64"}) {
+        const tool_result r = bake({path("ball.obj"), "-o", path("ball.tga"), "--size", size});
+        EXPECT_EQ(r.status, 0) << size << r.err;
+    }
+}
+
+TEST_F(bake_tool, names_follow_export_and_keep_twins_apart)
+{
+    // Three triangles; two objects share a name, one has a separator in it.
+    {
+        std::ofstream out(path("scene.obj"));
+        int base = 0;
+        for (const char *name : {"ball", "ball", "a/b"}) {
+            out << "o " << name << "\nv 0 0 0\nv 1 0 0\nv 0 1 1\nvt 0 0\nvt 1 0\nvt 0 1\n";
+            out << "f " << base + 1 << "/" << base + 1 << " " << base + 2 << "/" << base + 2 << " "
+                << base + 3 << "/" << base + 3 << "\n";
+            base += 3;
+        }
+    }
+    const tool_result r = bake({path("scene.obj"), "-o", path("prim.tga"), "--json", "--type", "plane"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<json_object> objects = json_objects(r.out);
+    ASSERT_EQ(objects.size(), 3u) << r.out;
+    EXPECT_EQ(objects[0].text("file"), path("ball_prim.tga"));
+    EXPECT_EQ(objects[1].text("file"), path("ball-2_prim.tga"));
+    EXPECT_EQ(objects[2].text("file"), path("a_b_prim.tga"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a_b_prim.tga", "ball-2_prim.tga", "ball_prim.tga",
+                                                 "scene.obj", "tool.err", "tool.out"}));
+}
+
+TEST_F(bake_tool, object_without_texture_layout_fails_and_says_so)
+{
+    {
+        std::ofstream out(path("flat.obj"));
+        out << "o flat\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    }
+    const tool_result r = bake({path("flat.obj"), "-o", path("flat.tga")});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("flat"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("texture"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(path("flat.tga")));
+}
+
+TEST_F(bake_tool, unreadable_model_is_a_usage_error)
+{
+    const tool_result r = bake({path("missing.obj")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("missing.obj"), std::string::npos) << r.err;
+}
+
+}  // namespace

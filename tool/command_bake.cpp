@@ -1,0 +1,260 @@
+// qelmprims bake MODEL: makes each mesh object's sculpt map by sampling the
+// object's surface where the viewer reads the map, each axis over its own
+// extent, and prints the prim to build from it: its size and position
+// in-world, the viewer's verdict and how closely it follows the object.
+#include "commands.h"
+#include "json_text.h"
+#include "map_files.h"
+#include "tool_common.h"
+
+#include "pictures/preview_picture.h"
+#include "sculpt/bake_map.h"
+#include "sculpt/encode_sculpt_image.h"
+#include "sculpt/map_assessment.h"
+#include "standin/standin.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+void walk_objects(ac_object *object, std::vector<ac_object *> &meshes, int &mesh_type_count)
+{
+    if (ac_object_get_type(object) == AC_OBJECT_MESH) {
+        ++mesh_type_count;
+        if (ac_object_get_num_vertices(object) > 0)
+            meshes.push_back(object);
+    }
+    for (ac_list *node = ac_object_get_childrenlist(object); node; node = node->next)
+        walk_objects(static_cast<ac_object *>(node->item), meshes, mesh_type_count);
+}
+
+bool ends_with_png(const std::string &name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char &c : tail)
+        c = char(std::tolower((unsigned char)c));
+    return tail == ".png";
+}
+
+// The model's own name with .tga, in the current directory, as export
+// names its file.
+std::string default_output(const std::string &model)
+{
+    const size_t slash = model.find_last_of('/');
+    std::string base = slash == std::string::npos ? model : model.substr(slash + 1);
+    const size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        base.erase(dot);
+    return base + ".tga";
+}
+
+// Beside the map, its extension replaced by .png; a map that is a PNG
+// itself keeps its name and gets "-preview" before the extension.
+std::string preview_name(const std::string &map)
+{
+    if (ends_with_png(map))
+        return map.substr(0, map.size() - 4) + "-preview.png";
+    const size_t slash = map.find_last_of('/');
+    const size_t dot = map.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+        return map.substr(0, dot) + ".png";
+    return map + ".png";
+}
+
+std::string format(const char *pattern, double a, double b = 0, double c = 0)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, pattern, a, b, c);
+    return text;
+}
+
+struct baked_object {
+    std::string name;  // empty with `named` false when the object has none
+    bool named = false;
+    std::string file;
+    prim_placement prim;
+    map_assessment assessment;
+};
+
+std::string json_triple(point3 p)
+{
+    return "[" + json_number(p.x) + ", " + json_number(p.y) + ", " + json_number(p.z) + "]";
+}
+
+void print_json(const std::vector<baked_object> &objects, sculpt_type type)
+{
+    std::printf("[");
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const baked_object &o = objects[i];
+        const map_assessment &a = o.assessment;
+        std::printf("%s\n  {\"object\": %s, \"file\": %s, \"type\": \"%s\", \"size\": %s, \"position\": %s, "
+                    "\"largest\": %s, \"rms\": %s, \"viewer\": \"%s\"}",
+                    i ? "," : "", o.named ? json_string(o.name).c_str() : "null", json_string(o.file).c_str(),
+                    sculpt_type_name(type), json_triple(o.prim.size).c_str(),
+                    json_triple(o.prim.position).c_str(),
+                    a.measured ? json_number(a.largest_percent).c_str() : "null",
+                    a.measured ? json_number(a.rms_percent).c_str() : "null",
+                    a.viewer.refused ? "refused" : "accepted");
+    }
+    std::printf("%s]\n", objects.empty() ? "" : "\n");
+}
+
+void print_table(const std::vector<baked_object> &objects, sculpt_type type)
+{
+    std::vector<std::vector<std::string>> rows;
+    rows.push_back(
+        {"#", "object", "file", "type", "size X x Y x Z", "position X, Y, Z", "viewer", "largest", "rms"});
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const baked_object &o = objects[i];
+        const map_assessment &a = o.assessment;
+        const point3 s = o.prim.size, p = o.prim.position;
+        rows.push_back({std::to_string(i + 1), o.named && !o.name.empty() ? o.name : "(unnamed)", o.file,
+                        sculpt_type_name(type), format("%.6g x %.6g x %.6g", s.x, s.y, s.z),
+                        format("%.6g, %.6g, %.6g", p.x, p.y, p.z), a.viewer.refused ? "refused" : "accepted",
+                        a.measured ? format("%.2f%%", a.largest_percent) : "-",
+                        a.measured ? format("%.2f%%", a.rms_percent) : "-"});
+    }
+    std::vector<size_t> width(rows[0].size(), 0);
+    for (const auto &r : rows)
+        for (size_t k = 0; k < r.size(); ++k)
+            width[k] = std::max(width[k], r[k].size());
+    for (const auto &r : rows) {
+        std::string line;
+        for (size_t k = 0; k < r.size(); ++k)
+            line += r[k] + (k + 1 < r.size() ? std::string(width[k] - r[k].size() + 2, ' ') : "");
+        std::printf("%s\n", line.c_str());
+    }
+    std::printf("\n"
+                "size, position: the prim's size and the position of its centre to set in-world,\n"
+                "  in the model's units taken as metres; world X is the model's -x, Y its z, Z its y\n"
+                "viewer: whether the viewer builds the shape, or shows a placeholder sphere instead\n"
+                "largest, rms: distance between the prim and the object, measured both ways, in\n"
+                "  percent of the object's longest side\n");
+}
+
+}  // namespace
+
+int command_bake(int argc, char **argv)
+{
+    CLI::App app{"Bakes each mesh object of MODEL into a sculpt map that the viewer builds back\n"
+                 "into the object's shape: the map holds the object's surface at exactly the\n"
+                 "texture coordinates the viewer reads, each axis over its own extent.  Prints\n"
+                 "the prim size and position to set in-world for each map.  With more than one\n"
+                 "mesh object, each file is named after its object, as export names them.",
+                 "qelmprims bake"};
+    std::string model, output, type_name = "sphere", size_text = "64x64", plugin_path;
+    int subdiv = -1;
+    bool preview = false, json = false;
+    app.add_option("MODEL", model, "The model to bake (.ac or .obj)")->required();
+    app.add_option("-o,--output", output,
+                   "The sculpt map to write, .tga or .png (default: MODEL's name with .tga)");
+    app.add_option("--type", type_name, "Stitching type the prims will be given (default: sphere)")
+        ->check(CLI::IsMember({"sphere", "torus", "plane", "cylinder"}));
+    app.add_option("--size", size_text,
+                   "Map size WxH, each side a power of two from 8 to 512, 1024 to 65536 pixels "
+                   "in all (default: 64x64)");
+    app.add_option("--subdiv", subdiv, "Subdivide every mesh object N levels before baking")
+        ->check(CLI::Range(0, 16));
+    app.add_flag("--preview", preview, "Also write a picture of each prim beside its map");
+    app.add_flag("--json", json, "Print the results as JSON");
+    add_plugin_option(app, plugin_path);  // accepted like everywhere; a bake needs no plug-in
+    const int parsed = parse_arguments(app, argc, argv);
+    if (parsed >= 0)
+        return parsed;
+
+    bake_request request;
+    parse_sculpt_type(type_name, &request.type);
+    if (!parse_bake_size(size_text, &request.width, &request.height)
+        || !bake_size_allowed(request.width, request.height)) {
+        std::fprintf(stderr,
+                     "qelmprims: --size %s is not a map size the viewer builds a full prim from: give WxH "
+                     "with each side a power of two from 8 to 512 and 1024 to 65536 pixels in all "
+                     "(e.g. 64x64, 32x128)\n",
+                     size_text.c_str());
+        return EXIT_USAGE;
+    }
+    if (output.empty())
+        output = default_output(model);
+    const bool as_png = ends_with_png(output);
+
+    if (!open_model(model))
+        return EXIT_USAGE;
+    if (subdiv >= 0)
+        set_subdivision_levels(host_scene_root(), subdiv);
+
+    std::vector<ac_object *> objects;
+    int mesh_type_count = 0;
+    walk_objects(host_scene_root(), objects, mesh_type_count);
+    std::vector<std::string> files;
+    std::string error;
+    if (!map_file_names(objects, mesh_type_count > 1, output, &files, &error)) {
+        std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
+        host_scene_set(nullptr);
+        return EXIT_USAGE;
+    }
+
+    int status = EXIT_OK;
+    std::vector<baked_object> baked;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        ac_object *object = objects[i];
+        baked_object result;
+        const char *name = ac_object_get_name(object);
+        result.named = name != nullptr;
+        result.name = name ? name : "";
+        result.file = files[i];
+
+        const textured_surface surface = read_textured_surface(object);
+        baked_map map;
+        if (!bake_sculpt_map(surface, request, &map, &error)) {
+            std::fprintf(stderr, "qelmprims: cannot bake object %zu (%s): %s\n", i + 1,
+                         name && *name ? name : "unnamed", error.c_str());
+            status = EXIT_FAILED;
+            continue;
+        }
+        const std::vector<uint8_t> bytes = as_png ? encode_sculpt_png(map.image)
+                                                  : encode_sculpt_targa(map.image);
+        if (bytes.empty() || !write_map_file(result.file, bytes, &error)) {
+            if (bytes.empty())
+                error = "cannot encode the map of object " + std::to_string(i + 1) + " as PNG";
+            std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
+            status = EXIT_FAILED;
+            continue;
+        }
+        result.prim = place_prim(map.frame);
+        result.assessment = assess_sculpt_map(map.image, request.type, map.frame,
+                                              make_model_reference(surface));
+        if (result.assessment.viewer.refused)
+            status = EXIT_FAILED;
+
+        if (preview) {
+            sculpt_options options;
+            options.type = request.type;
+            preview_result shown;
+            const std::string picture = preview_name(result.file);
+            const sculpt_vec3 size = {float(result.prim.size.x), float(result.prim.size.y),
+                                      float(result.prim.size.z)};
+            if (!preview_sculpt_map(result.file, options, &shown, &error)
+                || !write_preview_png(shown, result.file, options, size, picture, &error)) {
+                std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
+                status = EXIT_FAILED;
+            } else {
+                std::fprintf(json ? stderr : stdout, "wrote %s\n", picture.c_str());
+            }
+        }
+        baked.push_back(result);
+    }
+
+    if (json)
+        print_json(baked, request.type);
+    else if (!baked.empty())
+        print_table(baked, request.type);
+    else if (objects.empty())
+        std::printf("%s has no mesh object to bake\n", model.c_str());
+    host_scene_set(nullptr);
+    return status;
+}

@@ -1,0 +1,26 @@
+// Where bake puts its maps: the names export gives its own, and the
+// replace that leaves either the old file or the whole new one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ac_object;
+
+// The file name of each object's map, in order.  With `per_object_names`
+// (more than one mesh object in the model, empty ones counted, as export
+// counts them) each is the object's name ("object" when it has none, its
+// characters that cannot stand in a file name made '_'), an underscore and
+// the file part of `chosen`, in the folder of `chosen`; two objects of one
+// name get "-2", "-3", ... after the later ones' names (ball_prim.tga,
+// ball-2_prim.tga), so that no map replaces another of the same run.
+// Otherwise the one map takes `chosen` itself.  False, with `error`, for a
+// name too long to form.
+bool map_file_names(const std::vector<ac_object *> &objects, bool per_object_names, const std::string &chosen,
+                    std::vector<std::string> *names, std::string *error);
+
+// Makes `path` hold exactly `bytes`: written beside it and moved into its
+// place once complete, so a failure leaves any earlier file as it was.
+// False, with `error` naming the file and the reason, on failure.
+bool write_map_file(const std::string &path, const std::vector<uint8_t> &bytes, std::string *error);
