@@ -12,15 +12,17 @@ struct ac_object;
 // (more than one mesh object in the model, empty ones counted, as export
 // counts them) each is the object's name ("object" when it has none, its
 // characters that cannot stand in a file name made '_'), an underscore and
-// the file part of `chosen`, in the folder of `chosen`; two objects of one
-// name get "-2", "-3", ... after the later ones' names (ball_prim.tga,
-// ball-2_prim.tga), so that no map replaces another of the same run.
+// the file part of `chosen`, in the folder of `chosen`; a name an earlier
+// map has taken gets the first free "-2", "-3", ... after the object's name
+// (ball_prim.tga, ball-2_prim.tga), so that no map replaces another.  These
+// are the exporter's own rules, from its own code.
 // Otherwise the one map takes `chosen` itself.  False, with `error`, for a
 // name too long to form.
 bool map_file_names(const std::vector<ac_object *> &objects, bool per_object_names, const std::string &chosen,
                     std::vector<std::string> *names, std::string *error);
 
-// Makes `path` hold exactly `bytes`: written beside it and moved into its
-// place once complete, so a failure leaves any earlier file as it was.
+// Makes `path` hold exactly `bytes`, through the safe replace every writer
+// of the project shares (see export/replace_file.h): a failure leaves any
+// earlier file as it was.
 // False, with `error` naming the file and the reason, on failure.
 bool write_map_file(const std::string &path, const std::vector<uint8_t> &bytes, std::string *error);

@@ -2,8 +2,8 @@
 // them, placed with the size and position it prints, against the models
 // they were baked from.
 #include "bake_models.h"
-#include "tests/export/run_tool.h"
-#include "tests/export/scratch_dir.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch_dir.h"
 
 #include "sculpt/sculpt_image.h"
 
