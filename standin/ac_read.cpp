@@ -15,11 +15,13 @@
 // by a count before its items are read, every count and index must fit
 // the host's field that keeps it, nesting is limited, and the first problem
 // ends the read with "FILE:LINE: what is wrong".
+#include "fast_parse.h"
 #include "scene.h"
 #include "standin.h"
 #include "text_lines.h"
 #include "text_numbers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -107,6 +109,7 @@ private:
     std::string error_;
     const std::vector<host_material> *materials_ = nullptr;
     std::vector<ac_vertex *> by_index_;
+    long material_limit_ = 1;  // the indices below it need no further check
 
     [[noreturn]] void fail(const std::string &what)
     {
@@ -173,6 +176,16 @@ private:
                 return true;
         }
         return false;
+    }
+
+    // The next line that is not blank, not yet split.
+    std::string_view need_line(const char *what)
+    {
+        std::string_view line;
+        while (next_line(&line))
+            if (line.find_first_not_of(" \t") != std::string_view::npos)
+                return line;
+        fail(std::string("the file ends early: expected ") + what);
     }
 
     void need_words(const char *what)
@@ -414,7 +427,13 @@ private:
         if (object->num_vertices > 0)
             fail("a second numvert in one object");
         for (int i = 0; i < n; ++i) {
-            need_words("a vertex line (x y z)");
+            const std::string_view line = need_line("a vertex line (x y z)");
+            float p[3];
+            if (fast_parse::floats(line, p, 3)) {
+                scene_append_vertex(object, scene_new_vertex(p[0], p[1], p[2]));
+                continue;
+            }
+            split(line);
             if (words_.size() != 3)
                 fail("a vertex line holds three numbers (x y z), found " + std::to_string(words_.size())
                      + " values (" + std::to_string(n - i) + " vertices still to come)");
@@ -428,6 +447,8 @@ private:
     void read_surfaces(ac_object *object, int n)
     {
         // Corners refer to vertices by index; the chain gives them in order.
+        const long materials = materials_ && !materials_->empty() ? static_cast<long>(materials_->size()) : 1;
+        material_limit_ = std::min(materials, MAX_MATERIAL_INDEX + 1);
         by_index_.clear();
         by_index_.reserve(static_cast<size_t>(object->num_vertices));
         for (ac_list *node = object->vertices; node; node = node->next)
@@ -438,33 +459,60 @@ private:
 
     void read_surface(ac_object *object, int to_come)
     {
-        need_words("a SURF line");
-        // SURF flags are written in hexadecimal, 0x.., so they take C's
-        // prefixes; every other whole number is decimal.
-        if (words_[0] != "SURF")
-            fail("expected SURF, found \"" + std::string(words_[0]) + "\" (" + std::to_string(to_come)
-                 + " surfaces still to come)");
-        expect_count(2);
-        const unsigned flags = static_cast<unsigned>(integer(words_[1], "SURF flags", 0, 0xff, 0));
+        // SURF, mat and refs lines of the plain form are read in place;
+        // any other goes through the words, which also words the errors.
+        std::string_view line = need_line("a SURF line");
+        unsigned flags;
+        if (!fast_parse::surf_flags(line, &flags)) {
+            split(line);
+            // SURF flags are written in hexadecimal, 0x.., so they take C's
+            // prefixes; every other whole number is decimal.
+            if (words_[0] != "SURF")
+                fail("expected SURF, found \"" + std::string(words_[0]) + "\" (" + std::to_string(to_come)
+                     + " surfaces still to come)");
+            expect_count(2);
+            flags = static_cast<unsigned>(integer(words_[1], "SURF flags", 0, 0xff, 0));
+        }
         if ((flags & SURFACE_TYPE_MASK) > 2)
             fail("unknown surface type " + std::to_string(flags & SURFACE_TYPE_MASK)
                  + " (0 polygon, 1 closed line, 2 line)");
 
         std::unique_ptr<ac_surface, void (*)(ac_surface *)> s(new_surface(), scene_delete_surface);
         host_of(s.get())->flags = flags;
-        need_words("a mat or refs line");
-        if (words_[0] == "mat") {
-            expect_count(2);
-            s->col = material_index(words_[1]);
-            need_words("a refs line");
+        line = need_line("a mat or refs line");
+        long value;
+        if (fast_parse::keyword_and_count(line, "mat", &value) && value < material_limit_) {
+            s->col = static_cast<uint16_t>(value);
+            line = need_line("a refs line");
+        } else {
+            split(line);
+            if (words_[0] == "mat") {
+                expect_count(2);
+                s->col = material_index(words_[1]);
+                line = need_line("a refs line");
+            }
         }
-        if (words_[0] != "refs")
-            fail("expected refs, found \"" + std::string(words_[0]) + "\"");
-        expect_count(2);
-        const int refs = count(words_[1], "refs count", 6, MAX_CORNERS);
+        int refs;
+        if (fast_parse::keyword_and_count(line, "refs", &value) && value <= MAX_CORNERS
+            && static_cast<uint64_t>(value) <= lines_.bytes_left() / 6) {
+            refs = static_cast<int>(value);
+        } else {
+            split(line);
+            if (words_[0] != "refs")
+                fail("expected refs, found \"" + std::string(words_[0]) + "\"");
+            expect_count(2);
+            refs = count(words_[1], "refs count", 6, MAX_CORNERS);
+        }
         const long highest = static_cast<long>(by_index_.size()) - 1;
         for (int k = 0; k < refs; ++k) {
-            need_words("a refs line (vertex index, u, v)");
+            const std::string_view line = need_line("a refs line (vertex index, u, v)");
+            long fast_index;
+            float uv[2];
+            if (fast_parse::index_and_floats(line, &fast_index, uv, 2) && fast_index <= highest) {
+                scene_append_corner(s.get(), by_index_[static_cast<size_t>(fast_index)], uv[0], uv[1]);
+                continue;
+            }
+            split(line);
             if (words_.size() != 3)
                 fail("a refs line holds a vertex index, u and v, found " + std::to_string(words_.size())
                      + " values (" + std::to_string(refs - k) + " refs still to come)");

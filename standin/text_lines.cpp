@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -25,6 +28,38 @@ constexpr std::array<bool, 256> STOPS = [] {
         stops[static_cast<unsigned char>(CTRL_Z)] = true;
     return stops;
 }();
+
+// The first stop in [p, e), or e.  Sixteen bytes at a time where SSE2 is
+// there (every x86-64), eight at a time elsewhere: a zero byte in v ^ c
+// marks a byte equal to c ("determine if a word has a zero byte", Bit
+// Twiddling Hacks, Sean Eron Anderson).
+const char *find_stop(const char *p, const char *e)
+{
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128(),
+                  ctrl_z = _mm_set1_epi8(CTRL_Z);
+    for (; e - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, ctrl_z)));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#else
+    const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    auto has_zero_byte = [&](uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    for (; e - p >= 8; p += 8) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        if (has_zero_byte(v ^ (ones * '\n')) || has_zero_byte(v ^ (ones * '\r')) || has_zero_byte(v)
+            || has_zero_byte(v ^ (ones * static_cast<unsigned char>(CTRL_Z))))
+            break;
+    }
+#endif
+    while (p < e && !STOPS[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
 
 bool is_padding(char c)
 {
@@ -126,9 +161,8 @@ bool text_lines::next(std::string_view *line)
                 ++begin_;
         }
         const char *b = buffer_.get();
-        const char *p = b + begin_ + scanned, *e = b + end_;
-        while (p < e && !STOPS[static_cast<unsigned char>(*p)])
-            ++p;
+        const char *e = b + end_;
+        const char *p = find_stop(b + begin_ + scanned, e);
         if (p < e) {
             const size_t at = static_cast<size_t>(p - b);
             if (at - begin_ > MAX_LINE)

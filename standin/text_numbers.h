@@ -2,14 +2,16 @@
 //
 // The host stores 32-bit floats rounded once from the decimal text, as
 // strtof rounds it: through a double first, a value could round twice and
-// land on the other float.  std::from_chars rounds the same way, correctly,
-// and without copying the word or consulting the locale; it is tried
-// first.  What it does not take (a leading '+', a hexadecimal float,
+// land on the other float.  fast_float (Debian's libfast-float-dev) rounds
+// the same way, correctly, without copying the word or consulting the
+// locale; it is tried first.  What it does not take (a leading '+', a hexadecimal float,
 // "infinity") or finds out of range goes to strtof on a copy, so every word
 // reads exactly as strtof reads it.
 #pragma once
 
 #include <cerrno>
+#include <fast_float/fast_float.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +39,7 @@ inline auto with_c_string(std::string_view word, F &&parse)
 inline bool parse_float(std::string_view word, float *value)
 {
     const char *begin = word.data(), *end = begin + word.size();
-    const std::from_chars_result r = std::from_chars(begin, end, *value);
+    const fast_float::from_chars_result r = fast_float::from_chars(begin, end, *value);
     if (r.ec == std::errc() && r.ptr == end)
         return true;
     // strtof would skip blanks before the number (a quoted " 1"), which
