@@ -5,12 +5,13 @@
 
 #include "export/replace_file.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -38,9 +39,11 @@ std::string quoted(const std::string &text)
     return result;
 }
 
-void put_int(std::string &out, long long value)
+void put_int(std::string &out, long long value, int base = 10)
 {
-    out += std::to_string(value);
+    char text[24];
+    auto result = std::to_chars(text, text + sizeof text, value, base);
+    out.append(text, result.ptr);
 }
 
 void put_floats(std::string &out, const float *values, int count)
@@ -137,31 +140,43 @@ void put_object(std::string &out, ac_object *object)
         out += "folded\n";
 
     // A corner names its vertex by the vertex's place in the object's list.
-    std::unordered_map<const ac_vertex *, int> index;
+    // The list stands in the order of the vertices' ranks, so the place is
+    // found among the ranks: at once while they have no gaps (an object as
+    // read, or grown at its ends), else by a binary search.
+    std::vector<long long> ranks;
+    ranks.reserve(static_cast<size_t>(object->num_vertices));
     if (object->num_vertices > 0) {
-        index.reserve(static_cast<size_t>(object->num_vertices));
         out += "numvert ";
         put_int(out, object->num_vertices);
         out += '\n';
-        int i = 0;
-        for (ac_list *n = object->vertices; n; n = n->next, ++i) {
-            const ac_vertex *v = static_cast<ac_vertex *>(n->item);
-            index.emplace(v, i);
+        for (ac_list *n = object->vertices; n; n = n->next) {
+            ac_vertex *v = static_cast<ac_vertex *>(n->item);
+            assert(ranks.empty() || host_of(v)->rank > ranks.back());
+            ranks.push_back(host_of(v)->rank);
             const float p[3] = {v->x, v->y, v->z};
             put_floats(out, p, 3);
             out += '\n';
         }
     }
+    const bool no_gaps = ranks.empty()
+                         || ranks.back() - ranks.front() + 1 == static_cast<long long>(ranks.size());
+    auto place_of = [&](ac_vertex *v) -> long long {
+        if (host_of(v)->owner != object)
+            return -1;
+        const long long rank = host_of(v)->rank;
+        if (no_gaps && !ranks.empty() && rank >= ranks.front() && rank <= ranks.back())
+            return rank - ranks.front();
+        const auto at = std::lower_bound(ranks.begin(), ranks.end(), rank);
+        return at != ranks.end() && *at == rank ? at - ranks.begin() : -1;
+    };
     if (object->num_surfaces > 0) {
         out += "numsurf ";
         put_int(out, object->num_surfaces);
         out += '\n';
         for (ac_list *n = object->surfaces; n; n = n->next) {
             ac_surface *s = static_cast<ac_surface *>(n->item);
-            char flags[16];
-            std::snprintf(flags, sizeof flags, "0x%x", host_of(s)->flags);
-            out += "SURF ";
-            out += flags;
+            out += "SURF 0x";
+            put_int(out, host_of(s)->flags, 16);
             out += "\nmat ";
             put_int(out, s->col);
             out += "\nrefs ";
@@ -169,9 +184,9 @@ void put_object(std::string &out, ac_object *object)
             out += '\n';
             for (ac_list *c = s->vertices; c; c = c->next) {
                 const ac_svertex *corner = static_cast<ac_svertex *>(c->item);
-                auto at = index.find(corner->vertex);
-                assert(at != index.end() && "a corner's vertex belongs to its object");
-                put_int(out, at == index.end() ? -1 : at->second);
+                const long long place = place_of(corner->vertex);
+                assert(place >= 0 && "a corner's vertex belongs to its object");
+                put_int(out, place);
                 out += ' ';
                 const float uv[2] = {corner->u, corner->v};
                 put_floats(out, uv, 2);
