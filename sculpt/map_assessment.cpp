@@ -3,6 +3,7 @@
 #include "sculpt_area.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -101,19 +102,39 @@ map_assessment assess_sculpt_map(const sculpt_image &map, sculpt_type type, cons
     return result;
 }
 
+void rank_assessments(std::vector<map_assessment> &all)
+{
+    auto preference = [](sculpt_type type) {
+        return int(std::find(std::begin(PREFERRED_TYPES), std::end(PREFERRED_TYPES), type)
+                   - std::begin(PREFERRED_TYPES));
+    };
+    std::sort(all.begin(), all.end(), [&](const map_assessment &a, const map_assessment &b) {
+        if (a.viewer.refused != b.viewer.refused)
+            return !a.viewer.refused;
+        if (a.largest_percent != b.largest_percent)
+            return a.largest_percent < b.largest_percent;
+        return preference(a.type) < preference(b.type);
+    });
+    if (all.empty())
+        return;
+    // Of those that fit about as well as the best, the preferred leads.
+    constexpr double ALIKE_PERCENT = 0.01;
+    size_t lead = 0;
+    for (size_t i = 1; i < all.size(); ++i)
+        if (all[i].viewer.refused == all[0].viewer.refused
+            && all[i].largest_percent <= all[0].largest_percent + ALIKE_PERCENT
+            && preference(all[i].type) < preference(all[lead].type))
+            lead = i;
+    std::rotate(all.begin(), all.begin() + lead, all.begin() + lead + 1);
+}
+
 std::vector<map_assessment> assess_every_type(const sculpt_image &map, const map_frame &frame,
                                               const model_reference &model, const std::vector<int> *drawn,
                                               int drawn_full)
 {
     std::vector<map_assessment> all;
-    for (sculpt_type type : {SCULPT_SPHERE, SCULPT_TORUS, SCULPT_PLANE, SCULPT_CYLINDER})
+    for (sculpt_type type : PREFERRED_TYPES)
         all.push_back(assess_sculpt_map(map, type, frame, model, drawn, drawn_full));
-    // Stable, so that of equals the one listed first (sphere, the viewer's
-    // default) stays first.
-    std::stable_sort(all.begin(), all.end(), [](const map_assessment &a, const map_assessment &b) {
-        if (a.viewer.refused != b.viewer.refused)
-            return !a.viewer.refused;
-        return a.largest_percent < b.largest_percent;
-    });
+    rank_assessments(all);
     return all;
 }

@@ -61,8 +61,17 @@ map_assessment assess_sculpt_map(const sculpt_image &map, sculpt_type type, cons
                                  const model_reference &model, const std::vector<int> *drawn = nullptr,
                                  int drawn_full = 0);
 
-// Assesses the map with each of the four types and returns them, the
-// best first: accepted before refused, then the smallest deviation.
+// The order in which the types are offered when they fit alike: the
+// viewer's default first, then the closed shapes before the open sheet.
+constexpr sculpt_type PREFERRED_TYPES[] = {SCULPT_SPHERE, SCULPT_CYLINDER, SCULPT_TORUS, SCULPT_PLANE};
+
+// Orders assessments of one map, the best first: accepted before refused,
+// then the smallest largest deviation; types within 0.01 percentage points
+// of the best count as alike, and of those the one first in
+// PREFERRED_TYPES leads.
+void rank_assessments(std::vector<map_assessment> &all);
+
+// Assesses the map with each of the four types, ranked.
 std::vector<map_assessment> assess_every_type(const sculpt_image &map, const map_frame &frame,
                                               const model_reference &model,
                                               const std::vector<int> *drawn = nullptr, int drawn_full = 0);

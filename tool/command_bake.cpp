@@ -20,17 +20,6 @@
 
 namespace {
 
-void walk_objects(ac_object *object, std::vector<ac_object *> &meshes, int &mesh_type_count)
-{
-    if (ac_object_get_type(object) == AC_OBJECT_MESH) {
-        ++mesh_type_count;
-        if (ac_object_get_num_vertices(object) > 0)
-            meshes.push_back(object);
-    }
-    for (ac_list *node = ac_object_get_childrenlist(object); node; node = node->next)
-        walk_objects(static_cast<ac_object *>(node->item), meshes, mesh_type_count);
-}
-
 bool ends_with_png(const std::string &name)
 {
     if (name.size() < 4)
@@ -187,12 +176,16 @@ int command_bake(int argc, char **argv)
     if (subdiv >= 0)
         set_subdivision_levels(host_scene_root(), subdiv);
 
+    // Every mesh object counts for the per-object names, as the exporter
+    // counts them; those with a vertex get a map.
+    const std::vector<ac_object *> meshes = host_mesh_objects(host_scene_root());
     std::vector<ac_object *> objects;
-    int mesh_type_count = 0;
-    walk_objects(host_scene_root(), objects, mesh_type_count);
+    for (ac_object *object : meshes)
+        if (ac_object_get_num_vertices(object) > 0)
+            objects.push_back(object);
     std::vector<std::string> files;
     std::string error;
-    if (!map_file_names(objects, mesh_type_count > 1, output, &files, &error)) {
+    if (!map_file_names(objects, meshes.size() > 1, output, &files, &error)) {
         std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
         host_scene_set(nullptr);
         return EXIT_USAGE;

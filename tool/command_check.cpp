@@ -1,14 +1,16 @@
-// qelmprims check MODEL: exports each mesh object through the plug-in,
-// builds its prim from the map as the viewer does, and reports how close
-// the prim comes to the object, whether the viewer would accept the map,
-// and the prim size that keeps the object's proportions.
+// qelmprims check MODEL: makes each mesh object's map (through the
+// plug-in's exporter, or with --bake as bake makes it), builds its prim as
+// the viewer does, and advises: which stitching type fits, how far the prim
+// strays from the object and why, whether the viewer accepts the map, and
+// the prim's size and position in-world.
 #include "commands.h"
+#include "json_text.h"
 #include "tool_common.h"
 
-#include "sculpt/map_fidelity.h"
-#include "sculpt/model_surface.h"
+#include "sculpt/bake_map.h"
+#include "sculpt/exporter_coverage.h"
+#include "sculpt/map_assessment.h"
 #include "sculpt/sculpt_area.h"
-
 #include "standin/standin.h"
 
 #include <cstdio>
@@ -37,78 +39,110 @@ struct scratch_folder {
 
 std::string format(const char *pattern, double a, double b = 0, double c = 0)
 {
-    char text[128];
+    char text[160];
     std::snprintf(text, sizeof text, pattern, a, b, c);
     return text;
 }
 
-struct row {
-    std::string cells[8];
-};
-
-void print_table(const std::vector<row> &rows)
+void print_table(const std::vector<std::vector<std::string>> &rows)
 {
-    size_t width[8] = {};
-    for (const row &r : rows)
-        for (int i = 0; i < 8; ++i)
-            width[i] = std::max(width[i], r.cells[i].size());
-    for (const row &r : rows) {
+    std::vector<size_t> width(rows[0].size(), 0);
+    for (const auto &r : rows)
+        for (size_t k = 0; k < r.size(); ++k)
+            width[k] = std::max(width[k], r[k].size());
+    for (const auto &r : rows) {
         std::string line;
-        for (int i = 0; i < 8; ++i) {
-            line += r.cells[i];
-            if (i < 7)
-                line += std::string(width[i] - r.cells[i].size() + 2, ' ');
-        }
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
+        for (size_t k = 0; k < r.size(); ++k)
+            line += r[k] + (k + 1 < r.size() ? std::string(width[k] - r[k].size() + 2, ' ') : "");
         std::printf("%s\n", line.c_str());
     }
+}
+
+// A deviation this large is more than the colour steps and the grid's
+// facets make (about 1 % for a smooth object); past it, the advice names a
+// cause when it can see one.
+constexpr double LARGE_ERROR_PERCENT = 3;
+
+struct checked_object {
+    const char *name = nullptr;
+    prim_placement prim;
+    point3 unclamped_size;
+    map_assessment chosen;            // the type given, or the best of all
+    std::vector<map_assessment> all;  // with --type auto: every type, best first
+};
+
+std::string json_triple(point3 p)
+{
+    return "[" + json_number(p.x) + ", " + json_number(p.y) + ", " + json_number(p.z) + "]";
 }
 
 }  // namespace
 
 int command_check(int argc, char **argv)
 {
-    CLI::App app{"Exports every mesh object of MODEL through the plug-in, builds each prim from\n"
-                 "its map as the viewer does at the highest level of detail, and reports how far\n"
-                 "the prim strays from the object, whether the viewer accepts the map, the prim\n"
-                 "size that keeps the object's proportions, and map pixels left undrawn.\n"
+    CLI::App app{"Makes each mesh object's sculpt map through the plug-in's exporter (or, with\n"
+                 "--bake, as bake makes it), builds the prim from it as the viewer does, and\n"
+                 "advises: which stitching type fits best, how far the prim strays from the\n"
+                 "object (measured both ways) and why, whether the viewer accepts the map, and\n"
+                 "the prim's size and position in-world.\n"
                  "Exit status 1 when the viewer would refuse an object's map.",
                  "qelmprims check"};
-    std::string model, type_name = "sphere", plugin_path;
+    std::string model, type_name = "auto", size_text = "64x64", plugin_path;
     app.add_option("MODEL", model, "The model to check (.ac or .obj)")->required();
-    app.add_option("--type", type_name, "Stitching type the prims will be given (default: sphere)")
-        ->check(CLI::IsMember({"sphere", "torus", "plane", "cylinder"}));
+    app.add_option("--type", type_name,
+                   "Stitching type the prims will be given, or auto to try all four and report the "
+                   "best (default: auto)")
+        ->check(CLI::IsMember({"auto", "sphere", "torus", "plane", "cylinder"}));
     int subdiv = -1;
     app.add_option("--subdiv", subdiv, "Subdivide every mesh object N levels first, as export --subdiv does")
         ->check(CLI::Range(0, 16));
+    double scale = 1;
+    app.add_option("--scale", scale, "Multiply the model's units (taken as metres) by F for the prim sizes")
+        ->check(CLI::PositiveNumber);
+    bool baked = false, json = false;
+    app.add_flag("--bake", baked, "Assess the maps bake makes instead of the exporter's");
+    app.add_option("--size", size_text, "With --bake: the map size WxH, as bake takes it (default: 64x64)");
+    app.add_flag("--json", json, "Print the results as JSON");
     add_plugin_option(app, plugin_path);
     const int parsed = parse_arguments(app, argc, argv);
     if (parsed >= 0)
         return parsed;
+    const bool automatic = type_name == "auto";
     sculpt_type type = SCULPT_SPHERE;
     parse_sculpt_type(type_name, &type);
+    bake_request request;
+    if (!parse_bake_size(size_text, &request.width, &request.height)
+        || !bake_size_allowed(request.width, request.height)) {
+        std::fprintf(stderr,
+                     "qelmprims: --size %s is not a map size the viewer builds a full prim from: give WxH "
+                     "with each side a power of two from 8 to 512 and 1024 to 65536 pixels in all\n",
+                     size_text.c_str());
+        return EXIT_USAGE;
+    }
 
     if (!open_model(model))
         return EXIT_USAGE;
     if (subdiv >= 0)
         set_subdivision_levels(host_scene_root(), subdiv);
-    host_plugin *plugin = load_plugin(plugin_path);
-    if (!plugin) {
-        host_scene_set(nullptr);
-        return EXIT_USAGE;
+    host_plugin *plugin = nullptr;
+    const host_exporter *exporter = nullptr;
+    if (!baked) {
+        plugin = load_plugin(plugin_path);
+        if (!plugin) {
+            host_scene_set(nullptr);
+            return EXIT_USAGE;
+        }
+        exporter = host_find_exporter("SCULPTY");
     }
-    const host_exporter *exporter = host_find_exporter("SCULPTY");
     int status = EXIT_OK;
-    std::vector<row> rows;
-    rows.push_back({{"#", "object", "largest", "rms", "area", "viewer", "prim size", "black pixels"}});
+    std::vector<checked_object> checked;
     std::vector<std::string> dialogs;
     scratch_folder scratch;
 
-    if (!exporter) {
+    if (!baked && !exporter) {
         std::fprintf(stderr, "qelmprims: %s registers no \"SCULPTY\" exporter\n", plugin_path.c_str());
         status = EXIT_USAGE;
-    } else if (scratch.path.empty()) {
+    } else if (!baked && scratch.path.empty()) {
         std::fprintf(stderr, "qelmprims: cannot make a temporary folder for the maps (is %s writable?)\n",
                      std::filesystem::temp_directory_path().c_str());
         status = EXIT_FAILED;
@@ -124,64 +158,189 @@ int command_check(int argc, char **argv)
                 objects.push_back(object);
         for (size_t i = 0; i < objects.size() && status != EXIT_USAGE; ++i) {
             ac_object *object = objects[i];
-            const std::string map_path = scratch.path + "/map.tga";
-            // Alone, so that the map is the object's own, under this name.
-            const int exported = host_export_object_alone(*exporter, map_path, object);
-            sculpt_image map;
+            const textured_surface surface = read_textured_surface(object);
+            const model_reference reference = make_model_reference(surface);
+            checked_object result;
+            result.name = ac_object_get_name(object);
             std::string error;
-            if (exported != 1) {
-                for (const std::string &d : dialogs)
-                    std::fprintf(stderr, "qelmprims: %s\n", d.c_str());
-                std::fprintf(stderr, "qelmprims: the plug-in could not export object %zu\n", i + 1);
-                status = EXIT_FAILED;
-                break;
+            if (baked) {
+                // The bake's pixels depend on the type, so each type gets its own.
+                for (sculpt_type candidate : PREFERRED_TYPES) {
+                    if (!automatic && candidate != type)
+                        continue;
+                    request.type = candidate;
+                    baked_map map;
+                    if (!bake_sculpt_map(surface, request, &map, &error)) {
+                        std::fprintf(stderr, "qelmprims: cannot bake object %zu (%s): %s\n", i + 1,
+                                     result.name && *result.name ? result.name : "unnamed", error.c_str());
+                        status = EXIT_FAILED;
+                        break;
+                    }
+                    result.all.push_back(assess_sculpt_map(map.image, candidate, map.frame, reference));
+                    result.prim = place_prim(map.frame, scale);
+                    const map_frame &f = map.frame;
+                    result.unclamped_size = {f.span.x * scale, f.span.z * scale, f.span.y * scale};
+                }
+                if (result.all.size() != (automatic ? 4u : 1u))
+                    continue;
+                rank_assessments(result.all);
+            } else {
+                const std::string map_path = scratch.path + "/map.tga";
+                // Alone, so that the map is the object's own, under this name.
+                const int exported = host_export_object_alone(*exporter, map_path, object);
+                sculpt_image map;
+                if (exported != 1) {
+                    for (const std::string &d : dialogs)
+                        std::fprintf(stderr, "qelmprims: %s\n", d.c_str());
+                    std::fprintf(stderr, "qelmprims: the plug-in could not export object %zu\n", i + 1);
+                    status = EXIT_FAILED;
+                    break;
+                }
+                if (!read_sculpt_image(map_path, &map, &error)
+                    || !sculpt_map_size_usable(map.width, map.height)) {
+                    if (error.empty())
+                        error = "the plug-in wrote a sculpt map too small to build a prim from";
+                    std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
+                    status = EXIT_USAGE;
+                    break;
+                }
+                std::remove(map_path.c_str());
+                const map_frame frame = exporter_frame(surface.low, surface.high);
+                const std::vector<int> coverage = exporter_block_coverage(surface);
+                const bool drawn_known = map.width == 64 && map.height == 64;
+                if (automatic)
+                    result.all = assess_every_type(map, frame, reference, drawn_known ? &coverage : nullptr,
+                                                   EXPORTER_BLOCK_PIXELS);
+                else
+                    result.all.push_back(assess_sculpt_map(map, type, frame, reference,
+                                                           drawn_known ? &coverage : nullptr,
+                                                           EXPORTER_BLOCK_PIXELS));
+                result.prim = place_prim(frame, scale);
+                result.unclamped_size = {frame.span.x * scale, frame.span.z * scale, frame.span.y * scale};
             }
-            if (!read_sculpt_image(map_path, &map, &error)
-                || !sculpt_map_size_usable(map.width, map.height)) {
-                if (error.empty())
-                    error = "the plug-in wrote a sculpt map too small to build a prim from";
-                std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
-                status = EXIT_USAGE;
-                break;
-            }
-            std::remove(map_path.c_str());
-
-            const model_surface surface = read_model_surface(object);
-            const map_fidelity fidelity = assess_map(map, surface, type);
-            const char *name = ac_object_get_name(object);
-            const double side = surface.frame.longest;
-            // A refused map's shape is never shown, so how close it comes
-            // says nothing about the prim.
-            const bool shown = fidelity.measured && !fidelity.rejected;
-            rows.push_back(
-                {{std::to_string(i + 1), name && *name ? name : "(unnamed)",
-                  shown ? format("%.2f%%", fidelity.largest_percent) : "-",
-                  shown ? format("%.2f%%", fidelity.rms_percent) : "-", format("%.4g", fidelity.area),
-                  fidelity.rejected ? "refused: placeholder" : "accepted",
-                  format("%.4g x %.4g x %.4g", side, side, side),
-                  format("%g of %g", fidelity.black.black, fidelity.black.read)}});
-            if (fidelity.rejected)
+            result.chosen = result.all.front();
+            if (result.chosen.viewer.refused)
                 status = EXIT_FAILED;
+            checked.push_back(result);
         }
         host_set_message_sink(nullptr);
     }
 
-    if (rows.size() > 1) {
+    std::vector<std::string> advice;
+    for (size_t i = 0; i < checked.size(); ++i) {
+        const checked_object &o = checked[i];
+        const map_assessment &a = o.chosen;
+        const std::string who = "object " + std::to_string(i + 1) + " ("
+                                + (o.name && *o.name ? std::string(o.name) : "unnamed") + ")";
+        if (automatic) {
+            std::string others;
+            for (size_t k = 1; k < o.all.size(); ++k)
+                others += std::string(k > 1 ? ", " : "") + sculpt_type_name(o.all[k].type) + " "
+                          + (o.all[k].viewer.refused ? "refused"
+                                                     : format("%.2f%%", o.all[k].largest_percent));
+            advice.push_back(who + ": best as " + sculpt_type_name(a.type)
+                             + (a.viewer.refused ? " (refused by the viewer all the same)"
+                                                 : format(" (largest %.2f%%)", a.largest_percent))
+                             + "; " + others);
+        }
+        if (a.measured && !a.viewer.refused && a.largest_percent > LARGE_ERROR_PERCENT) {
+            if (a.black.black > 0 || a.partly_undrawn > 0)
+                advice.push_back(
+                    who + ": the large error comes from pixels left undrawn: " + std::to_string(a.black.black)
+                    + " pixels the viewer reads are wholly black and "
+                    + std::to_string(std::max(a.partly_undrawn, 0))
+                    + " more are averaged with undrawn black (their 8 x 8 blocks are only partly covered by "
+                      "the texture layout), each pulling a vertex towards a corner of the prim; "
+                      "\"qelmprims bake\" leaves no pixel undrawn");
+            else if (a.model_to_prim_percent > 2 * a.prim_to_model_percent)
+                advice.push_back(who + ": the prim leaves part of the object out ("
+                                 + format("%.2f%%", a.model_to_prim_percent)
+                                 + " from the object to the prim, "
+                                 + format("%.2f%%", a.prim_to_model_percent)
+                                 + " the other way): the stitching type may not match the texture layout");
+            else
+                advice.push_back(
+                    who
+                    + ": the prim does not follow the object, though every pixel read was "
+                      "drawn: its texture layout does not lay the surface out as one sheet over "
+                      "the texture square, as a sculpted prim's grid needs (faces sharing texture "
+                      "space, or the layout leaving parts of the square to faraway faces)");
+        }
+        const double size[3] = {o.unclamped_size.x, o.unclamped_size.y, o.unclamped_size.z};
+        for (int k = 0; k < 3; ++k)
+            if (size[k] < PRIM_MIN_SIDE || size[k] > PRIM_MAX_SIDE) {
+                advice.push_back(
+                    "warning: " + who + "'s prim is "
+                    + format("%.4g x %.4g x %.4g", size[0], size[1], size[2])
+                    + format(" m; the world takes %g to %g m a side", PRIM_MIN_SIDE, PRIM_MAX_SIDE)
+                    + " (model units are taken as metres: --scale F multiplies them)");
+                break;
+            }
+    }
+
+    if (json) {
+        std::printf("[");
+        for (size_t i = 0; i < checked.size(); ++i) {
+            const checked_object &o = checked[i];
+            const map_assessment &a = o.chosen;
+            std::printf(
+                "%s\n  {\"object\": %s, \"file\": null, \"type\": \"%s\", \"size\": %s, \"position\": %s, "
+                "\"largest\": %s, \"rms\": %s, \"viewer\": \"%s\", \"black\": %d, \"partly_undrawn\": %s, "
+                "\"read\": %d}",
+                i ? "," : "", o.name ? json_string(o.name).c_str() : "null", sculpt_type_name(a.type),
+                json_triple(o.prim.size).c_str(), json_triple(o.prim.position).c_str(),
+                a.measured ? json_number(a.largest_percent).c_str() : "null",
+                a.measured ? json_number(a.rms_percent).c_str() : "null",
+                a.viewer.refused ? "refused" : "accepted", a.black.black,
+                a.partly_undrawn < 0 ? "null" : std::to_string(a.partly_undrawn).c_str(), a.black.read);
+        }
+        std::printf("%s]\n", checked.empty() ? "" : "\n");
+        for (const std::string &line : advice)
+            std::fprintf(stderr, "%s\n", line.c_str());
+    } else if (!checked.empty()) {
+        std::vector<std::vector<std::string>> rows;
+        rows.push_back({"#", "object", "largest", "rms", "area", "viewer", "prim size", "black pixels",
+                        "partly undrawn", "type", "position"});
+        for (size_t i = 0; i < checked.size(); ++i) {
+            const checked_object &o = checked[i];
+            const map_assessment &a = o.chosen;
+            // A refused map's shape is never shown, so how close it comes
+            // says nothing about the prim.
+            const bool shown = a.measured && !a.viewer.refused;
+            const point3 s = o.prim.size, p = o.prim.position;
+            rows.push_back({std::to_string(i + 1), o.name && *o.name ? o.name : "(unnamed)",
+                            shown ? format("%.2f%%", a.largest_percent) : "-",
+                            shown ? format("%.2f%%", a.rms_percent) : "-", format("%.4g", a.viewer.area),
+                            a.viewer.refused ? "refused: placeholder" : "accepted",
+                            format("%.4g x %.4g x %.4g", s.x, s.y, s.z),
+                            format("%g of %g", a.black.black, a.black.read),
+                            a.partly_undrawn < 0 ? "-" : std::to_string(a.partly_undrawn),
+                            std::string(sculpt_type_name(a.type)) + (automatic ? " (best)" : ""),
+                            format("%.4g, %.4g, %.4g", p.x, p.y, p.z)});
+        }
         print_table(rows);
         std::printf("\n"
-                    "largest, rms: distance from the prim's surface to the object's, sampled densely,\n"
-                    "  in percent of the object's longest side (a colour step is 0.39%%); - when not shown\n"
+                    "largest, rms: distance between the prim's surface and the object's, sampled densely\n"
+                    "  both ways (the larger way), in percent of the object's longest side (a colour\n"
+                    "  step is 0.39%% of the prim's side); - when not shown\n"
                     "area: the prim's surface in its unit box; the viewer refuses below %g or above %g\n"
                     "  and shows a placeholder sphere instead\n"
-                    "prim size: the size to give the prim in-world, in the model's units, so that the\n"
-                    "  object keeps its proportions (its longest side on every axis)\n"
+                    "prim size, position: the size to give the prim in-world and where its centre goes,\n"
+                    "  in world axes (X is the model's -x, Y its z, Z its y), model units as metres\n"
                     "black pixels: map pixels the viewer reads that nothing was drawn on, of all it reads\n"
-                    "  (each pulls a vertex to a corner of the prim)\n",
+                    "  (each pulls a vertex to a corner of the prim)\n"
+                    "partly undrawn: pixels read whose 8 x 8 block of the exporter's drawing was only\n"
+                    "  partly drawn, so that black was averaged in\n",
                     SCULPT_MIN_AREA, SCULPT_MAX_AREA);
+        if (!advice.empty())
+            std::printf("\n");
+        for (const std::string &line : advice)
+            std::printf("%s\n", line.c_str());
     } else if (status == EXIT_OK) {
         std::printf("%s has no mesh object to check\n", model.c_str());
     }
     host_scene_set(nullptr);
-    host_unload_plugin(plugin);
+    if (plugin)
+        host_unload_plugin(plugin);
     return status;
 }

@@ -35,7 +35,10 @@ int command_export(int argc, char **argv)
     app.add_option("-o,--output", output, "The sculpt map to write (default: MODEL's name with .tga)");
     app.add_option("--subdiv", subdiv, "Subdivide every mesh object N levels before drawing")
         ->check(CLI::Range(0, 16));
-    app.add_flag("--preview", preview, "Also write a picture of each prim (sphere stitching) beside its map");
+    std::string type_name = "sphere";
+    app.add_flag("--preview", preview, "Also write a picture of each prim beside its map");
+    app.add_option("--type", type_name, "Stitching type the --preview pictures show (default: sphere)")
+        ->check(CLI::IsMember({"sphere", "torus", "plane", "cylinder"}));
     add_plugin_option(app, plugin_path);
     const int parsed = parse_arguments(app, argc, argv);
     if (parsed >= 0)
@@ -59,7 +62,9 @@ int command_export(int argc, char **argv)
     }
     const map_snapshot before = preview ? snapshot_maps(output) : map_snapshot();
     const int result = exporter->exporter(output.c_str(), host_scene_root());
-    const bool previewed = !preview || write_map_previews(maps_written_since(before), SCULPT_SPHERE);
+    sculpt_type type = SCULPT_SPHERE;
+    parse_sculpt_type(type_name, &type);
+    const bool previewed = !preview || write_map_previews(maps_written_since(before), type);
     host_scene_set(nullptr);
     host_unload_plugin(plugin);
     return result == 1 && previewed ? EXIT_OK : EXIT_FAILED;

@@ -1,0 +1,126 @@
+// What check advises, through the tool: the best stitching type, what a
+// large error comes from, a prim the world cannot hold, where each prim
+// goes, and the exporter's maps beside the baked ones.
+#include "tests/bake/bake_models.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The value after "key": in the line of the n-th object of --json output.
+std::string json_field(const std::string &out, int n, const std::string &key)
+{
+    std::istringstream lines(out);
+    int seen = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("{\"object\"") == std::string::npos || seen++ != n)
+            continue;
+        std::smatch m;
+        if (std::regex_search(line, m, std::regex("\"" + key + "\": (\\[[^\\]]*\\]|\"[^\"]*\"|[^,}]+)")))
+            return m[1];
+    }
+    return "<missing>";
+}
+
+class check_advice : public scratch_dir {
+protected:
+    tool_result check(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "check");
+        args.insert(args.end(), {"--plugin", QELMPRIMS_PLUGIN_PATH});
+        return run_tool(args, dir.string());
+    }
+};
+
+// The poles' fans leave part of the exporter's 8 x 8 blocks undrawn there;
+// check counts those pixels and names them as the cause, and the baked map
+// of the same model has none and stays within 1 %.
+TEST_F(check_advice, undrawn_blocks_are_named_as_the_cause_and_the_bake_has_none)
+{
+    write_fan_sphere(path("ball.obj"), 32, 16, 1);
+    const tool_result exported = check({path("ball.obj"), "--type", "sphere", "--json"});
+    ASSERT_EQ(exported.status, 0) << exported.out << exported.err;
+    EXPECT_GT(std::stod(json_field(exported.out, 0, "largest")), 3.0) << exported.out;
+    EXPECT_EQ(json_field(exported.out, 0, "black"), "0") << "no pixel read is wholly black";
+    EXPECT_GT(std::stoi(json_field(exported.out, 0, "partly_undrawn")), 0) << exported.out;
+    EXPECT_NE(exported.err.find("undrawn"), std::string::npos) << exported.err;
+
+    const tool_result baked = check({path("ball.obj"), "--type", "sphere", "--bake", "--json"});
+    ASSERT_EQ(baked.status, 0) << baked.out << baked.err;
+    EXPECT_LE(std::stod(json_field(baked.out, 0, "largest")), 1.0) << baked.out;
+    EXPECT_EQ(json_field(baked.out, 0, "black"), "0");
+    EXPECT_EQ(baked.err.find("undrawn"), std::string::npos) << baked.err;
+}
+
+// A tube stitched as a torus closes its last row onto its first: the wall
+// is doubled and the end band is missing, which only the distance from the
+// model to the prim sees.  Left to choose, check takes the cylinder.
+TEST_F(check_advice, tube_as_torus_is_caught_and_auto_takes_the_cylinder)
+{
+    write_grid_model(path("tube.obj"), SCULPT_CYLINDER, 32, 32);
+    const tool_result torus = check({path("tube.obj"), "--type", "torus", "--bake", "--json"});
+    ASSERT_EQ(torus.status, 0) << torus.out << torus.err;
+    EXPECT_GT(std::stod(json_field(torus.out, 0, "largest")), 2.0) << torus.out;
+
+    const tool_result best = check({path("tube.obj"), "--bake"});
+    ASSERT_EQ(best.status, 0) << best.out << best.err;
+    EXPECT_NE(best.out.find("best as cylinder"), std::string::npos) << best.out;
+    EXPECT_NE(best.out.find("cylinder (best)"), std::string::npos) << best.out;
+    const tool_result json = check({path("tube.obj"), "--bake", "--json"});
+    EXPECT_EQ(json_field(json.out, 0, "type"), "\"cylinder\"") << json.out;
+    EXPECT_LT(std::stod(json_field(json.out, 0, "largest")), 0.5) << json.out;
+}
+
+// Sizes in metres: a prim under 0.01 or over 64 a side is warned about,
+// and --scale brings it within.
+TEST_F(check_advice, prims_the_world_cannot_hold_are_warned_about)
+{
+    struct {
+        double radius;
+        const char *scale;
+        bool warned;
+    } cases[] = {
+        {0.002, "1", true}, {0.002, "100", false}, {40, "1", true}, {40, "0.5", false}, {1, "1", false}};
+    for (const auto &c : cases) {
+        write_fan_sphere(path("ball.obj"), 8, 4, c.radius);
+        const tool_result r = check({path("ball.obj"), "--scale", c.scale});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.out.find("the world takes 0.01 to 64") != std::string::npos, c.warned)
+            << c.radius << " x " << c.scale << ":\n"
+            << r.out;
+    }
+}
+
+// Each object's prim goes to its own place, so a build of several prims
+// can be put back together: the exporter's prim is a cube from the box's
+// low corner, the bake's prim the box itself.
+TEST_F(check_advice, positions_put_the_prims_back_together)
+{
+    {
+        std::ofstream out(path("two.obj"));
+        out << "o a\nv 1 2 3\nv 3 2 3\nv 1 3 4\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n";
+        out << "o b\nv -4 0 0\nv -2 0 0\nv -4 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 4/4 5/5 6/6\n";
+    }
+    const tool_result exported = check({path("two.obj"), "--type", "plane", "--json"});
+    ASSERT_EQ(exported.status, 0) << exported.out << exported.err;
+    // a: box (1, 2, 3) to (3, 3, 4), longest side 2, so the cube's centre
+    // is (2, 3, 4): in the world (-2, 4, 3).
+    EXPECT_EQ(json_field(exported.out, 0, "position"), "[-2, 4, 3]") << exported.out;
+    EXPECT_EQ(json_field(exported.out, 0, "size"), "[2, 2, 2]");
+    const tool_result baked = check({path("two.obj"), "--type", "plane", "--bake", "--json"});
+    ASSERT_EQ(baked.status, 0) << baked.out << baked.err;
+    // The box's centre (2, 2.5, 3.5) and its sides 2, 1, 1 as X, Z, Y.
+    EXPECT_EQ(json_field(baked.out, 0, "position"), "[-2, 3.5, 2.5]") << baked.out;
+    EXPECT_EQ(json_field(baked.out, 0, "size"), "[2, 1, 1]");
+    // b lies flat (z = 0): its world Y side is the world's least.
+    EXPECT_EQ(json_field(baked.out, 1, "position"), "[3, 0, 0.5]") << baked.out;
+    EXPECT_EQ(json_field(baked.out, 1, "size"), "[2, 0.01, 1]");
+}
+
+}  // namespace
