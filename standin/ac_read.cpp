@@ -183,7 +183,8 @@ private:
     {
         std::string_view line;
         while (next_line(&line))
-            if (line.find_first_not_of(" \t") != std::string_view::npos)
+            if ((!line.empty() && line[0] != ' ' && line[0] != '\t')
+                || line.find_first_not_of(" \t") != std::string_view::npos)
                 return line;
         fail(std::string("the file ends early: expected ") + what);
     }
