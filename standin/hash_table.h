@@ -2,11 +2,13 @@
 // the probing written once, where a key lives and what it matches left to a
 // policy per use (in the manner of meshoptimizer's hashLookup).
 //
-// A bucket holds a few entries, each with a 32-bit tag beside it: 0 for a
-// free slot, DEAD for one whose entry was erased, else the key's hash with
-// the top bit set.  A lookup compares tags first, so an entry whose key
-// must be read through a pointer (a vertex's position) is read only when
-// the hashes agree.
+// A bucket holds a few entries and, in a tagged table, a 32-bit tag beside
+// each: 0 for a free slot, DEAD for one whose entry was erased, else the
+// key's hash with the top bit set.  A lookup compares tags first, so an
+// entry whose key must be read through a pointer (a vertex's position) is
+// read only when the hashes agree.  A table whose entries are their own
+// keys (a set of pointers) goes without tags and so holds more entries to
+// a bucket; it marks a free slot by a vacant entry and cannot erase.
 //
 // Each key has a home bucket, which the policy chooses.  A policy that
 // hashes the key in full spreads keys evenly; one that keeps neighbouring
@@ -43,12 +45,18 @@
 //   static void prefetch(const entry &);   ahead of key_of, when that reads
 //                                          memory (else does nothing)
 //   static constexpr size_t first_buckets; a power of two
+//   static constexpr bool tagged;
+//   static bool vacant(const entry &);     untagged only: true for a
+//                                          value-initialised entry, false
+//                                          for every entry added
 #pragma once
 
 #include "flat_array.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 template <typename Policy>
 class hash_table {
@@ -97,6 +105,7 @@ public:
     template <typename P>
     bool erase(const key &k, P pred)
     {
+        static_assert(TAGGED, "only a tagged table can erase");
         bool erased = false;
         visit(k, [&](bucket &b, int i) {
             if (!pred(b.slot[i]))
@@ -113,9 +122,10 @@ public:
     template <typename P>
     bool erase_anywhere(P pred)
     {
+        static_assert(TAGGED, "only a tagged table can erase");
         for (size_t n = 0; n < buckets_.size(); ++n)
             for (int i = 0; i < SLOTS; ++i)
-                if (is_live(buckets_[n].tag[i]) && pred(buckets_[n].slot[i])) {
+                if (is_live(buckets_[n], i) && pred(buckets_[n].slot[i])) {
                     bury(buckets_[n], i);
                     return true;
                 }
@@ -126,22 +136,49 @@ public:
 private:
     static constexpr uint32_t LIVE = uint32_t(1) << 31, DEAD = 1;
     static constexpr size_t LINE = 64;
+    static constexpr bool TAGGED = Policy::tagged;
     enum : int {
-        SLOTS = int((LINE - sizeof(uint32_t)) / (sizeof(entry) + sizeof(uint32_t)))
+        SLOTS = int((LINE - sizeof(uint32_t)) / (sizeof(entry) + (TAGGED ? sizeof(uint32_t) : 0)))
     };
     static_assert(SLOTS >= 2, "an entry must leave room for two in a cache line");
     static_assert(Policy::first_buckets > 0 && (Policy::first_buckets & (Policy::first_buckets - 1)) == 0,
                   "the first size must be a power of two");
     // One cache line (in a large table, which is mapped on its own and so
     // page-aligned).
-    struct bucket {
+    struct tagged_bucket {
         entry slot[SLOTS];
         uint32_t tag[SLOTS];
         uint32_t overflowed;  // an entry at home here went on elsewhere
     };
+    struct plain_bucket {
+        entry slot[SLOTS];
+        uint32_t overflowed;
+    };
+    using bucket = typename std::conditional<TAGGED, tagged_bucket, plain_bucket>::type;
     static_assert(sizeof(bucket) <= LINE, "a bucket must fit a cache line");
 
-    static bool is_live(uint32_t tag) { return (tag & LIVE) != 0; }
+    static bool is_live(const bucket &b, int i)
+    {
+        if constexpr (TAGGED)
+            return (b.tag[i] & LIVE) != 0;
+        else
+            return !Policy::vacant(b.slot[i]);
+    }
+    static bool is_free(const bucket &b, int i)
+    {
+        if constexpr (TAGGED)
+            return b.tag[i] == 0;
+        else
+            return Policy::vacant(b.slot[i]);
+    }
+    // Whether slot i may hold an entry of the key of hash h.
+    static bool may_hold(const bucket &b, int i, uint32_t h)
+    {
+        if constexpr (TAGGED)
+            return b.tag[i] == h;
+        else
+            return (void)h, !Policy::vacant(b.slot[i]);
+    }
     static uint32_t hash_of(const key &k) { return Policy::hash(k) | LIVE; }
     static uint64_t mix(uint64_t h)
     {
@@ -173,7 +210,7 @@ private:
         const size_t at_home = home(k, h);
         bucket &b = buckets_[at_home];
         for (int i = 0; i < SLOTS; ++i)
-            if (b.tag[i] == h && Policy::matches(b.slot[i], k) && f(b, i))
+            if (may_hold(b, i, h) && Policy::matches(b.slot[i], k) && f(b, i))
                 return;
         if (!b.overflowed)
             return;
@@ -185,9 +222,9 @@ private:
             bucket &c = buckets_[n];
             bool has_free = false;
             for (int i = 0; i < SLOTS; ++i) {
-                if (c.tag[i] == h && Policy::matches(c.slot[i], k) && f(c, i))
+                if (may_hold(c, i, h) && Policy::matches(c.slot[i], k) && f(c, i))
                     return;
-                has_free = has_free || c.tag[i] == 0;
+                has_free = has_free || is_free(c, i);
             }
             if (has_free)
                 return;
@@ -197,7 +234,7 @@ private:
     static int open_slot(const bucket &b)
     {
         for (int i = 0; i < SLOTS; ++i)
-            if (!is_live(b.tag[i]))
+            if (!is_live(b, i))
                 return i;
         return -1;
     }
@@ -211,15 +248,20 @@ private:
             }
         }
         bucket &b = buckets_[n];
-        if (b.tag[i] == DEAD)
-            --dead_;
         b.slot[i] = e;
-        b.tag[i] = h;
+        if constexpr (TAGGED) {
+            if (b.tag[i] == DEAD)
+                --dead_;
+            b.tag[i] = h;
+        } else {
+            assert(!Policy::vacant(e) && "a vacant entry cannot be added");
+        }
         ++live_;
         return b.slot[i];
     }
     void bury(bucket &b, int i)
     {
+        static_assert(TAGGED, "only a tagged table can erase");
         b.tag[i] = DEAD;
         --live_;
         ++dead_;
@@ -239,10 +281,10 @@ private:
         for (size_t n = 0; n < old.size(); ++n) {
             if (n + AHEAD < old.size())
                 for (int i = 0; i < SLOTS; ++i)
-                    if (is_live(old[n + AHEAD].tag[i]))
+                    if (is_live(old[n + AHEAD], i))
                         Policy::prefetch(old[n + AHEAD].slot[i]);
             for (int i = 0; i < SLOTS; ++i)
-                if (is_live(old[n].tag[i])) {
+                if (is_live(old[n], i)) {
                     const key k = Policy::key_of(old[n].slot[i]);
                     place(k, hash_of(k), old[n].slot[i]);
                 }

@@ -45,6 +45,11 @@ struct address_regions {
     // memory, and members packed too close for their home buckets (a
     // spill each) would find fewer of their buckets in the cache.
     static constexpr size_t first_buckets = 2;
+    // No tags: a pointer is compared as cheaply as a tag, and a bucket
+    // holds seven of them instead of five, so that the records of a pool
+    // (88 to 120 bytes each) fit in their home buckets.
+    static constexpr bool tagged = false;
+    static bool vacant(const void *e) { return e == nullptr; }
 };
 
 // A null pointer is never a member.

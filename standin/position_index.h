@@ -67,6 +67,8 @@ struct position_cells {
     // the other sequence leaves those tables twice as full, with longer
     // searches from the cells that overfill their buckets.
     static constexpr size_t first_buckets = 4;
+    // Tags, so that a vertex is read only when its position's hash agrees.
+    static constexpr bool tagged = true;
     static void prefetch(ac_vertex *v)
     {
 #if defined(__GNUC__)

@@ -97,6 +97,7 @@ private:
         static edge key_of(const entry &e) { return e.key; }
         static void prefetch(const entry &) {}
         static constexpr size_t first_buckets = 4;
+        static constexpr bool tagged = true;
     };
     hash_table<policy> table_;
 };

@@ -108,6 +108,7 @@ private:
         static ac_surface *key_of(const entry &e) { return e.surface; }
         static void prefetch(const entry &) {}
         static constexpr size_t first_buckets = 4;
+        static constexpr bool tagged = true;
     };
     hash_table<policy> table_;
 };

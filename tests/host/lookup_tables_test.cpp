@@ -23,8 +23,9 @@
 namespace {
 
 // Integer keys with a value beside them.  HOMES and HASHES, when not 0,
-// fold the keys onto that many home buckets or hashes.
-template <uint32_t HOMES, uint32_t HASHES>
+// fold the keys onto that many home buckets or hashes.  Untagged, key 0
+// marks a vacant slot.
+template <uint32_t HOMES, uint32_t HASHES, bool TAGGED = true>
 struct folded_keys {
     using key = uint32_t;
     struct entry {
@@ -41,6 +42,8 @@ struct folded_keys {
     static uint32_t key_of(const entry &e) { return e.key; }
     static void prefetch(const entry &) {}
     static constexpr size_t first_buckets = 2;
+    static constexpr bool tagged = TAGGED;
+    static bool vacant(const entry &e) { return e.key == 0; }
 };
 
 template <typename Policy>
@@ -52,6 +55,15 @@ using policies = ::testing::Types<folded_keys<0, 0>,   // spread evenly
                                   folded_keys<0, 3>,   // tags that agree for different keys
                                   folded_keys<1, 1>>;  // both at once
 TYPED_TEST_SUITE(hash_table_test, policies);
+
+// Lookups and growth without erasure, with tags and without.
+template <typename Policy>
+class hash_table_lookup_test : public ::testing::Test {};
+
+using all_policies = ::testing::Types<folded_keys<0, 0>, folded_keys<1, 0>, folded_keys<64, 0>,
+                                      folded_keys<0, 3>, folded_keys<1, 1>, folded_keys<0, 0, false>,
+                                      folded_keys<1, 0, false>, folded_keys<64, 0, false>>;
+TYPED_TEST_SUITE(hash_table_lookup_test, all_policies);
 
 // Values under `k`, in no particular order.
 template <typename Table>
@@ -108,15 +120,16 @@ TYPED_TEST(hash_table_test, AgreesWithAMultimapThroughGrowthAndErasure)
     }
 }
 
-TYPED_TEST(hash_table_test, FindOrInsertAddsOncePerKey)
+TYPED_TEST(hash_table_lookup_test, FindOrInsertAddsOncePerKey)
 {
     hash_table<TypeParam> table;
     for (int round = 0; round < 3; ++round)
-        for (uint32_t k = 0; k < 2000; ++k)
+        for (uint32_t k = 1; k <= 2000; ++k)
             ++table.find_or_insert(k, {k, 0}).value;
     EXPECT_EQ(table.size(), 2000u);
-    for (uint32_t k = 0; k < 2000; k += 37)
+    for (uint32_t k = 1; k <= 2000; k += 37)
         ASSERT_EQ(values_at(table, k), std::multiset<int>{3}) << "key " << k;
+    EXPECT_EQ(table.find(2001), nullptr);
 }
 
 TYPED_TEST(hash_table_test, ChurnReusesErasedSlotsAndStaysCorrect)
@@ -140,7 +153,7 @@ TYPED_TEST(hash_table_test, ChurnReusesErasedSlotsAndStaysCorrect)
         ASSERT_EQ(table.find(k) != nullptr, reference.count(k) == 1) << "key " << k;
 }
 
-TYPED_TEST(hash_table_test, ReservedRoomKeepsEntriesInPlace)
+TYPED_TEST(hash_table_lookup_test, ReservedRoomKeepsEntriesInPlace)
 {
     hash_table<TypeParam> table;
     table.reserve(1000);
