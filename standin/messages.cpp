@@ -5,6 +5,7 @@
 #include "progress_bar.h"
 #include "standin.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 
@@ -65,6 +66,9 @@ void display_message(const char *text)
 
 void message_dialog(const char *format, ...)
 {
+    // A plug-in shows a dialog right after the call that failed: the sink
+    // gets errno as that call left it, for the reason behind the message.
+    const int reason = errno;
     if (!format) {
         deliver(host_message_kind::dialog, "");
         return;
@@ -82,6 +86,7 @@ void message_dialog(const char *format, ...)
         text.resize(static_cast<size_t>(length));
     }
     va_end(again);
+    errno = reason;
     deliver(host_message_kind::dialog, text);
 }
 

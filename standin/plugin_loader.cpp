@@ -5,6 +5,7 @@
 #include "registry.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 namespace {
 
@@ -12,6 +13,19 @@ std::string loader_error()
 {
     const char *e = dlerror();
     return e ? e : "unknown error";
+}
+
+// Whether the symbol at `address` is a function in its library's symbol
+// table (the ELF symbol type, as the dynamic loader found it).
+bool is_function(void *address)
+{
+    Dl_info info;
+    void *entry = nullptr;
+    if (!dladdr1(address, &info, &entry, RTLD_DL_SYMENT) || !entry)
+        return false;
+    const ElfW(Sym) *symbol = static_cast<const ElfW(Sym) *>(entry);
+    const unsigned type = ELF64_ST_TYPE(symbol->st_info);
+    return type == STT_FUNC || type == STT_GNU_IFUNC;
 }
 
 }  // namespace
@@ -53,6 +67,22 @@ host_plugin *host_load_plugin(const std::string &path, std::string *error)
         dlclose(library);
         delete plugin;
         return fail(path + " is not an AC3D plug-in: it does not define " + missing);
+    }
+    // A name the library defines as data would be called as code.
+    std::string not_code;
+    const std::pair<const char *, void *> addresses[] = {
+        {"AC3DPluginInit", reinterpret_cast<void *>(plugin->init)},
+        {"AC3DPluginExit", reinterpret_cast<void *>(plugin->exit)},
+        {"AC3DPluginAbout", reinterpret_cast<void *>(plugin->about)},
+        {"AC3DPluginInfo", reinterpret_cast<void *>(plugin->info)},
+    };
+    for (const auto &entry : addresses)
+        if (!is_function(entry.second))
+            not_code += (not_code.empty() ? "" : ", ") + std::string(entry.first);
+    if (!not_code.empty()) {
+        dlclose(library);
+        delete plugin;
+        return fail(path + " is not an AC3D plug-in: it defines " + not_code + " as data, not as functions");
     }
 
     registry_add_plugin(plugin);

@@ -211,7 +211,8 @@ enum class host_message_kind {
     dialog,  // message_dialog: a line on standard error
 };
 // While a sink is set, messages go to it, in order, instead of being
-// printed.  An empty function restores printing.
+// printed.  An empty function restores printing.  A dialog's sink runs
+// with errno as the plug-in left it when it asked for the dialog.
 using host_message_sink = std::function<void(host_message_kind kind, const std::string &text)>;
 void host_set_message_sink(host_message_sink sink);
 

@@ -7,27 +7,44 @@
 #include "json_text.h"
 #include "tool_common.h"
 
+#include "printable.h"
+
 #include "sculpt/bake_map.h"
 #include "sculpt/exporter_coverage.h"
 #include "sculpt/map_assessment.h"
 #include "sculpt/sculpt_area.h"
 #include "standin/standin.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
+// Where the maps go while they are measured: a fresh folder in $TMPDIR,
+// or in /tmp when $TMPDIR names no folder that can take one.
 struct scratch_folder {
     std::string path;
+    std::string tried;  // the folders tried, for the message when none took
     scratch_folder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qelmprims-check-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path = pattern;
+        const char *from_environment = std::getenv("TMPDIR");
+        std::vector<std::string> places;
+        if (from_environment && *from_environment)
+            places.push_back(from_environment);
+        places.push_back("/tmp");
+        for (const std::string &place : places) {
+            std::string pattern = place + "/qelmprims-check-XXXXXX";
+            if (mkdtemp(pattern.data())) {
+                path = pattern;
+                return;
+            }
+            tried += (tried.empty() ? "" : " or ") + place + " (" + std::strerror(errno) + ")";
+        }
     }
     ~scratch_folder()
     {
@@ -143,8 +160,10 @@ int command_check(int argc, char **argv)
         std::fprintf(stderr, "qelmprims: %s registers no \"SCULPTY\" exporter\n", plugin_path.c_str());
         status = EXIT_USAGE;
     } else if (!baked && scratch.path.empty()) {
-        std::fprintf(stderr, "qelmprims: cannot make a temporary folder for the maps (is %s writable?)\n",
-                     std::filesystem::temp_directory_path().c_str());
+        std::fprintf(stderr,
+                     "qelmprims: cannot make a temporary folder for the maps in %s; set TMPDIR to a "
+                     "writable folder\n",
+                     printable(scratch.tried).c_str());
         status = EXIT_FAILED;
     } else {
         host_set_message_sink([&](host_message_kind kind, const std::string &text) {

@@ -4,9 +4,17 @@
 #include "tool_common.h"
 
 #include "map_previews.h"
+#include "printable.h"
+#include "sculpt/black_pixels.h"
+#include "sculpt/sculpt_area.h"
+#include "sculpt/sculpt_image.h"
 #include "standin/standin.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -21,6 +29,103 @@ std::string default_output(const std::string &model)
     return base + ".tga";
 }
 
+// What the plug-in showed, printed as the stand-in would print it, and the
+// system's reason behind its first dialog: the plug-in asks for a dialog
+// right after the call that failed.
+struct export_messages {
+    std::string failed_file;  // from "Could not write to file NAME."
+    int reason = 0;
+    bool dialog_seen = false;
+};
+
+void show(export_messages &seen, host_message_kind kind, const std::string &text)
+{
+    const int reason = errno;
+    if (kind == host_message_kind::dialog && !seen.dialog_seen) {
+        seen.dialog_seen = true;
+        seen.reason = reason;
+        const std::string prefix = "Could not write to file ";
+        if (text.compare(0, prefix.size(), prefix) == 0 && text.size() > prefix.size() && text.back() == '.')
+            seen.failed_file = text.substr(prefix.size(), text.size() - prefix.size() - 1);
+    }
+    FILE *to = kind == host_message_kind::notice ? stdout : stderr;
+    // The plug-in's own text in full (its names run to 4095 bytes), only
+    // no control character raw.
+    std::fprintf(to, "%s\n", printable(text, std::string::npos).c_str());
+    std::fflush(to);
+}
+
+// The object a per-object map was written for, found by its name: the
+// file is NAME_FILE, or NAME-k_FILE when an earlier map had NAME_FILE.
+// Null when no mesh object's name gives the file's (its name held
+// characters that no file name can carry).
+ac_object *object_of_map(const std::string &map, const std::string &file,
+                         const std::vector<ac_object *> &meshes)
+{
+    const size_t slash = map.find_last_of('/');
+    const std::string name = slash == std::string::npos ? map : map.substr(slash + 1);
+    const std::string tail = "_" + file;
+    if (name.size() < tail.size() || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return nullptr;
+    const std::string stem = name.substr(0, name.size() - tail.size());
+    const size_t dash = stem.find_last_of('-');
+    const bool numbered = dash != std::string::npos && dash + 1 < stem.size()
+                          && stem.find_first_not_of("0123456789", dash + 1) == std::string::npos;
+    for (const std::string &candidate : {stem, numbered ? stem.substr(0, dash) : std::string()}) {
+        for (ac_object *object : meshes) {
+            const std::string *own = host_object_name(object);
+            if ((own ? *own : std::string("object")) == candidate && !candidate.empty())
+                return object;
+        }
+    }
+    return nullptr;
+}
+
+std::string object_label(ac_object *object)
+{
+    if (!object)
+        return "";
+    const std::string *name = host_object_name(object);
+    return name ? " (object \"" + printable(*name, 100) + "\")" : " (an object without a name)";
+}
+
+// Warns about a map the viewer would not shape as the object: one it
+// refuses (its area test), or one whose every pixel the viewer reads is
+// black (nothing was drawn there: the object has no texture coordinates,
+// or none inside the texture).  Returns whether it warned.
+bool warn_about_map(const std::string &map, ac_object *object, const std::string &model, sculpt_type type)
+{
+    // Only a map on disk is read back: a FIFO or a device gave its bytes
+    // away, and reading would wait for a writer that never comes.
+    struct stat info;
+    if (stat(map.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    sculpt_image image;
+    std::string ignored;
+    if (!read_sculpt_image(map, &image, &ignored) || !sculpt_map_size_usable(image.width, image.height))
+        return false;
+    sculpt_options options;  // the highest level of detail
+    options.type = type;
+    const black_pixel_count black = count_black_pixels(image, options);
+    std::string why;
+    if (black.read > 0 && black.black == black.read) {
+        why = "every pixel the viewer reads is black: nothing was drawn there (has the object texture "
+              "coordinates inside the texture?)";
+    } else {
+        const double area = sculpt_surface_area(decode_sculpt_map(image, options));
+        if (!sculpt_area_rejected(area, options.level))
+            return false;
+        char text[160];
+        std::snprintf(text, sizeof text, "the viewer refuses this map (its area %.4g is %s %g)", area,
+                      area < SCULPT_MIN_AREA ? "below" : "above",
+                      area < SCULPT_MIN_AREA ? SCULPT_MIN_AREA : SCULPT_MAX_AREA);
+        why = text;
+    }
+    std::fprintf(stderr, "qelmprims: warning: %s%s: %s; \"qelmprims check %s\" tells more\n",
+                 printable(map).c_str(), object_label(object).c_str(), why.c_str(), printable(model).c_str());
+    return true;
+}
+
 }  // namespace
 
 int command_export(int argc, char **argv)
@@ -30,15 +135,18 @@ int command_export(int argc, char **argv)
                  "qelmprims export"};
     std::string model, output, plugin_path;
     int subdiv = -1;
-    bool preview = false;
+    bool preview = false, strict = false;
     app.add_option("MODEL", model, "The model to export (.ac or .obj)")->required();
     app.add_option("-o,--output", output, "The sculpt map to write (default: MODEL's name with .tga)");
     app.add_option("--subdiv", subdiv, "Subdivide every mesh object N levels before drawing")
         ->check(CLI::Range(0, 16));
     std::string type_name = "sphere";
     app.add_flag("--preview", preview, "Also write a picture of each prim beside its map");
-    app.add_option("--type", type_name, "Stitching type the --preview pictures show (default: sphere)")
+    app.add_option("--type", type_name,
+                   "Stitching type the --preview pictures show and the map warnings assume (default: sphere)")
         ->check(CLI::IsMember({"sphere", "torus", "plane", "cylinder"}));
+    app.add_flag("--strict", strict,
+                 "Exit 1 when a map written would not shape its prim (refused by the viewer, or all black)");
     add_plugin_option(app, plugin_path);
     const int parsed = parse_arguments(app, argc, argv);
     if (parsed >= 0)
@@ -56,16 +164,65 @@ int command_export(int argc, char **argv)
         return EXIT_USAGE;
     const host_exporter *exporter = host_find_exporter("SCULPTY");
     if (!exporter) {
-        std::fprintf(stderr, "qelmprims: %s registers no \"SCULPTY\" exporter\n", plugin_path.c_str());
+        std::fprintf(stderr, "qelmprims: %s registers no \"SCULPTY\" exporter\n",
+                     printable(plugin_path).c_str());
         host_unload_plugin(plugin);
         return EXIT_USAGE;
     }
-    const map_snapshot before = preview ? snapshot_maps(output) : map_snapshot();
+
+    // The exporter names one file after each object when the model holds
+    // more than one mesh object, empty ones counted; else its one map
+    // takes the chosen name, whatever stands there (a link, a device).
+    const std::vector<ac_object *> all_meshes = host_mesh_objects(host_scene_root());
+    std::vector<ac_object *> meshes;
+    for (ac_object *object : all_meshes)
+        if (ac_object_get_num_vertices(object) > 0)
+            meshes.push_back(object);
+    const bool per_object_names = all_meshes.size() > 1;
+
+    const map_snapshot before = snapshot_maps(output);
+    export_messages seen;
+    host_set_message_sink([&](host_message_kind kind, const std::string &text) { show(seen, kind, text); });
+    errno = 0;
     const int result = exporter->exporter(output.c_str(), host_scene_root());
     sculpt_type type = SCULPT_SPHERE;
     parse_sculpt_type(type_name, &type);
-    const bool previewed = !preview || write_map_previews(maps_written_since(before), type);
+    host_set_message_sink(host_message_sink());
+
+    std::vector<std::string> written;
+    if (per_object_names)
+        written = maps_written_since(before);
+    else if (result == 1 && !meshes.empty())
+        written.push_back(output);
+    for (const std::string &map : written)
+        std::printf("wrote %s\n", printable(map).c_str());
+    std::fflush(stdout);
+
+    int status = result == 1 ? EXIT_OK : EXIT_FAILED;
+    if (result != 1 && seen.reason != 0)
+        std::fprintf(stderr, "qelmprims: %s: %s\n",
+                     seen.failed_file.empty() ? "the export failed" : printable(seen.failed_file).c_str(),
+                     std::strerror(seen.reason));
+    if (result == 1 && meshes.empty()) {
+        std::fprintf(
+            stderr,
+            "qelmprims: nothing was exported: %s has no mesh object with vertices (a group or a light "
+            "gets no map)\n",
+            printable(model).c_str());
+        status = EXIT_FAILED;
+    }
+    bool warned = false;
+    for (const std::string &map : written) {
+        ac_object *object = per_object_names ? object_of_map(map, before.file, meshes)
+                            : meshes.empty() ? nullptr
+                                             : meshes.front();
+        warned = warn_about_map(map, object, model, type) || warned;
+    }
+    if (warned && strict && status == EXIT_OK)
+        status = EXIT_FAILED;
+    if (preview && !write_map_previews(written, type) && status == EXIT_OK)
+        status = EXIT_FAILED;
     host_scene_set(nullptr);
     host_unload_plugin(plugin);
-    return result == 1 && previewed ? EXIT_OK : EXIT_FAILED;
+    return status;
 }

@@ -81,6 +81,9 @@ bool resolve_selection(const std::string &sel, const std::vector<ac_object *> &m
     }
     const long count = host_object_surface_count(*object);
     indices->clear();
+    // Each surface once, in the order first named, however many items name
+    // it: a list of many "*" costs no more than one.
+    std::vector<bool> chosen(static_cast<size_t>(count > 0 ? count : 0), false);
     size_t start = 0;
     while (start <= list.size()) {
         size_t comma = list.find(',', start);
@@ -109,7 +112,10 @@ bool resolve_selection(const std::string &sel, const std::vector<ac_object *> &m
             return false;
         }
         for (long i = first; i <= last; ++i)
-            indices->push_back(static_cast<int>(i));
+            if (!chosen[static_cast<size_t>(i)]) {
+                chosen[static_cast<size_t>(i)] = true;
+                indices->push_back(static_cast<int>(i));
+            }
     }
     return true;
 }

@@ -1,10 +1,13 @@
 // qelmprims: the sculpted-prim plug-in driven from the command line, through
 // the stand-in host.  Each subcommand lives in its own file.
 #include "commands.h"
+#include "printable.h"
 #include "tool_common.h"
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 
 namespace {
 
@@ -42,6 +45,26 @@ void print_usage(FILE *to)
                      "  --version      show the version and exit\n");
 }
 
+// Whatever a command did not see coming ends here as a message, never as
+// an abort: memory running out on a huge model or selection, a file
+// system error thrown by the standard library.
+int run_guarded(const subcommand &c, int argc, char **argv)
+{
+    try {
+        return c.run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "qelmprims %s: out of memory; try a smaller model or selection\n", c.name);
+    } catch (const std::exception &e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "qelmprims %s: %s\n", c.name, printable(e.what()).c_str());
+    } catch (...) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "qelmprims %s: failed for a reason it cannot name\n", c.name);
+    }
+    return EXIT_USAGE;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -61,7 +84,7 @@ int main(int argc, char **argv)
     }
     for (const subcommand &c : SUBCOMMANDS)
         if (!std::strcmp(first, c.name))
-            return c.run(argc - 1, argv + 1);
+            return run_guarded(c, argc - 1, argv + 1);
     std::fprintf(stderr, "qelmprims: unknown command \"%s\"; run \"qelmprims --help\" for the list\n", first);
     return EXIT_USAGE;
 }

@@ -1,6 +1,7 @@
 #include "map_previews.h"
 
 #include "pictures/preview_picture.h"
+#include "printable.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -14,7 +15,8 @@ bool is_map_name(const std::string &name, const std::string &file)
     if (name == file)
         return true;
     const std::string tail = "_" + file;
-    return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    // An object with an empty name gives "_FILE" itself.
+    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 void scan(map_snapshot &snapshot)
@@ -72,6 +74,28 @@ std::vector<std::string> maps_written_since(const map_snapshot &before)
     return written;  // std::map keeps the names sorted
 }
 
+// MAP.png, unless a file of the run has that name (a map named .png): then
+// MAP-preview.png, or MAP-preview-2.png, ... until the name is no map's.
+std::string unique_picture_name(const std::string &map, const std::vector<std::string> &maps)
+{
+    const std::string plain = picture_name(map);
+    auto taken = [&](const std::string &name) {
+        for (const std::string &other : maps)
+            if (other == name)
+                return true;
+        return false;
+    };
+    if (!taken(plain))
+        return plain;
+    const std::string stem = plain.substr(0, plain.size() - 4);
+    for (int number = 1;; ++number) {
+        const std::string name = stem + "-preview" + (number > 1 ? "-" + std::to_string(number) : "")
+                                 + ".png";
+        if (!taken(name))
+            return name;
+    }
+}
+
 bool write_map_previews(const std::vector<std::string> &maps, sculpt_type type)
 {
     bool all = true;
@@ -80,16 +104,14 @@ bool write_map_previews(const std::vector<std::string> &maps, sculpt_type type)
     for (const std::string &map : maps) {
         preview_result result;
         std::string error;
-        const std::string png = picture_name(map);
+        const std::string png = unique_picture_name(map, maps);
         if (!preview_sculpt_map(map, options, &result, &error)
             || !write_preview_png(result, map, options, {1, 1, 1}, png, &error)) {
-            std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
+            std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());
             all = false;
             continue;
         }
-        if (result.refused)
-            std::fprintf(stderr, "qelmprims: warning: %s: %s\n", map.c_str(), refusal_text(result).c_str());
-        std::printf("wrote %s\n", png.c_str());
+        std::printf("wrote %s\n", printable(png).c_str());
     }
     return all;
 }

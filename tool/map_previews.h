@@ -30,8 +30,10 @@ std::vector<std::string> maps_written_since(const map_snapshot &before);
 // in the same folder.
 std::string picture_name(const std::string &map);
 
-// Writes MAP.png beside each map (its extension replaced), as the viewer
-// would show it with `type` stitching in a unit prim, and prints each name.
+// Writes MAP.png beside each map (its extension replaced; MAP-preview.png
+// when that is the name of one of `maps`, so no map is ever written over),
+// as the viewer would show it with `type` stitching in a unit prim, and
+// prints each name.  The export has warned about refused maps already.
 // Returns false when a picture could not be written; it goes on with the
 // rest and says why on standard error.
 bool write_map_previews(const std::vector<std::string> &maps, sculpt_type type);

@@ -1,5 +1,7 @@
 #include "tool_common.h"
 
+#include "printable.h"
+
 #include "standin/standin.h"
 
 #include <cstdio>
@@ -39,7 +41,7 @@ bool open_model(const std::string &path)
     std::string error;
     if (host_open_model(path, &error))
         return true;
-    std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
+    std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());
     return false;
 }
 
@@ -48,7 +50,7 @@ host_plugin *load_plugin(const std::string &path)
     std::string error;
     host_plugin *plugin = host_load_plugin(path, &error);
     if (!plugin)
-        std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
+        std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());
     return plugin;
 }
 

@@ -1,7 +1,8 @@
 // What the tool does with what it cannot use.  Each case runs the tool in
 // a directory that already holds the files a user had there before, and
 // must end with the documented exit status, one message that names what
-// failed (the export's two dialogs: the failure, then the closing line),
+// failed (the export's two dialogs, the failure and the closing line, and
+// the system's reason the tool adds),
 // no new or partial file, and every earlier file exactly as it was.
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
@@ -68,11 +69,11 @@ const bad_input_case CASES[] = {
     {"export_into_a_missing_directory",
      {"export", TWO, "-o", "@/missing/prim.tga"},
      EXIT_FAILED,
-     {"Could not write to file @/missing/", "Error exporting model."}},
+     {"Could not write to file @/missing/", "Error exporting model.", ": No such file or directory"}},
     {"export_into_a_path_under_a_file",
      {"export", SPHERE, "-o", "@/earlier.tga/prim.tga"},
      EXIT_FAILED,
-     {"Could not write to file @/earlier.tga/prim.tga.", "Error exporting model."}},
+     {"Could not write to file @/earlier.tga/prim.tga.", "Error exporting model.", ": Not a directory"}},
     {"extrude_saved_into_a_missing_directory",
      {"extrude", TWO, "--select", "#0:0", "-o", "@/missing/out.ac"},
      EXIT_FAILED,
@@ -84,7 +85,7 @@ const bad_input_case CASES[] = {
     {"export_into_a_read_only_directory",
      {"export", SPHERE, "-o", "@/locked/prim.tga"},
      EXIT_FAILED,
-     {"Could not write to file @/locked/prim.tga.", "Error exporting model."},
+     {"Could not write to file @/locked/prim.tga.", "Error exporting model.", ": Permission denied"},
      RLIM_INFINITY,
      true},
     {"extrude_saved_into_a_read_only_directory",
@@ -96,7 +97,7 @@ const bad_input_case CASES[] = {
     {"export_onto_a_directory",
      {"export", SPHERE, "-o", "@/folder.obj"},
      EXIT_FAILED,
-     {"Could not write to file @/folder.obj.", "Error exporting model."}},
+     {"Could not write to file @/folder.obj.", "Error exporting model.", ": Is a directory"}},
     {"extrude_saved_onto_a_directory",
      {"extrude", TWO, "--select", "#0:0", "-o", "@/folder.obj"},
      EXIT_FAILED,
@@ -118,7 +119,7 @@ const bad_input_case CASES[] = {
     {"export_onto_a_full_disk",
      {"export", SPHERE, "-o", "@/earlier.tga"},
      EXIT_FAILED,
-     {"Could not write to file @/earlier.tga.", "Error exporting model."},
+     {"Could not write to file @/earlier.tga.", "Error exporting model.", ": File too large"},
      4096},
     {"extrude_saved_onto_a_full_disk",
      {"extrude", SPHERE, "--select", "#0:0-9", "-o", "@/earlier.ac"},

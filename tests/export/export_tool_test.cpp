@@ -122,7 +122,8 @@ TEST_F(export_tool, names_one_file_per_mesh_object)
         std::filesystem::remove_all(out);
         std::filesystem::create_directory(out);
         tool_result r = export_model(fixture(c.model), out + "/prim.tga");
-        EXPECT_EQ(r.status, 0) << r.err;
+        // The plug-in is done; the tool says nothing came of it.
+        EXPECT_EQ(r.status, c.files.empty() ? 1 : 0) << r.err;
         EXPECT_TRUE(says_in_order(r.out, {"Done."}));
         EXPECT_EQ(r.err.find("Error exporting model."), std::string::npos) << r.err;
         EXPECT_EQ(written(), c.files);

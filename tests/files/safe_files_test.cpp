@@ -179,6 +179,7 @@ struct file_case {
     std::map<std::string, after> changed;  // entries that may differ afterwards
     const char *fifo = nullptr;            // a FIFO there, read while the tool runs
     std::vector<std::string> devices;      // device nodes elsewhere that must stay devices
+    const char *tmpdir = nullptr;          // TMPDIR for the tool, when set
 };
 
 std::string model_with(const std::string &dir, const std::vector<std::string> &names)
@@ -192,13 +193,37 @@ std::string one_square(const std::string &dir)
     return model_with(dir, {"square"});
 }
 
+// One square whose texture coordinates all lie outside the texture: the
+// exporter draws nothing, and the map is black.
+std::string square_outside_the_texture(const std::string &dir)
+{
+    std::string text = squares({"square"});
+    const std::string corners = "refs 4\n0 0 0\n1 1 0\n2 1 1\n3 0 1\n";
+    text.replace(text.find(corners), corners.size(), "refs 4\n0 2 2\n1 3 2\n2 3 3\n3 2 3\n");
+    put(dir + "/model.ac", text);
+    return "";
+}
+
+// Every drawn pixel the colour of one point inside the box: the viewer's
+// prim collapses to that point, and it refuses the map.  The second
+// surface only spans the box; its texture coordinates lie outside.
+std::string square_drawn_as_one_point(const std::string &dir)
+{
+    put(dir + "/model.ac",
+        "AC3Db\nMATERIAL \"\" rgb 1 1 1  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.5 0.5 0.5  shi 10  trans 0\n"
+        "OBJECT world\nkids 1\nOBJECT poly\nname \"point\"\nnumvert 3\n0 0 0\n1 1 1\n0.5 0.5 0.5\n"
+        "numsurf 2\nSURF 0x20\nmat 0\nrefs 4\n2 0 0\n2 1 0\n2 1 1\n2 0 1\n"
+        "SURF 0x20\nmat 0\nrefs 3\n0 5 5\n1 5 5\n2 5 5\nkids 0\n");
+    return "";
+}
+
 const file_case CASES[] = {
     {"a_new_map_in_an_empty_directory",
      one_square,
      {"export", "@/model.ac", "-o", "@/m.tga"},
      true,
      EXIT_OK,
-     {"Done."},
+     {"Done.", "wrote @/m.tga"},
      {},
      {{"m.tga", {}}}},
 
@@ -219,7 +244,7 @@ const file_case CASES[] = {
      {"export", "@/model.ac", "-o", "@/m.tga"},
      false,
      EXIT_OK,
-     {"Done."},
+     {"Done.", "wrote @/m.tga"},
      {},
      {{"m.tga", {}}}},
 
@@ -233,7 +258,7 @@ const file_case CASES[] = {
      {"export", "@/model.ac", "-o", "@/m.tga"},
      true,
      EXIT_OK,
-     {"Done."},
+     {"Done.", "wrote @/m.tga"},
      {},
      {{"m.tga", {}}}},
 
@@ -248,7 +273,7 @@ const file_case CASES[] = {
      {"export", "@/model.ac", "-o", "@/link.tga"},
      true,
      EXIT_OK,
-     {"Done."},
+     {"Done.", "wrote @/link.tga"},
      {},
      {{"real/target.tga", {'f', "map", 0640}}}},
 
@@ -261,7 +286,7 @@ const file_case CASES[] = {
      {"export", "@/model.ac", "-o", "@/link.tga"},
      true,
      EXIT_OK,
-     {"Done."},
+     {"Done.", "wrote @/link.tga"},
      {},
      {{"made.tga", {}}}},
 
@@ -275,7 +300,7 @@ const file_case CASES[] = {
      {"export", "@/model.ac", "-o", "@/pipe.tga"},
      true,
      EXIT_OK,
-     {"Done."},
+     {"Done.", "wrote @/pipe.tga"},
      {},
      {},
      "pipe.tga"},
@@ -297,7 +322,7 @@ const file_case CASES[] = {
      {"export", "@/model.ac", "-o", "@/null.tga"},
      false,
      EXIT_OK,
-     {"Done."},
+     {"Done.", "wrote @/null.tga"},
      {}},
 
     {"dev_null_stays_a_device",
@@ -305,7 +330,7 @@ const file_case CASES[] = {
      {"export", "@/model.ac", "-o", "/dev/null"},
      true,
      EXIT_OK,
-     {"Done."},
+     {"Done.", "wrote /dev/null"},
      {},
      {},
      nullptr,
@@ -317,7 +342,8 @@ const file_case CASES[] = {
      true,
      EXIT_FAILED,
      {},
-     {"Could not write to file /dev/full.", "Error exporting model."},
+     {"Could not write to file /dev/full.", "Error exporting model.",
+      "qelmprims: /dev/full: No space left on device"},
      {},
      nullptr,
      {"/dev/full"}},
@@ -331,7 +357,7 @@ const file_case CASES[] = {
      {"export", "@/model.ac", "-o", "@/m.tga"},
      true,
      EXIT_OK,
-     {"Done."},
+     {"Done.", "wrote @/m.tga"},
      {},
      {{"m.tga", {'f', "map", 0600}}}},
 
@@ -345,7 +371,7 @@ const file_case CASES[] = {
      {"export", "@/model.ac", "-o", "@/m.tga"},
      false,
      EXIT_OK,
-     {"Done."},
+     {"Done.", "wrote @/m.tga"},
      {},
      {{"m.tga", {'f', "map", 0640, running_as_root() ? NOBODY : -1}}}},
 
@@ -359,7 +385,7 @@ const file_case CASES[] = {
      true,
      EXIT_FAILED,
      {},
-     {"Could not write to file @/m.tga.", "Error exporting model."}},
+     {"Could not write to file @/m.tga.", "Error exporting model.", "qelmprims: @/m.tga: Permission denied"}},
 
     {"a_read_only_model_is_refused",
      [](const std::string &dir) {
@@ -411,7 +437,8 @@ const file_case CASES[] = {
      true,
      EXIT_FAILED,
      {},
-     {"Could not write to file @/taken.tga.", "Error exporting model."}},
+     {"Could not write to file @/taken.tga.", "Error exporting model.",
+      "qelmprims: @/taken.tga: Is a directory"}},
 
     {"a_missing_directory_writes_nothing",
      one_square,
@@ -419,7 +446,149 @@ const file_case CASES[] = {
      true,
      EXIT_FAILED,
      {},
-     {"Could not write to file @/missing/m.tga.", "Error exporting model."}},
+     {"Could not write to file @/missing/m.tga.", "Error exporting model.",
+      "qelmprims: @/missing/m.tga: No such file or directory"}},
+};
+
+const file_case MORE_CASES[] = {
+    // Alike names, alike once the unsafe "/" is replaced, two empty names,
+    // and a name that is the numbered form of another: every object keeps
+    // its map.  An old map under a name is replaced as ever.
+    {"objects_named_alike_each_get_a_file",
+     [](const std::string &dir) {
+         model_with(dir, {"ball", "ball", "ball", "a/b", "a_b", "", "", "ball-2"});
+         put(dir + "/ball_m.tga", OLD_BYTES);
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/m.tga"},
+     true,
+     EXIT_OK,
+     {"Done.", "wrote @/-2_m.tga", "wrote @/_m.tga", "wrote @/a_b-2_m.tga", "wrote @/a_b_m.tga",
+      "wrote @/ball-2-2_m.tga", "wrote @/ball-2_m.tga", "wrote @/ball-3_m.tga", "wrote @/ball_m.tga"},
+     {},
+     {{"-2_m.tga", {}},
+      {"_m.tga", {}},
+      {"a_b-2_m.tga", {}},
+      {"a_b_m.tga", {}},
+      {"ball-2-2_m.tga", {}},
+      {"ball-2_m.tga", {}},
+      {"ball-3_m.tga", {}},
+      {"ball_m.tga", {}}}},
+
+    {"the_twins_fixture_gives_two_maps",
+     [](const std::string &) { return std::string(); },
+     {"export", QELMPRIMS_FIXTURES "/same_names.ac", "-o", "@/m.tga"},
+     true,
+     EXIT_OK,
+     {"Done.", "wrote @/twin-2_m.tga", "wrote @/twin_m.tga"},
+     {},
+     {{"twin-2_m.tga", {}}, {"twin_m.tga", {}}}},
+
+    // The map is named .png: its picture must not take its place.
+    {"a_preview_never_writes_over_its_map",
+     one_square,
+     {"export", "@/model.ac", "-o", "@/m.png", "--preview"},
+     true,
+     EXIT_OK,
+     {"Done.", "wrote @/m.png", "wrote @/m-preview.png"},
+     {},
+     {{"m.png", {}}, {"m-preview.png", {'f', "png"}}}},
+
+    {"a_preview_beside_each_map",
+     [](const std::string &dir) {
+         return model_with(dir, {"a", "b"});
+     },
+     {"export", "@/model.ac", "-o", "@/m.tga", "--preview"},
+     true,
+     EXIT_OK,
+     {"Done.", "wrote @/a_m.tga", "wrote @/b_m.tga", "wrote @/a_m.png", "wrote @/b_m.png"},
+     {},
+     {{"a_m.tga", {}}, {"b_m.tga", {}}, {"a_m.png", {'f', "png"}}, {"b_m.png", {'f', "png"}}}},
+
+    {"a_model_without_a_mesh_exports_nothing",
+     [](const std::string &) { return std::string(); },
+     {"export", QELMPRIMS_FIXTURES "/no_mesh.ac", "-o", "@/m.tga"},
+     true,
+     EXIT_FAILED,
+     {"Done."},
+     {"qelmprims: nothing was exported: " QELMPRIMS_FIXTURES
+      "/no_mesh.ac has no mesh object with vertices (a group or a light gets no map)"}},
+
+    {"a_black_map_is_written_with_a_warning",
+     square_outside_the_texture,
+     {"export", "@/model.ac", "-o", "@/m.tga"},
+     true,
+     EXIT_OK,
+     {"Done.", "wrote @/m.tga"},
+     {"qelmprims: warning: @/m.tga (object \"square\"): every pixel the viewer reads is black: nothing was "
+      "drawn there (has the object texture coordinates inside the texture?); \"qelmprims check "
+      "@/model.ac\" tells more"},
+     {{"m.tga", {}}}},
+
+    {"a_black_map_fails_a_strict_export",
+     square_outside_the_texture,
+     {"export", "@/model.ac", "-o", "@/m.tga", "--strict"},
+     true,
+     EXIT_FAILED,
+     {"Done.", "wrote @/m.tga"},
+     {"qelmprims: warning: @/m.tga (object \"square\"): every pixel the viewer reads is black: nothing was "
+      "drawn there (has the object texture coordinates inside the texture?); \"qelmprims check "
+      "@/model.ac\" tells more"},
+     {{"m.tga", {}}}},
+
+    {"a_refused_map_is_written_with_a_warning",
+     square_drawn_as_one_point,
+     {"export", "@/model.ac", "-o", "@/m.tga"},
+     true,
+     EXIT_OK,
+     {"Done.", "wrote @/m.tga"},
+     {"qelmprims: warning: @/m.tga (object \"point\"): the viewer refuses this map (its area 0 is below "
+      "0.002); \"qelmprims check @/model.ac\" tells more"},
+     {{"m.tga", {}}}},
+
+    // --- the tool's edge -----------------------------------------------------
+    {"a_tmpdir_that_is_no_folder_falls_back",
+     one_square,
+     {"check", "@/model.ac"},
+     true,
+     EXIT_OK,
+     {"#  object  largest*", "1  square *", "..."},
+     {},
+     {},
+     nullptr,
+     {},
+     "/nonexistent"},
+
+    {"thirty_thousand_stars_in_one_selection",
+     one_square,
+     {"extrude", "@/model.ac", "--select", "STARS", "-o", "@/out.ac"},
+     true,
+     EXIT_OK,
+     {},
+     {},
+     {{"out.ac", {'f', "ac"}}}},
+
+    {"a_plugin_whose_entry_points_are_data_is_refused",
+     [](const std::string &) { return std::string(); },
+     {"info", "--plugin", DATA_PLUGIN},
+     true,
+     EXIT_USAGE,
+     {},
+     {"qelmprims: " DATA_PLUGIN " is not an AC3D plug-in: it defines AC3DPluginInit, AC3DPluginExit, "
+      "AC3DPluginAbout, AC3DPluginInfo as data, not as functions"}},
+
+    // A model line of a megabyte, an escape sequence in it: the message
+    // names the file and line, shows the sequence escaped, and stops short.
+    {"a_huge_junk_line_gives_a_short_message",
+     [](const std::string &dir) {
+         put(dir + "/model.ac", "AC3Db\n\x1b[31m" + std::string(1 << 20, 'x') + "\n");
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/m.tga"},
+     true,
+     EXIT_USAGE,
+     {},
+     {"qelmprims: @/model.ac:2: expected MATERIAL or OBJECT, found \"\\e[31mxxxxxxxxxx*"}},
 };
 
 std::string with_dir(std::string text, const std::string &dir)
@@ -441,6 +610,37 @@ std::vector<std::string> lines_of(const std::string &text)
         start = end + 1;
     }
     return lines;
+}
+
+// The lines as the row gives them: a row's line ending in "*" need only
+// begin the printed line, and a last line "..." leaves the rest unread.
+// Whatever the row, no line carries a control character or runs on: a
+// message holds at most a file name of 4095 bytes and its words.
+void expect_lines(const std::vector<std::string> &said, const std::vector<std::string> &expected,
+                  const char *where)
+{
+    SCOPED_TRACE(where);
+    const bool open_end = !expected.empty() && expected.back() == "...";
+    const size_t count = expected.size() - (open_end ? 1 : 0);
+    if (open_end)
+        EXPECT_GE(said.size(), count);
+    else
+        EXPECT_EQ(said.size(), count);
+    for (size_t i = 0; i < count && i < said.size(); ++i) {
+        const std::string &want = expected[i];
+        if (!want.empty() && want.back() == '*')
+            EXPECT_EQ(said[i].substr(0, want.size() - 1), want.substr(0, want.size() - 1));
+        else
+            EXPECT_EQ(said[i], want);
+    }
+    for (const std::string &line : said) {
+        EXPECT_LE(line.size(), 4300u) << line.substr(0, 200);
+        for (unsigned char c : line)
+            if (c < 0x20 || c == 0x7f) {
+                ADD_FAILURE() << "a raw control character in: " << line.substr(0, 200);
+                break;
+            }
+    }
 }
 
 // Reads the FIFO while the tool writes into it, without ever blocking on
@@ -491,8 +691,16 @@ TEST_P(safe_files, leave_every_other_file_as_it_was)
     const std::string logs = logs_pattern;
 
     std::vector<std::string> args;
-    for (const std::string &arg : c.args)
-        args.push_back(with_dir(arg, here));
+    for (const std::string &arg : c.args) {
+        if (arg == "STARS") {
+            std::string stars = "#0:*";
+            for (int i = 1; i < 30000; ++i)
+                stars += ",*";
+            args.push_back(stars);
+        } else {
+            args.push_back(with_dir(arg, here));
+        }
+    }
     tool_options options;
     options.as_nobody = c.as_nobody && running_as_root();
 
@@ -501,7 +709,11 @@ TEST_P(safe_files, leave_every_other_file_as_it_was)
     std::thread reader;
     if (c.fifo)
         reader = std::thread([&] { from_fifo = read_fifo(here + "/" + c.fifo, &tool_done); });
+    if (c.tmpdir)
+        setenv("TMPDIR", c.tmpdir, 1);
     const tool_result result = run_tool(args, logs, options, {QELMPRIMS_TOOL_PATH, QELMPRIMS_PLUGIN_PATH});
+    if (c.tmpdir)
+        unsetenv("TMPDIR");
     tool_done = true;
     if (reader.joinable())
         reader.join();
@@ -515,8 +727,8 @@ TEST_P(safe_files, leave_every_other_file_as_it_was)
         out.push_back(with_dir(line, here));
     for (const std::string &line : c.err)
         err.push_back(with_dir(line, here));
-    EXPECT_EQ(lines_of(result.out), out);
-    EXPECT_EQ(lines_of(result.err), err);
+    expect_lines(lines_of(result.out), out, "standard output");
+    expect_lines(lines_of(result.err), err, "standard error");
     if (c.fifo)
         EXPECT_TRUE(is_sculpt_map(from_fifo)) << from_fifo.size() << " bytes came through the FIFO";
 
@@ -563,6 +775,8 @@ TEST_P(safe_files, leave_every_other_file_as_it_was)
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, safe_files, ::testing::ValuesIn(CASES),
+                         [](const ::testing::TestParamInfo<file_case> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(more, safe_files, ::testing::ValuesIn(MORE_CASES),
                          [](const ::testing::TestParamInfo<file_case> &info) { return info.param.name; });
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST_F(model_files, every_variant_exports_the_same_map_as_its_base)
         if (!notice.empty())
             EXPECT_NE(result.out.find(notice + "\n"), std::string::npos) << result.out;
         else
-            EXPECT_EQ(result.out, "Done.\n");
+            EXPECT_EQ(result.out, "Done.\nwrote " + path("out.tga") + "\n");
     }
 }
 

@@ -149,7 +149,7 @@ TEST_F(tool_run, ExportExitsWithZeroOnSuccessAndOneOnFailure)
 {
     run({"export", QELMPRIMS_EXAMPLES "/sphere.ac"});
     EXPECT_EQ(status, 0) << err;
-    EXPECT_EQ(out, "Done.\n");
+    EXPECT_EQ(out, "Done.\nwrote sphere.tga\n");
     struct stat st;
     ASSERT_EQ(stat((work + "/sphere.tga").c_str(), &st), 0);  // named after the model, here
     EXPECT_EQ(st.st_size, 12306);
