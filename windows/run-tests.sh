@@ -184,6 +184,16 @@ result $? "ac3d.exe --batch under Wine makes all $runs_count runs in one process
             fi
             "$native/qelmprims" "${args[@]}" --plugin "$native/qelmprims.p" > "$name.out" 2> "$name.err"
             echo $? > "$name.status"
+            # What the tool reports beyond the host's part, which the test
+            # host does not repeat: the files it found written, its
+            # warnings about maps, and the system's reason after a failed
+            # export (in the words of the C library it runs on).
+            grep -v '^wrote ' "$name.out" > "$name.out.host"
+            awk '/^qelmprims: warning: / {next}
+                 after_error && /^qelmprims: / {after_error = 0; next}
+                 {after_error = ($0 == "Error exporting model."); print}' "$name.err" > "$name.err.host"
+            mv "$name.out.host" "$name.out"
+            mv "$name.err.host" "$name.err"
         done < ../jobs.txt
 )
 # One check per model: all the files of its runs.

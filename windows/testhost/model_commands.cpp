@@ -248,7 +248,20 @@ int run_export(int argc, char **argv)
         return EXIT_USAGE;
     }
     const int result = registry.exporter(argv[2], root);
+    // As the tool: an export that wrote nothing has failed the user.
+    mesh_list meshes = {nullptr, 0, 0};
+    collect(root, &meshes);
+    int with_vertices = 0;
+    for (int i = 0; i < meshes.count; ++i)
+        with_vertices += ac_object_get_num_vertices(meshes.items[i]) > 0;
+    free(meshes.items);
     finish_scene(root);
+    if (result == 1 && with_vertices == 0) {
+        error_line("qelmprims: nothing was exported: %s has no mesh object with vertices (a group or a light "
+                   "gets no map)",
+                   argv[1]);
+        return EXIT_FAILED;
+    }
     return result == 1 ? EXIT_OK : EXIT_FAILED;
 }
 
