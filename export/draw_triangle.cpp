@@ -29,6 +29,12 @@ inline bool finite_and_in_range(double v)
 void draw_triangle(corner_record a, corner_record b, corner_record c, unsigned char *map, int width,
                    int height)
 {
+    draw_triangle_at(a, b, c, map, width, height);
+}
+
+void draw_triangle_at(const corner_record &a, const corner_record &b, const corner_record &c,
+                      unsigned char *map, int width, int height)
+{
     assert(map && width > 0 && height > 0);
     // Walked literally, such a triangle would never end (or its halves would
     // be drawn by one side only), so it is left out whole.

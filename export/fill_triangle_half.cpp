@@ -36,12 +36,27 @@ inline bool coordinate_in_range(double v)
 // Channel value to byte: clamped to 0 to 255, not-a-number to 0, then
 // rounded down.  Truncation is that floor here, since e is never negative.
 // A comparison with not-a-number is false, so the first selection takes
-// the 0; the selections leave the compiler free to use max and min.
-inline unsigned char channel_byte(double s)
+// the lower bound.
+//
+// The bounds come in as values rather than constants: with constants the
+// compiler proves what the conversion of each bound gives and splits every
+// clamp into two branches per channel; with values it cannot know it keeps
+// the selections, which x86 does as one maximum and one minimum.
+struct channel_bounds {
+    double low, high;  // 0 and 255
+};
+
+channel_bounds read_channel_bounds()
+{
+    volatile double low = 0.0, high = 255.0;
+    return channel_bounds{low, high};
+}
+
+inline unsigned char channel_byte(double s, const channel_bounds &b)
 {
     double e = s * 255.0;
-    e = e > 0.0 ? e : 0.0;
-    e = e < 255.0 ? e : 255.0;
+    e = e > b.low ? e : b.low;
+    e = e < b.high ? e : b.high;
     return (unsigned char)(int)e;
 }
 
@@ -52,18 +67,24 @@ struct edge_walk {
     double c[3], step_c[3];
 };
 
-edge_walk start_edge(const corner_record &from, const corner_record &to, double k)
+edge_walk start_edge(const corner_record &from)
 {
-    const double from_c[3] = {from.c0, from.c1, from.c2};
-    const double to_c[3] = {to.c0, to.c1, to.c2};
     edge_walk e;
     e.x = from.x;
-    e.step_x = (to.x - from.x) * k;
-    for (int i = 0; i < 3; ++i) {
-        e.c[i] = from_c[i];
-        e.step_c[i] = (to_c[i] - from_c[i]) * k;
-    }
+    e.c[0] = from.c0;
+    e.c[1] = from.c1;
+    e.c[2] = from.c2;
     return e;
+}
+
+// The steps are worked out only for a half of more than one row: the first
+// row reads the start values alone.
+void set_steps(edge_walk &e, const corner_record &from, const corner_record &to, double k)
+{
+    e.step_x = (to.x - from.x) * k;
+    e.step_c[0] = (to.c0 - from.c0) * k;
+    e.step_c[1] = (to.c1 - from.c1) * k;
+    e.step_c[2] = (to.c2 - from.c2) * k;
 }
 
 // `rows` single additions of each step, exactly as the walk would make them.
@@ -81,36 +102,68 @@ void next_row(edge_walk &e)
         e.c[i] += e.step_c[i];
 }
 
+inline void write_pixel(unsigned char *pixel, double s0, double s1, double s2, const channel_bounds &b)
+{
+    pixel[0] = channel_byte(s0, b);
+    pixel[1] = channel_byte(s1, b);
+    pixel[2] = channel_byte(s2, b);
+}
+
 // The samples of one row.  `pixel_row` points to the row's first pixel.
+//
+// A row whose first sample is the last one (a span narrower than a pixel,
+// as most rows of a finely divided object are) reads only the left values:
+// the per-sample steps, and the division behind them, are worked out once
+// a second sample is taken.
 void walk_span(double xl, double xr, const double left[3], const double right[3], unsigned char *pixel_row,
                int width)
 {
-    const double w = 1.0 / (xr - xl);
-    const double d0 = (right[0] - left[0]) * w;
-    const double d1 = (right[1] - left[1]) * w;
-    const double d2 = (right[2] - left[2]) * w;
+    const channel_bounds bounds = read_channel_bounds();
     double x = xl;
     double s0 = left[0], s1 = left[1], s2 = left[2];
-    if (x <= -2.0) {
-        // Samples x, x + 1, ... up to -2 or less: all left of column 0.
-        const double skipped = floor(-x) - 1;
-        const double reached = x + skipped;  // exact, see above
-        if (!(reached <= xr))
-            return;  // the span ends before it reaches the raster
-        s0 = repeated_addition(s0, d0, skipped);
-        s1 = repeated_addition(s1, d1, skipped);
-        s2 = repeated_addition(s2, d2, skipped);
-        x = reached;
-    }
-    // The first sample is always taken, even when xl > xr.  Those still
-    // left of column 0 (two at most, after the skip) write nothing.
-    while (x + 0.5 < 0) {
-        s0 += d0;
-        s1 += d1;
-        s2 += d2;
+    double d0, d1, d2;
+    if (x + 0.5 >= 0) {
+        // The first sample is not left of the raster.
+        const double column = x + 0.5;
+        if (!(column < width))
+            return;
+        write_pixel(pixel_row + 3 * (int)column, s0, s1, s2, bounds);
         x += 1.0;
         if (!(x <= xr))
             return;
+        const double w = 1.0 / (xr - xl);
+        d0 = (right[0] - left[0]) * w;
+        d1 = (right[1] - left[1]) * w;
+        d2 = (right[2] - left[2]) * w;
+        s0 += d0;
+        s1 += d1;
+        s2 += d2;
+    } else {
+        const double w = 1.0 / (xr - xl);
+        d0 = (right[0] - left[0]) * w;
+        d1 = (right[1] - left[1]) * w;
+        d2 = (right[2] - left[2]) * w;
+        if (x <= -2.0) {
+            // Samples x, x + 1, ... up to -2 or less: all left of column 0.
+            const double skipped = floor(-x) - 1;
+            const double reached = x + skipped;  // exact, see above
+            if (!(reached <= xr))
+                return;  // the span ends before it reaches the raster
+            s0 = repeated_addition(s0, d0, skipped);
+            s1 = repeated_addition(s1, d1, skipped);
+            s2 = repeated_addition(s2, d2, skipped);
+            x = reached;
+        }
+        // The first sample is always taken, even when xl > xr.  Those still
+        // left of column 0 (two at most, after the skip) write nothing.
+        while (x + 0.5 < 0) {
+            s0 += d0;
+            s1 += d1;
+            s2 += d2;
+            x += 1.0;
+            if (!(x <= xr))
+                return;
+        }
     }
     for (;;) {
         const double column = x + 0.5;  // pixel column floor(x + 0.5)
@@ -118,10 +171,7 @@ void walk_span(double xl, double xr, const double left[3], const double right[3]
         // of a triangle whose height is subnormal can have x = 0 * infinity.
         if (!(column < width))
             return;
-        unsigned char *pixel = pixel_row + 3 * (int)column;
-        pixel[0] = channel_byte(s0);
-        pixel[1] = channel_byte(s1);
-        pixel[2] = channel_byte(s2);
+        write_pixel(pixel_row + 3 * (int)column, s0, s1, s2, bounds);
         s0 += d0;
         s1 += d1;
         s2 += d2;
@@ -157,7 +207,6 @@ void fill_triangle_half_at(const corner_record &p0, const corner_record &p1, con
 
     const double dy = p2.y - p0.y;
     const double h = dy < 0 ? -dy : dy;
-    const double k = 1.0 / h;
 
     // Edge accumulators: x, then the three channels, on the left and the
     // right edge, each with its step per row.  An apex-first half runs both
@@ -168,14 +217,11 @@ void fill_triangle_half_at(const corner_record &p0, const corner_record &p1, con
     const corner_record &near_b = apex_first ? p2 : p1;
     const corner_record &l = flip_first ? near_b : near_a;
     const corner_record &r = flip_first ? near_a : near_b;
-    edge_walk left, right;
-    if (apex_first) {
-        left = start_edge(p0, l, k);
-        right = start_edge(p0, r, k);
-    } else {
-        left = start_edge(l, p2, k);
-        right = start_edge(r, p2, k);
-    }
+    const corner_record &left_from = apex_first ? p0 : l;
+    const corner_record &left_to = apex_first ? l : p2;
+    const corner_record &right_from = apex_first ? p0 : r;
+    const corner_record &right_to = apex_first ? r : p2;
+    edge_walk left = start_edge(left_from), right = start_edge(right_from);
 
     double y = p0.y;
     const double y_end = h + p0.y;
@@ -185,11 +231,29 @@ void fill_triangle_half_at(const corner_record &p0, const corner_record &p1, con
         const double reached = y + skipped;  // exact, see above
         if (!(reached <= y_end))
             return;
+        const double k = 1.0 / h;
+        set_steps(left, left_from, left_to, k);
+        set_steps(right, right_from, right_to, k);
         skip_rows(left, skipped);
         skip_rows(right, skipped);
         y = reached;
+    } else {
+        // The first row is always walked.  A half of this one row needs no
+        // steps, nor the division behind them.
+        const double row = y + 0.5;  // pixel row floor(y + 0.5)
+        if (row >= height)
+            return;
+        if (row >= 0)
+            walk_span(left.x, right.x, left.c, right.c, map + (size_t)(int)row * (size_t)width * 3, width);
+        y += 1.0;
+        if (!(y <= y_end))
+            return;
+        const double k = 1.0 / h;
+        set_steps(left, left_from, left_to, k);
+        set_steps(right, right_from, right_to, k);
+        next_row(left);
+        next_row(right);
     }
-    // The first row is always walked.
     for (;;) {
         const double row = y + 0.5;  // pixel row floor(y + 0.5)
         if (row >= height)

@@ -23,6 +23,11 @@ struct corner_record {
 void draw_triangle(corner_record a, corner_record b, corner_record c, unsigned char *map, int width,
                    int height);
 
+// draw_triangle on corners that stay where they are, for the exporter's
+// own calls, so that no corner record is copied on the way.
+void draw_triangle_at(const corner_record &a, const corner_record &b, const corner_record &c,
+                      unsigned char *map, int width, int height);
+
 // Draws a triangle with one horizontal edge, walking rows from p0.y towards
 // larger y: either p0 is the apex and p1-p2 the edge (p1.y == p2.y), or
 // p0-p1 is the edge and p2 the apex.  Any other arrangement draws nothing.

@@ -41,30 +41,51 @@ corner_record corner_of(const ac_svertex *sv, const normalisation &n, double pas
     return c;
 }
 
+const ac_svertex *corner_at(ac_list *corners, int index)
+{
+    return (const ac_svertex *)list_get_item(corners, index);
+}
+
 void draw_corners(ac_list *corners, int p, int q, int r, const normalisation &n, double pass_scale,
                   unsigned char *map)
 {
-    const corner_record a = corner_of((const ac_svertex *)list_get_item(corners, p), n, pass_scale);
-    const corner_record b = corner_of((const ac_svertex *)list_get_item(corners, q), n, pass_scale);
-    const corner_record c = corner_of((const ac_svertex *)list_get_item(corners, r), n, pass_scale);
-    draw_triangle(a, b, c, map, POSITION_MAP_SIZE, POSITION_MAP_SIZE);
+    const corner_record a = corner_of(corner_at(corners, p), n, pass_scale);
+    const corner_record b = corner_of(corner_at(corners, q), n, pass_scale);
+    const corner_record c = corner_of(corner_at(corners, r), n, pass_scale);
+    draw_triangle_at(a, b, c, map, POSITION_MAP_SIZE, POSITION_MAP_SIZE);
 }
 
 // Triangles and quads are cut here, quads as the fan (0, 1, 2), (0, 2, 3)
 // whatever their shape; every other surface goes through the host's
-// triangulation, asked for afresh in each pass.
+// triangulation, asked for afresh in each pass.  The second triangle of a
+// quad fetches its corners as the first did; a corner record the host
+// hands out again is the same corner, so its record is not worked out
+// twice.
 void draw_surface(ac_surface *surface, const normalisation &n, double pass_scale, unsigned char *map)
 {
-    const int corners = list_count(surface->vertices);
-    if (corners == 3) {
-        draw_corners(surface->vertices, 0, 1, 2, n, pass_scale, map);
-    } else if (corners == 4) {
-        draw_corners(surface->vertices, 0, 1, 2, n, pass_scale, map);
-        draw_corners(surface->vertices, 0, 2, 3, n, pass_scale, map);
+    ac_list *corners = surface->vertices;
+    const int count = list_count(corners);
+    if (count == 3) {
+        draw_corners(corners, 0, 1, 2, n, pass_scale, map);
+    } else if (count == 4) {
+        const ac_svertex *first = corner_at(corners, 0);
+        corner_record a = corner_of(first, n, pass_scale);
+        const corner_record b = corner_of(corner_at(corners, 1), n, pass_scale);
+        const ac_svertex *third = corner_at(corners, 2);
+        corner_record c = corner_of(third, n, pass_scale);
+        draw_triangle_at(a, b, c, map, POSITION_MAP_SIZE, POSITION_MAP_SIZE);
+        const ac_svertex *again_first = corner_at(corners, 0);
+        if (again_first != first)
+            a = corner_of(again_first, n, pass_scale);
+        const ac_svertex *again_third = corner_at(corners, 2);
+        if (again_third != third)
+            c = corner_of(again_third, n, pass_scale);
+        const corner_record d = corner_of(corner_at(corners, 3), n, pass_scale);
+        draw_triangle_at(a, c, d, map, POSITION_MAP_SIZE, POSITION_MAP_SIZE);
     } else {
         ac_list *triangles = surface_get_triangulations(surface);
-        const int count = list_count(triangles);
-        for (int j = 0; j < count; ++j) {
+        const int triangle_count = list_count(triangles);
+        for (int j = 0; j < triangle_count; ++j) {
             ac_surface *triangle = (ac_surface *)list_get_item(triangles, j);
             draw_corners(triangle->vertices, 0, 1, 2, n, pass_scale, map);
         }

@@ -40,18 +40,30 @@ static unsigned char *encode_header(unsigned char *at)
 // rounded down (sum >> 6): unpainted pixels count as 0 and pull it down.
 // Stored rows run bottom to top as the map's rows do (v = 0 first), and a
 // pixel's bytes are blue, green, red = channel 2, 1, 0.
+//
+// A band of 8 map rows is summed down its columns first, byte by byte,
+// which the compiler turns into wide additions; each block then adds the
+// 8 column sums of each of its channels.  The sums are the same integers
+// whatever the order.
 static unsigned char *encode_pixels(unsigned char *at, const unsigned char *map)
 {
     for (int r = 0; r < SCULPT_MAP_SIZE; ++r) {
+        unsigned short column[POSITION_MAP_ROW_BYTES];  // at most 8 * 255 = 2,040
+        const unsigned char *band = map + POSITION_MAP_ROW_BYTES * (r * BLOCK);
+        for (int i = 0; i < POSITION_MAP_ROW_BYTES; ++i)
+            column[i] = band[i];
+        for (int y = 1; y < BLOCK; ++y) {
+            const unsigned char *row = band + POSITION_MAP_ROW_BYTES * y;
+            for (int i = 0; i < POSITION_MAP_ROW_BYTES; ++i)
+                column[i] = (unsigned short)(column[i] + row[i]);
+        }
         for (int c = 0; c < SCULPT_MAP_SIZE; ++c) {
+            const unsigned short *block = column + 3 * BLOCK * c;
             unsigned sum[3] = {0, 0, 0};  // at most 64 * 255 = 16,320
-            for (int y = r * BLOCK; y < (r + 1) * BLOCK; ++y) {
-                const unsigned char *pixel = map + POSITION_MAP_ROW_BYTES * y + 3 * (c * BLOCK);
-                for (int x = 0; x < BLOCK; ++x, pixel += 3) {
-                    sum[0] += pixel[0];
-                    sum[1] += pixel[1];
-                    sum[2] += pixel[2];
-                }
+            for (int x = 0; x < BLOCK; ++x) {
+                sum[0] += block[3 * x];
+                sum[1] += block[3 * x + 1];
+                sum[2] += block[3 * x + 2];
             }
             *at++ = (unsigned char)(sum[2] >> 6);
             *at++ = (unsigned char)(sum[1] >> 6);

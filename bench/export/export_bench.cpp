@@ -3,7 +3,10 @@
 // The objects are UV spheres of N x N quads whose texture coordinates cover
 // the whole square, so every map pixel is drawn in both passes.  Reading:
 // - Export/*: through the built plug-in's exporter, file included, as the
-//   host runs it; per object (items_per_second is objects).
+//   host runs it; per object (items_per_second is objects).  Export_Sphere32
+//   against Floor_All is the cost of a small object against the floor;
+//   Export_SphereQuads/512 less /256, over the 393,216 triangles between
+//   them, the cost of one triangle of a large one.
 // - Draw/*: zeroing the map and drawing one object, linked from the
 //   plug-in's own objects, for the split between drawing and writing, and for
 //   how the cost grows with the number of triangles and covered pixels.
@@ -130,7 +133,17 @@ void Export_Scene100Spheres32(benchmark::State &state)
 {
     export_scene(state, 100, 32, 0);
 }
+// Spheres of N x N quads, every map pixel drawn in both passes whatever
+// N: the difference between two sizes over the difference of their
+// triangles is the cost of a triangle, pixels and file apart.
+void Export_SphereQuads(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    export_scene(state, 1, n, 0);
+    state.counters["triangles"] = 2.0 * n * n;
+}
 BENCHMARK(Export_Sphere32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Export_SphereQuads)->RangeMultiplier(2)->Range(64, 512)->Unit(benchmark::kMillisecond);
 BENCHMARK(Export_Sphere32SubdividedTwice)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Export_Scene100Spheres32)->Unit(benchmark::kMillisecond);
 

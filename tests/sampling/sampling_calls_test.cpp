@@ -1,6 +1,6 @@
 // How an object is drawn, seen from inside the process: the sampling code
-// runs against the stand-in host, and a recording draw_triangle stands in
-// for the rasterizer, so each triangle's corner records, the passes and the
+// runs against the stand-in host, and a recording draw_triangle_at (the
+// rasterizer's entry for the exporter's own calls) stands in for it, so each triangle's corner records, the passes and the
 // progress positions can be checked one by one.
 #include "export/position_map.h"
 #include "export/rasterizer.h"
@@ -18,7 +18,8 @@ std::vector<std::vector<corner_record>> *drawn_triangles = nullptr;
 
 }  // namespace
 
-void draw_triangle(corner_record a, corner_record b, corner_record c, unsigned char *, int width, int height)
+void draw_triangle_at(const corner_record &a, const corner_record &b, const corner_record &c, unsigned char *,
+                      int width, int height)
 {
     EXPECT_EQ(width, 512);
     EXPECT_EQ(height, 512);
