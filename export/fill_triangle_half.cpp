@@ -63,17 +63,17 @@ inline unsigned char channel_byte(double s, const channel_bounds &b)
 // One edge of a half as the rows walk it: x and the three channels, each
 // with its step per row, (end - start) / height as one product with k.
 struct edge_walk {
-    double x, step_x;
-    double c[3], step_c[3];
+    double x, c0, c1, c2;
+    double step_x, step_c0, step_c1, step_c2;
 };
 
 edge_walk start_edge(const corner_record &from)
 {
     edge_walk e;
     e.x = from.x;
-    e.c[0] = from.c0;
-    e.c[1] = from.c1;
-    e.c[2] = from.c2;
+    e.c0 = from.c0;
+    e.c1 = from.c1;
+    e.c2 = from.c2;
     return e;
 }
 
@@ -82,24 +82,26 @@ edge_walk start_edge(const corner_record &from)
 void set_steps(edge_walk &e, const corner_record &from, const corner_record &to, double k)
 {
     e.step_x = (to.x - from.x) * k;
-    e.step_c[0] = (to.c0 - from.c0) * k;
-    e.step_c[1] = (to.c1 - from.c1) * k;
-    e.step_c[2] = (to.c2 - from.c2) * k;
+    e.step_c0 = (to.c0 - from.c0) * k;
+    e.step_c1 = (to.c1 - from.c1) * k;
+    e.step_c2 = (to.c2 - from.c2) * k;
 }
 
 // `rows` single additions of each step, exactly as the walk would make them.
 void skip_rows(edge_walk &e, double rows)
 {
     e.x = repeated_addition(e.x, e.step_x, rows);
-    for (int i = 0; i < 3; ++i)
-        e.c[i] = repeated_addition(e.c[i], e.step_c[i], rows);
+    e.c0 = repeated_addition(e.c0, e.step_c0, rows);
+    e.c1 = repeated_addition(e.c1, e.step_c1, rows);
+    e.c2 = repeated_addition(e.c2, e.step_c2, rows);
 }
 
 void next_row(edge_walk &e)
 {
     e.x += e.step_x;
-    for (int i = 0; i < 3; ++i)
-        e.c[i] += e.step_c[i];
+    e.c0 += e.step_c0;
+    e.c1 += e.step_c1;
+    e.c2 += e.step_c2;
 }
 
 inline void write_pixel(unsigned char *pixel, double s0, double s1, double s2, const channel_bounds &b)
@@ -115,12 +117,12 @@ inline void write_pixel(unsigned char *pixel, double s0, double s1, double s2, c
 // as most rows of a finely divided object are) reads only the left values:
 // the per-sample steps, and the division behind them, are worked out once
 // a second sample is taken.
-void walk_span(double xl, double xr, const double left[3], const double right[3], unsigned char *pixel_row,
-               int width)
+void walk_span(double xl, double xr, double l0, double l1, double l2, double r0, double r1, double r2,
+               unsigned char *pixel_row, int width)
 {
     const channel_bounds bounds = read_channel_bounds();
     double x = xl;
-    double s0 = left[0], s1 = left[1], s2 = left[2];
+    double s0 = l0, s1 = l1, s2 = l2;
     double d0, d1, d2;
     if (x + 0.5 >= 0) {
         // The first sample is not left of the raster.
@@ -132,17 +134,17 @@ void walk_span(double xl, double xr, const double left[3], const double right[3]
         if (!(x <= xr))
             return;
         const double w = 1.0 / (xr - xl);
-        d0 = (right[0] - left[0]) * w;
-        d1 = (right[1] - left[1]) * w;
-        d2 = (right[2] - left[2]) * w;
+        d0 = (r0 - l0) * w;
+        d1 = (r1 - l1) * w;
+        d2 = (r2 - l2) * w;
         s0 += d0;
         s1 += d1;
         s2 += d2;
     } else {
         const double w = 1.0 / (xr - xl);
-        d0 = (right[0] - left[0]) * w;
-        d1 = (right[1] - left[1]) * w;
-        d2 = (right[2] - left[2]) * w;
+        d0 = (r0 - l0) * w;
+        d1 = (r1 - l1) * w;
+        d2 = (r2 - l2) * w;
         if (x <= -2.0) {
             // Samples x, x + 1, ... up to -2 or less: all left of column 0.
             const double skipped = floor(-x) - 1;
@@ -244,7 +246,8 @@ void fill_triangle_half_at(const corner_record &p0, const corner_record &p1, con
         if (row >= height)
             return;
         if (row >= 0)
-            walk_span(left.x, right.x, left.c, right.c, map + (size_t)(int)row * (size_t)width * 3, width);
+            walk_span(left.x, right.x, left.c0, left.c1, left.c2, right.c0, right.c1, right.c2,
+                      map + (size_t)(int)row * (size_t)width * 3, width);
         y += 1.0;
         if (!(y <= y_end))
             return;
@@ -254,16 +257,19 @@ void fill_triangle_half_at(const corner_record &p0, const corner_record &p1, con
         next_row(left);
         next_row(right);
     }
+    // The accumulators move on only when another row follows: the walk
+    // reads none of them after its last row.
     for (;;) {
         const double row = y + 0.5;  // pixel row floor(y + 0.5)
         if (row >= height)
             return;
         if (row >= 0)
-            walk_span(left.x, right.x, left.c, right.c, map + (size_t)(int)row * (size_t)width * 3, width);
-        next_row(left);
-        next_row(right);
+            walk_span(left.x, right.x, left.c0, left.c1, left.c2, right.c0, right.c1, right.c2,
+                      map + (size_t)(int)row * (size_t)width * 3, width);
         y += 1.0;
         if (!(y <= y_end))
             return;
+        next_row(left);
+        next_row(right);
     }
 }

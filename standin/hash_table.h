@@ -131,6 +131,15 @@ public:
                 }
         return false;
     }
+    // Calls f(entry) for every entry, in no particular order.
+    template <typename F>
+    void for_all(F f) const
+    {
+        for (size_t n = 0; n < buckets_.size(); ++n)
+            for (int i = 0; i < SLOTS; ++i)
+                if (is_live(buckets_[n].tag[i]))
+                    f(buckets_[n].slot[i]);
+    }
     size_t size() const { return live_; }
 
 private:

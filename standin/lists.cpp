@@ -1,10 +1,10 @@
 #include "lists.h"
 
 #include "../host/ac_host.h"
+#include "hash_table.h"
 #include "pointer_set.h"
 
 #include <memory>
-#include <unordered_map>
 
 namespace {
 
@@ -18,6 +18,28 @@ struct list_facts {
     std::unique_ptr<pointer_set> members;  // built on demand
 };
 
+// The lists' heads to their facts.  Most lists asked about are not in it
+// (the corners of every surface the exporter draws, several calls each),
+// so a miss must cost little: one hash and one cache line of a table that
+// holds only the lists list_add_item started.
+struct list_heads {
+    using key = ac_list *;
+    struct entry {
+        ac_list *head;
+        list_facts *facts;
+    };
+    static uint32_t hash(ac_list *head)
+    {
+        uint64_t h = reinterpret_cast<uintptr_t>(head) * 0x9E3779B97F4A7C15ull;
+        return static_cast<uint32_t>((h ^ (h >> 29)) >> 16);
+    }
+    static size_t home(ac_list *, uint32_t h) { return h; }
+    static bool matches(const entry &e, ac_list *head) { return e.head == head; }
+    static ac_list *key_of(const entry &e) { return e.head; }
+    static void prefetch(const entry &) {}
+    static constexpr size_t first_buckets = 4;
+};
+
 // Touched from the host thread only, like every host function.  The cache
 // holds the heads of the lists it knows, so it must go at exit for a leak
 // checker to see a list nobody freed; list calls made after that (from
@@ -25,23 +47,67 @@ struct list_facts {
 bool cache_gone = false;
 
 struct list_cache {
-    std::unordered_map<ac_list *, list_facts> facts;
-    ~list_cache() { cache_gone = true; }
+    hash_table<list_heads> heads;
+    // One bit for each head filed, by its hash: a list whose bit is clear
+    // is surely not in the table, which a few instructions tell.  Bits are
+    // cleared only when the mask is made afresh, once as many heads have
+    // been forgotten as are left (so the work is spread over the erases).
+    uint64_t mask = 0;
+    size_t forgotten = 0;
+
+    static uint64_t bit(ac_list *head) { return uint64_t(1) << (list_heads::hash(head) >> 26); }
+    list_facts *find(ac_list *head)
+    {
+        if (!(mask & bit(head)))
+            return nullptr;
+        return find_filed(head);
+    }
+    // Kept out of the callers, so that the test of the mask is all they hold.
+    [[gnu::noinline]] list_facts *find_filed(ac_list *head)
+    {
+        const list_heads::entry *e = heads.find(head);
+        return e ? e->facts : nullptr;
+    }
+    void add(ac_list *head, list_facts *facts)
+    {
+        heads.insert(head, list_heads::entry{head, facts});
+        mask |= bit(head);
+    }
+    void forget(ac_list *head)
+    {
+        if (!(mask & bit(head)))
+            return;
+        const bool erased = heads.erase(head, [](const list_heads::entry &e) {
+            delete e.facts;
+            return true;
+        });
+        if (erased && ++forgotten > heads.size()) {
+            mask = 0;
+            heads.for_all([this](const list_heads::entry &e) { mask |= bit(e.head); });
+            forgotten = 0;
+        }
+    }
+    ~list_cache()
+    {
+        heads.for_all([](const list_heads::entry &e) { delete e.facts; });
+        cache_gone = true;
+    }
 };
 
-std::unordered_map<ac_list *, list_facts> *cache()
+// At namespace scope, and made of zeros until the first list is filed, so
+// it is there (initialised as a constant) before any code runs, and asking
+// for it costs no test of a guard.
+list_cache the_cache;
+
+inline list_cache *cache()
 {
-    static list_cache c;
-    return cache_gone ? nullptr : &c.facts;
+    return cache_gone ? nullptr : &the_cache;
 }
 
-list_facts *facts_of(ac_list *head)
+inline list_facts *facts_of(ac_list *head)
 {
-    std::unordered_map<ac_list *, list_facts> *facts = cache();
-    if (!head || !facts)
-        return nullptr;
-    auto it = facts->find(head);
-    return it == facts->end() ? nullptr : &it->second;
+    list_cache *c = cache();
+    return head && c ? c->find(head) : nullptr;
 }
 
 const pointer_set &members_of(list_facts &f, ac_list *head)
@@ -58,8 +124,8 @@ const pointer_set &members_of(list_facts &f, ac_list *head)
 
 void list_cache_forget(ac_list *head)
 {
-    if (head && cache())
-        cache()->erase(head);
+    if (list_cache *c = cache(); head && c)
+        c->forget(head);
 }
 
 void list_free_nodes(ac_list **list)
@@ -123,8 +189,8 @@ void list_add_item(ac_list **list, void *item)
     ac_list *node = new ac_list{item, nullptr};
     if (!*list) {
         *list = node;
-        if (cache())
-            cache()->emplace(node, list_facts{node, 1, nullptr, 0, nullptr});
+        if (list_cache *c = cache())
+            c->add(node, new list_facts{node, 1, nullptr, 0, nullptr});
         return;
     }
     if (list_facts *f = facts_of(*list)) {
