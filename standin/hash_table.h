@@ -137,7 +137,7 @@ public:
     {
         for (size_t n = 0; n < buckets_.size(); ++n)
             for (int i = 0; i < SLOTS; ++i)
-                if (is_live(buckets_[n].tag[i]))
+                if (is_live(buckets_[n], i))
                     f(buckets_[n].slot[i]);
     }
     size_t size() const { return live_; }

@@ -38,6 +38,7 @@ struct list_heads {
     static ac_list *key_of(const entry &e) { return e.head; }
     static void prefetch(const entry &) {}
     static constexpr size_t first_buckets = 4;
+    static constexpr bool tagged = true;  // lists are forgotten
 };
 
 // Touched from the host thread only, like every host function.  The cache
