@@ -427,6 +427,7 @@ private:
     {
         if (object->num_vertices > 0)
             fail("a second numvert in one object");
+        scene_defer_position_index(object);
         for (int i = 0; i < n; ++i) {
             const std::string_view line = need_line("a vertex line (x y z)");
             float p[3];

@@ -62,7 +62,7 @@ ac_vertex *object_find_vertex_point(ac_object *object, float x, float y, float z
     // Of several vertices at the point, the one first in the chain, as a
     // walk along the vertex list would find.
     ac_vertex *found = nullptr;
-    object->vertex_at.for_each(key_of(x, y, z), [&](ac_vertex *v) {
+    scene_vertices_by_position(object).for_each(key_of(x, y, z), [&](ac_vertex *v) {
         // An entry goes stale when the plug-in moves a vertex after adding
         // it, and another position may share the key's hash.
         if (v->x == x && v->y == y && v->z == z && (!found || host_of(v)->rank < host_of(found)->rank))

@@ -67,6 +67,8 @@ ac_list *new_corner(ac_vertex *vertex, float u, float v)
 
 void index_vertex_position(ac_object *object, ac_vertex *v)
 {
+    if (!object->positions_indexed)
+        return;
     object->vertex_at.insert(key_of(v->x, v->y, v->z), v);
 }
 
@@ -75,6 +77,8 @@ void unindex_vertex_position(ac_object *object, ac_vertex *v)
     // The vertex may have been moved since it was indexed (the plug-in
     // writes positions directly), so look under its key first and fall
     // back to a full search only for a moved vertex.
+    if (!object->positions_indexed)
+        return;
     const auto is_v = [v](ac_vertex *e) { return e == v; };
     if (!object->vertex_at.erase(key_of(v->x, v->y, v->z), is_v))
         object->vertex_at.erase_anywhere(is_v);
@@ -354,6 +358,27 @@ void scene_remove_vertex(ac_object *object, ac_vertex *vertex)
     unindex_vertex_position(object, vertex);
     host_of(vertex)->owner = nullptr;
     scene_object_changed(object);
+}
+
+void scene_defer_position_index(ac_object *object)
+{
+    object->vertex_at = position_index();
+    object->positions_indexed = false;
+}
+
+position_index &scene_vertices_by_position(ac_object *object)
+{
+    if (!object->positions_indexed) {
+        // Sized as growth by insertion leaves a table just rebuilt, a
+        // quarter full (hash_table.h).
+        object->vertex_at.reserve(2 * static_cast<size_t>(object->num_vertices));
+        for (ac_list *n = object->vertices; n; n = n->next) {
+            ac_vertex *v = static_cast<ac_vertex *>(n->item);
+            object->vertex_at.insert(key_of(v->x, v->y, v->z), v);
+        }
+        object->positions_indexed = true;
+    }
+    return object->vertex_at;
 }
 
 void scene_move_vertex(ac_object *object, ac_vertex *vertex, float x, float y, float z)

@@ -140,8 +140,14 @@ struct ac_object {
     ac_list *last_vertex = nullptr;
     ac_list *last_surface = nullptr;
 
-    // Indexes beside the chains.
-    position_index vertex_at;  // the vertices by exact position
+    // Indexes beside the chains.  The vertices by exact position are looked
+    // up by edits only (an extrusion finding the points it offsets to), so
+    // an object read from a file, which is most often only exported, goes
+    // without them until the first lookup builds them in one pass over the
+    // chain (scene_vertices_by_position); until then additions, moves and
+    // removals leave the index alone.
+    position_index vertex_at;
+    bool positions_indexed = true;
     long long lowest_rank = 0, highest_rank = 0;
 
     // The root of a scene read from a .ac file keeps its materials here;
@@ -191,6 +197,11 @@ void scene_remove_surface(ac_object *object, ac_surface *surface);
 void scene_insert_surface_after(ac_object *object, ac_surface *surface, ac_surface *before);
 // The surface that precedes `surface` in its object's chain, or null.
 ac_surface *scene_surface_before(ac_object *object, ac_surface *surface);
+// Drops the object's position index until it is next asked for, for an
+// object about to be filled in bulk (a model read from a file).
+void scene_defer_position_index(ac_object *object);
+// The object's vertices by exact position, built first if need be.
+position_index &scene_vertices_by_position(ac_object *object);
 // Moves a vertex, keeping its object's position index in step.
 void scene_move_vertex(ac_object *object, ac_vertex *vertex, float x, float y, float z);
 // Takes a vertex out of its object (undo of an added vertex).
