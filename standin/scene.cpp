@@ -138,16 +138,14 @@ void link_after(ac_list *&head, ac_list *&tail, ac_list *node, ac_list *before)
         host_of(static_cast<T *>(next->item))->before = node;
     else
         tail = node;
-    auto *record = host_of(static_cast<T *>(node->item));
-    record->node = node;
-    record->before = before;
+    host_of(static_cast<T *>(node->item))->before = before;
 }
 
 template <typename T>
 void unlink(ac_list *&head, ac_list *&tail, ac_list *node)
 {
     auto *record = host_of(static_cast<T *>(node->item));
-    assert(record->node == node);
+    assert(&record->link == node);
     ac_list *before = record->before;
     if (before)
         before->next = node->next;
@@ -157,7 +155,6 @@ void unlink(ac_list *&head, ac_list *&tail, ac_list *node)
         host_of(static_cast<T *>(node->next->item))->before = before;
     else
         tail = before;
-    record->node = nullptr;
     record->before = nullptr;
 }
 
@@ -324,7 +321,7 @@ void scene_insert_surface_after(ac_object *object, ac_surface *surface, ac_surfa
     ac_list *before_node = nullptr;
     if (before) {
         assert(host_of(before)->owner == object);
-        before_node = host_of(before)->node;
+        before_node = &host_of(before)->link;
     }
     attach_surface(object, surface, before_node);
 }
@@ -340,7 +337,7 @@ void scene_remove_surface(ac_object *object, ac_surface *surface)
 {
     if (!object || !surface || host_of(surface)->owner != object)
         return;
-    ac_list *node = host_of(surface)->node;
+    ac_list *node = &host_of(surface)->link;
     unlink<ac_surface>(object->surfaces, object->last_surface, node);
     --object->num_surfaces;
     unindex_surface_uses(object, surface);
@@ -352,7 +349,7 @@ void scene_remove_vertex(ac_object *object, ac_vertex *vertex)
 {
     if (!object || !vertex || host_of(vertex)->owner != object)
         return;
-    ac_list *node = host_of(vertex)->node;
+    ac_list *node = &host_of(vertex)->link;
     unlink<ac_vertex>(object->vertices, object->last_vertex, node);
     --object->num_vertices;
     unindex_vertex_position(object, vertex);

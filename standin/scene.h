@@ -31,14 +31,13 @@ struct host_vertex {
     // Rank in the owner's chain: head insertions take ranks below every
     // other, appends above, so the smallest rank stands first in the chain.
     long long rank = 0;
-    // Where it stands in the owner's chain: its node and the node before it
-    // (null at the head).  Kept in the record, so finding them costs no
-    // lookup in a table as large as the object.  The node is the record's
-    // own `link`: a record stands in one chain at most, and a chain walked
-    // through nodes inside its records reads one cache line per record
-    // instead of two far apart, and costs no allocation to relink.
+    // Its node in the owner's chain, while it has an owner, and the node
+    // before it (null at the head), so that unlinking it costs no lookup in
+    // a table as large as the object.  The node is in the record: a record
+    // stands in one chain at most, and a chain walked through nodes inside
+    // its records reads one cache line per record instead of two far
+    // apart, and costs no allocation to relink.
     ac_list link = {nullptr, nullptr};
-    ac_list *node = nullptr;  // &link while in a chain
     ac_list *before = nullptr;
     // The owner's surfaces that use it, each once, in the order they came
     // to use it.
@@ -64,9 +63,8 @@ struct host_surface {
     uint32_t mark = 0;
     ac_object *owner = nullptr;      // null while not in an object
     ac_list *last_corner = nullptr;  // tail of pub.vertices, for appending
-    // Where it stands in the owner's chain, as for a vertex.
+    // Its node in the owner's chain and the node before it, as for a vertex.
     ac_list link = {nullptr, nullptr};
-    ac_list *node = nullptr;
     ac_list *before = nullptr;
     // 1 + its place in the selection's order, 0 while it is not selected
     // (selection.cpp): selecting, deselecting and asking take no lookup.
