@@ -338,6 +338,9 @@ private:
     void read_object_body(ac_object *object, const transform &parent, int depth)
     {
         transform local;
+        // Whether the surfaces' normals were computed as they were read:
+        // so they are when nothing is to move the vertices (see place).
+        bool normals_done = false;
         while (true) {
             need_words("more of the object, or its \"kids\" line");
             const std::string_view token = words_[0];
@@ -389,12 +392,14 @@ private:
                 read_vertices(object, count(words_[1], "vertex count", 6));
             } else if (token == "numsurf") {
                 expect_count(2);
-                read_surfaces(object, count(words_[1], "surface count", 14));
+                const int n = count(words_[1], "surface count", 14);
+                normals_done = parent.after(local).is_identity();
+                read_surfaces(object, n, normals_done);
             } else if (token == "kids") {
                 expect_count(2);
                 const int kids = count(words_[1], "number of kids", 19);
                 const transform world = parent.after(local);
-                place(object, world);
+                place(object, world, normals_done);
                 read_kids(object, kids, world, depth);
                 return;
             } else {
@@ -446,7 +451,7 @@ private:
         }
     }
 
-    void read_surfaces(ac_object *object, int n)
+    void read_surfaces(ac_object *object, int n, bool with_normals)
     {
         // Corners refer to vertices by index; the chain gives them in order.
         const long materials = materials_ && !materials_->empty() ? static_cast<long>(materials_->size()) : 1;
@@ -456,10 +461,10 @@ private:
         for (ac_list *node = object->vertices; node; node = node->next)
             by_index_.push_back(static_cast<ac_vertex *>(node->item));
         for (int i = 0; i < n; ++i)
-            read_surface(object, n - i);
+            read_surface(object, n - i, with_normals);
     }
 
-    void read_surface(ac_object *object, int to_come)
+    void read_surface(ac_object *object, int to_come, bool with_normal)
     {
         // SURF, mat and refs lines of the plain form are read in place;
         // any other goes through the words, which also words the errors.
@@ -526,6 +531,9 @@ private:
             const float v = number(words_[2], "texture v");
             scene_append_corner(s.get(), by_index_[static_cast<size_t>(index)], u, v);
         }
+        // While its corners are still in the cache.
+        if (with_normal)
+            scene_calc_surface_normal(s.get());
         scene_append_surface(object, s.release());
     }
 
@@ -559,9 +567,12 @@ private:
     }
 
     // Moves the object's vertices into scene space and computes its
-    // surfaces' normals there.
-    void place(ac_object *object, const transform &world)
+    // surfaces' normals there, unless they were computed as the surfaces
+    // were read and nothing has moved since.
+    void place(ac_object *object, const transform &world, bool normals_done)
     {
+        if (normals_done && world.is_identity())
+            return;
         if (!world.is_identity()) {
             for (ac_list *n = object->vertices; n; n = n->next) {
                 ac_vertex *v = static_cast<ac_vertex *>(n->item);

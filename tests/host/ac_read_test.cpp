@@ -297,3 +297,32 @@ TEST(AcReader, AFileThatIsNotThereIsNamed)
     EXPECT_EQ(read_ac_file("/nonexistent/model.ac", &error), nullptr);
     EXPECT_NE(error.find("/nonexistent/model.ac: cannot open"), std::string::npos) << error;
 }
+
+TEST(AcReader, NormalsAreOfThePlacedSurfacesWhereverRotAndLocStand)
+{
+    // A quad facing +z, turned about x to face -y, by a rot given before
+    // the geometry or after it; a loc after it moves without turning.
+    const std::string quad = "numvert 4\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n"
+                             "numsurf 1\nSURF 0x10\nmat 0\nrefs 4\n0 0 0\n1 1 0\n2 1 1\n3 0 1\n";
+    const std::string turn = "rot 1 0 0 0 0 -1 0 1 0\n";
+    const struct {
+        const char *name;
+        std::string body;
+        ac_point3 normal;
+    } cases[] = {
+        {"rot before", turn + quad, {0, -1, 0}},
+        {"rot after", quad + turn, {0, -1, 0}},
+        {"loc after", quad + "loc 0 0 5\n", {0, 0, 1}},
+        {"neither", quad, {0, 0, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        scene_ptr root = read("AC3Db\nOBJECT world\nkids 1\nOBJECT poly\n" + c.body + "kids 0\n", &error);
+        ASSERT_TRUE(root) << error;
+        const ac_surface *s = surface(child(root.get(), 0), 0);
+        EXPECT_NEAR(s->normal.x, c.normal.x, 1e-7);
+        EXPECT_NEAR(s->normal.y, c.normal.y, 1e-7);
+        EXPECT_NEAR(s->normal.z, c.normal.z, 1e-7);
+    }
+}
