@@ -12,8 +12,10 @@
 
 #include <fast_float/fast_float.h>
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 namespace fast_parse {
@@ -30,12 +32,58 @@ inline bool ends_word(const char *p, const char *e)
     return p == e || *p == ' ' || *p == '\t';
 }
 
+// A word of the form modellers write most, [-]digits[.digits], whose
+// digits make a whole number m of at most 2^24 with at most ten after the
+// point, read as m / 10^fraction in float arithmetic: both are floats
+// exactly, so the one division rounds the exact value correctly, as strtof
+// does (Clinger's fast path, which fast_float takes too, behind a general
+// scan that costs more than the division).  *end is left after the word;
+// false for any other form, which fast_float then reads.
+inline bool short_decimal(const char *p, const char *e, const char **end, float *out)
+{
+#if FLT_EVAL_METHOD == 0
+    const bool negative = p < e && *p == '-';
+    p += negative;
+    const char *const first = p;
+    uint64_t m = 0;
+    // Nineteen digits always fit; a longer word is left to fast_float.
+    const char *const most = e - first > 19 ? first + 19 : e;
+    while (p < most && static_cast<unsigned>(*p - '0') < 10)
+        m = m * 10 + static_cast<unsigned>(*p++ - '0');
+    if (p == first)
+        return false;
+    int fraction = 0;
+    if (p < e && *p == '.') {
+        const char *const point = p++;
+        while (p < most && static_cast<unsigned>(*p - '0') < 10)
+            m = m * 10 + static_cast<unsigned>(*p++ - '0');
+        fraction = static_cast<int>(p - point - 1);
+        if (fraction == 0)
+            return false;
+    }
+    if (!ends_word(p, e) || m > (uint64_t(1) << 24) || fraction > 10)
+        return false;
+    static const float powers_of_ten[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                            1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const float value = static_cast<float>(m) / powers_of_ten[fraction];
+    *out = negative ? -value : value;
+    *end = p;
+    return true;
+#else
+    // Float arithmetic carried out wider would round twice.
+    (void)p, (void)e, (void)end, (void)out;
+    return false;
+#endif
+}
+
 // `n` finite floats from `p`, each ended by a blank or the end; *p is left
 // after the last.
 inline bool floats_from(const char *&p, const char *e, float *out, int n)
 {
     for (int k = 0; k < n; ++k) {
         p = skip_blanks(p, e);
+        if (short_decimal(p, e, &p, &out[k]))
+            continue;
         const fast_float::from_chars_result r = fast_float::from_chars(p, e, out[k]);
         if (r.ec != std::errc() || !ends_word(r.ptr, e) || !std::isfinite(out[k]))
             return false;
