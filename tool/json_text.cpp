@@ -4,19 +4,72 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at `at` (RFC 3629, section
+// 4), 0 when the bytes there are not one.
+size_t utf8_sequence_length(const std::string &text, size_t at)
+{
+    const unsigned char lead = (unsigned char)text[at];
+    size_t length;
+    unsigned char low = 0x80, high = 0xbf;  // the second byte's range
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        if (lead == 0xe0)
+            low = 0xa0;  // no overlong forms
+        else if (lead == 0xed)
+            high = 0x9f;  // no surrogates
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        if (lead == 0xf0)
+            low = 0x90;  // no overlong forms
+        else if (lead == 0xf4)
+            high = 0x8f;  // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char c = (unsigned char)text[at + k];
+        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xbf))
+            return 0;
+    }
+    return length;
+}
+
+void append_escape(std::string &out, unsigned char c)
+{
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", c);
+    out += escape;
+}
+
+}  // namespace
+
 std::string json_string(const std::string &text)
 {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = (unsigned char)text[i];
         if (c == '"' || c == '\\') {
             out += '\\';
             out += char(c);
+            ++i;
         } else if (c < 0x20 || c == 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
+            append_escape(out, c);
+            ++i;
+        } else if (c < 0x80) {
             out += char(c);
+            ++i;
+        } else if (const size_t length = utf8_sequence_length(text, i)) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            append_escape(out, c);  // Latin-1: the byte is the code point
+            ++i;
         }
     }
     return out + "\"";

@@ -234,6 +234,73 @@ TEST_F(bake_tool, names_follow_export_and_keep_twins_apart)
                                                  "scene.obj", "tool.err", "tool.out"}));
 }
 
+// Whether `bytes` are well-formed UTF-8 (RFC 3629): what a JSON reader
+// takes.  Written out by code points rather than by the tool's own rule.
+bool valid_utf8(const std::string &bytes)
+{
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned char c = (unsigned char)bytes[i];
+        const int length = c < 0x80             ? 1
+                           : (c & 0xe0) == 0xc0 ? 2
+                           : (c & 0xf0) == 0xe0 ? 3
+                           : (c & 0xf8) == 0xf0 ? 4
+                                                : 0;
+        if (length == 0 || i + length > bytes.size())
+            return false;
+        unsigned long code = length == 1 ? c : c & (0x7f >> length);
+        for (int k = 1; k < length; ++k) {
+            const unsigned char next = (unsigned char)bytes[i + k];
+            if ((next & 0xc0) != 0x80)
+                return false;
+            code = code << 6 | (next & 0x3f);
+        }
+        const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// An object's name is whatever bytes the model file holds.  --json output
+// stays valid JSON in UTF-8 all the same: well-formed UTF-8 passes through,
+// control characters are escaped, and each byte outside a well-formed
+// sequence is read as the Latin-1 character of that code, escaped.
+TEST_F(bake_tool, json_is_valid_whatever_bytes_the_names_hold)
+{
+    struct {
+        std::string name, json;
+    } cases[] = {
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9d\x84\x9e", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9d\x84\x9e"},
+        {"caf\xe9", "caf\\u00e9"},  // Latin-1
+        {"a\x80"
+         "b\xff",
+         "a\\u0080b\\u00ff"},                                             // stray bytes
+        {"\xc0\xaf\xe0\x80\xaf", "\\u00c0\\u00af\\u00e0\\u0080\\u00af"},  // overlong
+        {"\xed\xa0\x80", "\\u00ed\\u00a0\\u0080"},                        // a surrogate
+        {"\xf4\x90\x80\x80", "\\u00f4\\u0090\\u0080\\u0080"},             // past U+10FFFF
+        {"x\xe2\x82", "x\\u00e2\\u0082"},                                 // cut short
+        {"q\"b\\s\x01\x7f", "q\\\"b\\\\s\\u0001\\u007f"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.json);
+        {
+            std::ofstream out(path("named.obj"), std::ios::binary);
+            out << "o " << c.name << "\nv 0 0 0\nv 1 0 0\nv 0 1 1\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n";
+        }
+        const tool_result baked = bake(
+            {path("named.obj"), "-o", path("named.tga"), "--type", "plane", "--json"});
+        ASSERT_EQ(baked.status, 0) << baked.out << baked.err;
+        EXPECT_TRUE(valid_utf8(baked.out)) << baked.out;
+        EXPECT_NE(baked.out.find("{\"object\": \"" + c.json + "\", "), std::string::npos) << baked.out;
+        const tool_result checked = run_tool(
+            {"check", path("named.obj"), "--bake", "--type", "plane", "--json"}, dir.string());
+        ASSERT_EQ(checked.status, 0) << checked.out << checked.err;
+        EXPECT_TRUE(valid_utf8(checked.out)) << checked.out;
+        EXPECT_NE(checked.out.find("{\"object\": \"" + c.json + "\", "), std::string::npos) << checked.out;
+    }
+}
+
 TEST_F(bake_tool, object_without_texture_layout_fails_and_says_so)
 {
     {
