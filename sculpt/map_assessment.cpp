@@ -1,7 +1,5 @@
 #include "map_assessment.h"
 
-#include "sculpt_area.h"
-
 #include <algorithm>
 #include <iterator>
 #include <set>
@@ -37,24 +35,6 @@ model_reference make_model_reference(const textured_surface &surface)
         model.longest = std::max(
             {surface.high.x - surface.low.x, surface.high.y - surface.low.y, surface.high.z - surface.low.z});
     return model;
-}
-
-viewer_verdict viewer_verdict_for(const sculpt_image &map, sculpt_type type)
-{
-    viewer_verdict verdict;
-    sculpt_options options;
-    options.type = type;
-    for (int level = SCULPT_LOWEST_LEVEL + 1; level <= SCULPT_HIGHEST_LEVEL; ++level) {
-        options.level = level;
-        const double area = sculpt_surface_area(decode_sculpt_map(map, options));
-        if (level == SCULPT_HIGHEST_LEVEL)
-            verdict.area = area;
-        if (!verdict.refused && sculpt_area_rejected(area, level)) {
-            verdict.refused = true;
-            verdict.refused_level = level;
-        }
-    }
-    return verdict;
 }
 
 map_assessment assess_sculpt_map(const sculpt_image &map, sculpt_type type, const map_frame &frame,

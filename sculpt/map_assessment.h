@@ -5,6 +5,7 @@
 
 #include "black_pixels.h"
 #include "map_frame.h"
+#include "sculpt_area.h"
 #include "sculpt_decode.h"
 #include "sculpt_image.h"
 #include "surface_distance.h"
@@ -20,16 +21,6 @@ struct model_reference {
     double longest = 0;  // the box's longest side: the unit of the percentages
 };
 model_reference make_model_reference(const textured_surface &surface);
-
-// The viewer's own verdict: it builds every level but the lowest only from
-// a shape whose area lies within bounds (see sculpt_area.h), and shows a
-// placeholder sphere for one that fails at any of them.
-struct viewer_verdict {
-    bool refused = false;
-    int refused_level = -1;  // the first level refused
-    double area = 0;         // at the highest level
-};
-viewer_verdict viewer_verdict_for(const sculpt_image &map, sculpt_type type);
 
 struct map_assessment {
     sculpt_type type = SCULPT_SPHERE;

@@ -31,6 +31,25 @@ bool sculpt_area_rejected(double area, int level)
     return area < SCULPT_MIN_AREA || area > SCULPT_MAX_AREA;
 }
 
+viewer_verdict viewer_verdict_for(const sculpt_image &map, sculpt_type type)
+{
+    viewer_verdict verdict;
+    sculpt_options options;
+    options.type = type;
+    for (int level = SCULPT_LOWEST_LEVEL + 1; level <= SCULPT_HIGHEST_LEVEL; ++level) {
+        options.level = level;
+        const double area = sculpt_surface_area(decode_sculpt_map(map, options));
+        if (level == SCULPT_HIGHEST_LEVEL)
+            verdict.area = area;
+        if (!verdict.refused && sculpt_area_rejected(area, level)) {
+            verdict.refused = true;
+            verdict.refused_level = level;
+            verdict.refused_area = area;
+        }
+    }
+    return verdict;
+}
+
 sculpt_mesh sculpt_placeholder(const sculpt_mesh &refused)
 {
     const double pi = 3.14159265358979323846;

@@ -14,6 +14,18 @@ constexpr double SCULPT_MIN_AREA = 0.002;
 constexpr double SCULPT_MAX_AREA = 384.0;
 bool sculpt_area_rejected(double area, int level);
 
+// The viewer's verdict on a map: it builds every level but the lowest only
+// from a shape whose area lies within bounds, and shows a placeholder
+// sphere for a map that fails at any of them.  The one test behind check,
+// preview and bake.
+struct viewer_verdict {
+    bool refused = false;
+    int refused_level = -1;   // the first level refused
+    double refused_area = 0;  // the area there
+    double area = 0;          // at the highest level
+};
+viewer_verdict viewer_verdict_for(const sculpt_image &map, sculpt_type type);
+
 // What the viewer shows instead of a refused shape: a sphere of the same
 // grid size.
 sculpt_mesh sculpt_placeholder(const sculpt_mesh &refused);

@@ -61,9 +61,10 @@ int command_preview(int argc, char **argv)
         std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
         return EXIT_USAGE;
     }
-    if (result.refused)
-        std::fprintf(stderr, "qelmprims: warning: %s; %s shows it\n", refusal_text(result).c_str(),
-                     output.c_str());
+    if (result.verdict.refused)
+        std::fprintf(
+            stderr, "qelmprims: warning: %s; %s shows %s\n", refusal_text(result).c_str(), output.c_str(),
+            result.refused ? "it" : "the lowest level's shape, which the viewer builds all the same");
 
     const sculpt_vec3 unit = {1, 1, 1};
     const bool written = as_obj ? write_sculpt_obj(result.mesh, unit, output, &error)

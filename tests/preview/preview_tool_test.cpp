@@ -128,6 +128,60 @@ TEST_F(preview_tool, warns_of_a_refused_map_and_shows_the_placeholder)
         }
 }
 
+// The viewer's verdict is on the whole map: one that fails at the level of
+// 8 sides is refused at the highest too, though that level alone would
+// pass, as check and bake judge it; the lowest level still shows the shape.
+TEST_F(preview_tool, a_map_refused_at_a_lower_level_is_refused_at_every_level_but_the_lowest)
+{
+    // The pixels the 8 x 8 grid reads (every eighth column and row, and the
+    // last row) made one colour: that level has no area.
+    sculpt_image map = image;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; x += 8)
+            if (y % 8 == 0 || y == 63)
+                std::fill_n(&map.rgb[3 * (size_t(y) * 64 + x)], 3, uint8_t(90));
+    write_file(path("holed.tga"), targa_bytes(map));
+
+    const tool_result highest = preview({path("holed.tga"), "-o", path("highest.obj")});
+    EXPECT_EQ(highest.status, 0) << highest.err;
+    EXPECT_NE(
+        highest.err.find("the viewer refuses this map (its area 0 at level 1 is below 0.002) and shows a "
+                         "placeholder sphere;"),
+        std::string::npos)
+        << highest.err;
+    std::istringstream obj(slurp(path("highest.obj")));
+    for (std::string line; std::getline(obj, line);)
+        if (line.rfind("v ", 0) == 0) {
+            std::istringstream words(line.substr(2));
+            double x, y, z;
+            words >> x >> y >> z;
+            ASSERT_NEAR(std::sqrt(x * x + y * y + z * z), 0.3, 1e-6) << line;
+        }
+
+    const tool_result lowest = preview({path("holed.tga"), "--lod", "0", "-o", path("lowest.obj")});
+    EXPECT_EQ(lowest.status, 0) << lowest.err;
+    EXPECT_NE(lowest.err.find("at every level but the lowest; " + path("lowest.obj")
+                              + " shows the lowest level's shape"),
+              std::string::npos)
+        << lowest.err;
+    sculpt_options options;
+    options.level = 0;
+    const sculpt_mesh shape = decode_sculpt_map(map, options);
+    std::istringstream lowest_obj(slurp(path("lowest.obj")));
+    size_t v = 0;
+    for (std::string line; std::getline(lowest_obj, line);)
+        if (line.rfind("v ", 0) == 0) {
+            std::istringstream words(line.substr(2));
+            double x, y, z;
+            words >> x >> y >> z;
+            ASSERT_LT(v, shape.positions.size());
+            EXPECT_NEAR(x, shape.positions[v].x, 1e-5) << line;
+            EXPECT_NEAR(z, shape.positions[v].z, 1e-5) << line;
+            ++v;
+        }
+    EXPECT_EQ(v, shape.positions.size());
+}
+
 TEST_F(preview_tool, export_writes_a_picture_beside_each_map)
 {
     // Written twice: the second export must picture its maps again, although

@@ -33,7 +33,8 @@ bool preview_sculpt_map(const std::string &map_path, const sculpt_options &optio
     result->height = image.height;
     result->mesh = decode_sculpt_map(image, options);
     result->area = sculpt_surface_area(result->mesh);
-    result->refused = sculpt_area_rejected(result->area, options.level);
+    result->verdict = viewer_verdict_for(image, options.type);
+    result->refused = result->verdict.refused && options.level != SCULPT_LOWEST_LEVEL;
     if (result->refused)
         result->mesh = sculpt_placeholder(result->mesh);
     return true;
@@ -41,13 +42,20 @@ bool preview_sculpt_map(const std::string &map_path, const sculpt_options &optio
 
 std::string refusal_text(const preview_result &result)
 {
-    if (!result.refused)
+    const viewer_verdict &v = result.verdict;
+    if (!v.refused)
         return "";
-    return format(
-        result.area < SCULPT_MIN_AREA
-            ? "the viewer refuses this map (its area %.4g is below %g) and shows a placeholder sphere"
-            : "the viewer refuses this map (its area %.4g is above %g) and shows a placeholder sphere",
-        result.area, result.area < SCULPT_MIN_AREA ? SCULPT_MIN_AREA : SCULPT_MAX_AREA);
+    // The level shown when its own area is out of bounds; else the level
+    // the map fails at, which the viewer holds against the whole map.
+    const bool shown_out = result.refused && (result.area < SCULPT_MIN_AREA || result.area > SCULPT_MAX_AREA);
+    const double area = shown_out ? result.area : v.refused_area;
+    const bool below = area < SCULPT_MIN_AREA;
+    const std::string why = format("its area %.4g", area)
+                            + (shown_out ? "" : format(" at level %g", v.refused_level))
+                            + format(below ? " is below %g" : " is above %g",
+                                     below ? SCULPT_MIN_AREA : SCULPT_MAX_AREA);
+    return "the viewer refuses this map (" + why + ") and shows a placeholder sphere"
+           + (result.refused ? "" : " at every level but the lowest");
 }
 
 bool write_preview_png(const preview_result &result, const std::string &map_name,

@@ -2,14 +2,19 @@
 // acceptance test and its placeholder, and the picture or mesh written out.
 #pragma once
 
+#include "sculpt/sculpt_area.h"
 #include "sculpt/sculpt_decode.h"
 
 #include <string>
 
 struct preview_result {
-    sculpt_mesh mesh;      // what the viewer shows (the placeholder if refused)
-    double area = 0;       // the decoded grid's area in the unit cube
-    bool refused = false;  // the viewer shows its placeholder instead
+    sculpt_mesh mesh;        // what the viewer shows (the placeholder if refused)
+    double area = 0;         // the decoded grid's area in the unit cube, at the level shown
+    viewer_verdict verdict;  // the viewer's verdict on the map, the one check and bake give
+    // The viewer shows its placeholder at the level shown: the map is
+    // refused and that is not the lowest level, which the viewer builds
+    // from whatever the map gives.
+    bool refused = false;
     int width = 0, height = 0;
 };
 
@@ -17,7 +22,8 @@ struct preview_result {
 bool preview_sculpt_map(const std::string &map_path, const sculpt_options &options, preview_result *result,
                         std::string *error);
 
-// Why the viewer refuses the map, as one sentence; empty when it does not.
+// Why the viewer refuses the map and what it shows, as one sentence; empty
+// when it accepts the map.
 std::string refusal_text(const preview_result &result);
 
 // Writes the shaded picture (PNG) of a previewed map, for a prim of `size`
