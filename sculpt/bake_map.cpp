@@ -2,6 +2,7 @@
 
 #include "texture_lookup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -39,18 +40,51 @@ bool parse_bake_size(const std::string &text, int *width, int *height)
     return true;
 }
 
-double bake_pixel_u(int x, const bake_request &request)
+std::vector<bake_coordinate> bake_pixel_coordinates(const bake_request &request)
 {
-    if (x == request.width - 1 && request.type == SCULPT_PLANE)
-        return 1;
-    return double(x) / request.width;
-}
+    const int width = request.width, height = request.height;
+    const size_t pixels = size_t(width) * height;
+    std::vector<bake_coordinate> at(pixels);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            at[size_t(y) * width + x] = {
+                x == width - 1 && request.type == SCULPT_PLANE ? 1 : double(x) / width,
+                y == height - 1 && request.type != SCULPT_TORUS ? 1 : double(y) / height};
 
-double bake_pixel_v(int y, const bake_request &request)
-{
-    if (y == request.height - 1 && request.type != SCULPT_TORUS)
-        return 1;
-    return double(y) / request.height;
+    // Highest level first: a pixel it reads is its.
+    std::vector<char> taken(pixels, 0), seen(pixels), split_u(pixels), split_v(pixels);
+    std::vector<bake_coordinate> claim(pixels);
+    for (int level = SCULPT_HIGHEST_LEVEL; level > SCULPT_LOWEST_LEVEL; --level) {
+        std::fill(seen.begin(), seen.end(), 0);
+        std::fill(split_u.begin(), split_u.end(), 0);
+        std::fill(split_v.begin(), split_v.end(), 0);
+        const sculpt_grid_size size = sculpt_level_size(width, height, level);
+        for (int s = 0; s <= size.s; ++s)
+            for (int t = 0; t <= size.t; ++t) {
+                const sculpt_pixel p = sculpt_pixel_for(t, s, size, width, height, request.type, false,
+                                                        false);
+                const size_t i = size_t(p.y) * width + p.x;
+                if (taken[i])
+                    continue;
+                const bake_coordinate c = {double(t) / size.t, double(s) / size.s};
+                if (!seen[i]) {
+                    seen[i] = 1;
+                    claim[i] = c;
+                    continue;
+                }
+                split_u[i] |= claim[i].u != c.u;
+                split_v[i] |= claim[i].v != c.v;
+            }
+        for (size_t i = 0; i < pixels; ++i)
+            if (seen[i]) {
+                taken[i] = 1;
+                if (!split_u[i])
+                    at[i].u = claim[i].u;
+                if (!split_v[i])
+                    at[i].v = claim[i].v;
+            }
+    }
+    return at;
 }
 
 uint8_t bake_channel(double value, double low, double extent)
@@ -80,19 +114,17 @@ bool bake_sculpt_map(const textured_surface &surface, const bake_request &reques
     image.height = request.height;
     image.rgb.assign(size_t(request.width) * request.height * 3, 0);
     const point3 low = surface.low, high = surface.high;
-    for (int y = 0; y < request.height; ++y) {
-        const double v = bake_pixel_v(y, request);
-        for (int x = 0; x < request.width; ++x) {
-            const texture_hit hit = surface_point_at(index, bake_pixel_u(x, request), v);
-            if (!hit.covered)
-                ++out->uncovered;
-            const point3 p = hit.position;
-            uint8_t *rgb = &image.rgb[3 * (size_t(y) * request.width + x)];
-            // Mirrored x: its low end is the box's high side.
-            rgb[0] = bake_channel(-p.x, -high.x, high.x - low.x);
-            rgb[1] = bake_channel(p.z, low.z, high.z - low.z);
-            rgb[2] = bake_channel(p.y, low.y, high.y - low.y);
-        }
+    const std::vector<bake_coordinate> coordinates = bake_pixel_coordinates(request);
+    for (size_t i = 0; i < coordinates.size(); ++i) {
+        const texture_hit hit = surface_point_at(index, coordinates[i].u, coordinates[i].v);
+        if (!hit.covered)
+            ++out->uncovered;
+        const point3 p = hit.position;
+        uint8_t *rgb = &image.rgb[3 * i];
+        // Mirrored x: its low end is the box's high side.
+        rgb[0] = bake_channel(-p.x, -high.x, high.x - low.x);
+        rgb[1] = bake_channel(p.z, low.z, high.z - low.z);
+        rgb[2] = bake_channel(p.y, low.y, high.y - low.y);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "textured_surface.h"
 
 #include <string>
+#include <vector>
 
 // Sizes a bake makes: each side a power of two from 8 to 512, and from
 // 1,024 to 65,536 pixels in all, the range the viewer builds full grids
@@ -27,12 +28,25 @@ struct bake_request {
     sculpt_type type = SCULPT_SPHERE;
 };
 
-// The texture coordinate a pixel stands for: (x / W, y / H), except that
-// the last column of a plane and the last row of any type but the torus
-// stand for 1, since those are where the viewer reads t = T and s = S (the
-// others wrap that vertex round to column or row 0).
-double bake_pixel_u(int x, const bake_request &request);
-double bake_pixel_v(int y, const bake_request &request);
+// The texture coordinate each pixel stands for, row 0 at the bottom, W x H
+// pairs (u, v): the coordinate (t / T, s / S) of the grid vertex that reads
+// it at the levels of 8, 16 and 32 sides (the highest of them that reads
+// it), so that every vertex of those levels lies on the model at its own
+// coordinate.  Where several vertices of that level read one pixel and
+// differ along an axis (the seam's wrapped column or row, a sphere's pole
+// row), that axis takes the pixel's own place instead: x / W and y / H, or
+// 1 for the last column of a plane and the last row of any type but the
+// torus, where the viewer reads t = T and s = S.  Pixels no such level
+// reads take their own place too.
+//
+// With power-of-two sides whose grids divide them (64x64, 32x128 and the
+// like) the two agree on every pixel.  Other shapes (128x64, say) give
+// grids such as 46 x 22 that land between pixels; the highest level's
+// coordinate then wins over the lower levels' where they share a pixel.
+struct bake_coordinate {
+    double u, v;
+};
+std::vector<bake_coordinate> bake_pixel_coordinates(const bake_request &request);
 
 // A channel's byte for a position `value` along an axis from `low` over
 // `extent`: round(255 (value - low) / extent), 128 for an axis of no extent.

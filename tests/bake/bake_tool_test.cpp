@@ -13,6 +13,7 @@
 #include <cmath>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -69,6 +70,7 @@ protected:
 struct grid_case {
     sculpt_type type;
     int width, height;
+    bool every_level;  // false: only the highest level's grid is the model's
 };
 
 std::string describe(const grid_case &c)
@@ -79,13 +81,25 @@ std::string describe(const grid_case &c)
 
 // The map's promise: a model whose texture layout is the prim's own grid
 // comes back vertex for vertex, each within half a colour step of its axis,
-// at each level the viewer builds from full-size grids.
+// at each level the viewer builds from full-size grids.  Most power-of-two
+// shapes give grids that divide the map at every level; a few (128x64,
+// 16x128) give grids such as 46 x 22 that fall between pixels, where the
+// highest level is the one that comes back, the lower ones sharing its
+// pixels.
 TEST_F(bake_tool, sculpty_grid_comes_back_within_half_a_colour_step)
 {
     std::vector<grid_case> cases;
     for (sculpt_type type : {SCULPT_SPHERE, SCULPT_TORUS, SCULPT_PLANE, SCULPT_CYLINDER})
-        for (auto [w, h] : {std::pair{64, 64}, {128, 128}, {32, 128}, {256, 16}})
-            cases.push_back({type, w, h});
+        for (auto [w, h, every_level] : {std::tuple{64, 64, true},
+                                         {128, 128, true},
+                                         {32, 128, true},
+                                         {16, 256, true},
+                                         {256, 16, true},
+                                         {8, 128, true},
+                                         {128, 64, false},
+                                         {16, 128, false},
+                                         {512, 16, false}})
+            cases.push_back({type, w, h, every_level});
     for (const grid_case &c : cases) {
         SCOPED_TRACE(describe(c));
         const sculpt_grid_size grid = sculpt_level_size(c.width, c.height, SCULPT_HIGHEST_LEVEL);
@@ -113,6 +127,8 @@ TEST_F(bake_tool, sculpty_grid_comes_back_within_half_a_colour_step)
             options.type = c.type;
             options.level = level;
             const sculpt_mesh mesh = decode_sculpt_map(map, options);
+            if (level < SCULPT_HIGHEST_LEVEL && !c.every_level)
+                continue;
             ASSERT_EQ(grid.t % mesh.t_segments, 0);
             ASSERT_EQ(grid.s % mesh.s_segments, 0);
             for (int s = 0; s <= mesh.s_segments; ++s)
