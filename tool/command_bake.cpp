@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "json_text.h"
 #include "map_files.h"
+#include "map_previews.h"
 #include "tool_common.h"
 
 #include "pictures/preview_picture.h"
@@ -40,19 +41,6 @@ std::string default_output(const std::string &model)
     if (dot != std::string::npos && dot > 0)
         base.erase(dot);
     return base + ".tga";
-}
-
-// Beside the map, its extension replaced by .png; a map that is a PNG
-// itself keeps its name and gets "-preview" before the extension.
-std::string preview_name(const std::string &map)
-{
-    if (ends_with_png(map))
-        return map.substr(0, map.size() - 4) + "-preview.png";
-    const size_t slash = map.find_last_of('/');
-    const size_t dot = map.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
-        return map.substr(0, dot) + ".png";
-    return map + ".png";
 }
 
 std::string format(const char *pattern, double a, double b = 0, double c = 0)
@@ -149,7 +137,9 @@ int command_bake(int argc, char **argv)
                    "in all (default: 64x64)");
     app.add_option("--subdiv", subdiv, "Subdivide every mesh object N levels before baking")
         ->check(CLI::Range(0, 16));
-    app.add_flag("--preview", preview, "Also write a picture of each prim beside its map");
+    app.add_flag("--preview", preview,
+                 "Also write a picture of each prim beside its map (MAP's name with .png, or\n-preview.png "
+                 "for a .png map); never over a map");
     app.add_flag("--json", json, "Print the results as JSON");
     add_plugin_option(app, plugin_path);  // accepted like everywhere; a bake needs no plug-in
     const int parsed = parse_arguments(app, argc, argv);
@@ -228,7 +218,13 @@ int command_bake(int argc, char **argv)
             sculpt_options options;
             options.type = request.type;
             preview_result shown;
-            const std::string picture = preview_name(result.file);
+            const std::string picture = picture_name(result.file);
+            if (picture_would_replace_map(picture, files)) {
+                std::fprintf(stderr, "qelmprims: %s\n", picture_over_map_text(picture).c_str());
+                status = EXIT_FAILED;
+                baked.push_back(result);
+                continue;
+            }
             const sculpt_vec3 size = {float(result.prim.size.x), float(result.prim.size.y),
                                       float(result.prim.size.z)};
             if (!preview_sculpt_map(result.file, options, &shown, &error)

@@ -40,7 +40,9 @@ int command_preview(int argc, char **argv)
     app.add_flag("--invert", options.invert, "The prim's Inside Out box is ticked");
     app.add_option("--lod", options.level, "Level of detail, 0 (lowest) to 3 (highest, the default)")
         ->check(CLI::Range(0, 3));
-    app.add_option("-o,--output", output, "The file to write, .png or .obj (default: MAP's name with .png)");
+    app.add_option("-o,--output", output,
+                   "The file to write, .png or .obj (default: MAP's name with .png, or with "
+                   "-preview.png for a .png map)");
     add_plugin_option(app, plugin_path);  // accepted like everywhere; a preview needs no plug-in
     const int parsed = parse_arguments(app, argc, argv);
     if (parsed >= 0)
@@ -51,6 +53,14 @@ int command_preview(int argc, char **argv)
     const bool as_obj = ends_with(output, ".obj");
     if (!as_obj && !ends_with(output, ".png")) {
         std::fprintf(stderr, "qelmprims: cannot tell what to write to '%s': name it .png or .obj\n",
+                     output.c_str());
+        return EXIT_USAGE;
+    }
+
+    if (picture_would_replace_map(output, {map})) {
+        std::fprintf(stderr,
+                     "qelmprims: not writing '%s': a sculpt map is there, which it would replace (choose "
+                     "another name with -o)\n",
                      output.c_str());
         return EXIT_USAGE;
     }

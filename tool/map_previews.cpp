@@ -1,12 +1,16 @@
 #include "map_previews.h"
 
 #include "pictures/preview_picture.h"
+#include "pictures/render_picture.h"
 #include "printable.h"
+#include "sculpt/sculpt_image.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -44,9 +48,32 @@ std::string picture_name(const std::string &map)
 {
     const size_t slash = map.find_last_of('/');
     const size_t dot = map.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
-        return map.substr(0, dot) + ".png";
-    return map + ".png";
+    if (dot == std::string::npos || (slash != std::string::npos && dot <= slash + 1))
+        return map + ".png";
+    std::string extension = map.substr(dot);
+    for (char &c : extension)
+        c = char(std::tolower((unsigned char)c));
+    return map.substr(0, dot) + (extension == ".png" ? "-preview.png" : ".png");
+}
+
+bool picture_would_replace_map(const std::string &picture, const std::vector<std::string> &maps)
+{
+    std::error_code ignored;
+    for (const std::string &map : maps)
+        if (picture == map || std::filesystem::equivalent(picture, map, ignored))
+            return true;
+    if (!std::filesystem::exists(picture, ignored))
+        return false;
+    sculpt_image image;
+    std::string error;
+    return read_sculpt_image(picture, &image, &error) && image.width != SCULPT_PICTURE_WIDTH;
+}
+
+std::string picture_over_map_text(const std::string &picture)
+{
+    return "not writing the picture '" + picture
+           + "': a sculpt map is there, which it would replace (move that map away, or name the map "
+             "otherwise)";
 }
 
 map_snapshot snapshot_maps(const std::string &chosen)
@@ -74,8 +101,9 @@ std::vector<std::string> maps_written_since(const map_snapshot &before)
     return written;  // std::map keeps the names sorted
 }
 
-// MAP.png, unless a file of the run has that name (a map named .png): then
-// MAP-preview.png, or MAP-preview-2.png, ... until the name is no map's.
+// The picture's name (see picture_name), unless a file of the run has that
+// name: then with "-preview" before ".png", or "-preview-2", ... until the
+// name is no map's.
 std::string unique_picture_name(const std::string &map, const std::vector<std::string> &maps)
 {
     const std::string plain = picture_name(map);
@@ -105,6 +133,11 @@ bool write_map_previews(const std::vector<std::string> &maps, sculpt_type type)
         preview_result result;
         std::string error;
         const std::string png = unique_picture_name(map, maps);
+        if (picture_would_replace_map(png, maps)) {
+            std::fprintf(stderr, "qelmprims: %s\n", printable(picture_over_map_text(png)).c_str());
+            all = false;
+            continue;
+        }
         if (!preview_sculpt_map(map, options, &result, &error)
             || !write_preview_png(result, map, options, {1, 1, 1}, png, &error)) {
             std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());

@@ -26,14 +26,25 @@ map_snapshot snapshot_maps(const std::string &chosen);
 // The maps written since `before`, as paths, sorted by name.
 std::vector<std::string> maps_written_since(const map_snapshot &before);
 
-// MAP's name with its extension replaced by .png (added when it has none),
-// in the same folder.
+// The picture's name for MAP, in the same folder: MAP's name with its
+// extension replaced by .png (added when it has none), or, for a map that
+// is a PNG itself, "-preview.png" in place of ".png".
 std::string picture_name(const std::string &map);
 
-// Writes MAP.png beside each map (its extension replaced; MAP-preview.png
-// when that is the name of one of `maps`, so no map is ever written over),
-// as the viewer would show it with `type` stitching in a unit prim, and
-// prints each name.  The export has warned about refused maps already.
+// Whether writing a picture to `picture` would replace a sculpt map: it
+// names one of `maps` (or the same file), or the file already there reads
+// as a sculpt map (a Targa, or a PNG that is not one of the tool's own
+// pictures, which are all SCULPT_PICTURE_WIDTH wide).  A picture is never
+// written over a map: the map is what the user uploads.
+bool picture_would_replace_map(const std::string &picture, const std::vector<std::string> &maps);
+// The message for that, naming the picture.
+std::string picture_over_map_text(const std::string &picture);
+
+// Writes the picture beside each map (see picture_name; MAP-preview.png
+// when that is the name of one of `maps`), as the viewer would show it with
+// `type` stitching in a unit prim, and prints each name; a picture that
+// would replace a map is not written.  The export has warned about refused
+// maps already.
 // Returns false when a picture could not be written; it goes on with the
 // rest and says why on standard error.
 bool write_map_previews(const std::vector<std::string> &maps, sculpt_type type);

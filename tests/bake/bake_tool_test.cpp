@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <tuple>
@@ -315,6 +316,57 @@ TEST_F(bake_tool, json_is_valid_whatever_bytes_the_names_hold)
         EXPECT_TRUE(valid_utf8(checked.out)) << checked.out;
         EXPECT_NE(checked.out.find("{\"object\": \"" + c.json + "\", "), std::string::npos) << checked.out;
     }
+}
+
+// A picture goes beside its map (MAP.png, or MAP-preview.png for a PNG
+// map) and replaces an earlier picture, but never a sculpt map: not the map
+// it shows, not one baked before as a PNG under the picture's name, with
+// bake, export or preview alike.
+TEST_F(bake_tool, preview_pictures_never_replace_a_map)
+{
+    write_fan_sphere(path("ball.obj"), 16, 8, 1);
+    // Twice: the second run replaces its own picture.
+    for (int round = 0; round < 2; ++round) {
+        const tool_result r = bake(
+            {path("ball.obj"), "-o", path("ball.png"), "--preview", "--type", "torus"});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("wrote " + path("ball-preview.png")), std::string::npos) << r.out;
+    }
+    const std::vector<unsigned char> png_map = read_bytes(path("ball.png"));
+    auto map_kept = [&] { return read_bytes(path("ball.png")) == png_map; };
+    sculpt_image picture;
+    std::string error;
+    ASSERT_TRUE(read_sculpt_image(path("ball-preview.png"), &picture, &error)) << error;
+    EXPECT_GT(picture.width, 512);
+
+    // A Targa bake's picture would be ball.png: the PNG map stays.
+    const tool_result tga = bake({path("ball.obj"), "-o", path("ball.tga"), "--preview"});
+    EXPECT_EQ(tga.status, 1) << tga.out << tga.err;
+    EXPECT_NE(tga.err.find("not writing the picture '" + path("ball.png") + "': a sculpt map is there"),
+              std::string::npos)
+        << tga.err;
+    EXPECT_TRUE(std::filesystem::exists(path("ball.tga")));
+    EXPECT_TRUE(map_kept());
+
+    // So does export's, and preview's own, by default or by -o.
+    const tool_result exported = run_tool(
+        {"export", path("ball.obj"), "-o", path("ball.tga"), "--preview", "--plugin", QELMPRIMS_PLUGIN_PATH},
+        dir.string());
+    EXPECT_EQ(exported.status, 1) << exported.out << exported.err;
+    EXPECT_NE(exported.err.find("a sculpt map is there"), std::string::npos) << exported.err;
+    EXPECT_TRUE(map_kept());
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"preview", path("ball.tga")},
+                                                 {"preview", path("ball.png"), "-o", path("ball.png")},
+                                                 {"preview", path("ball.tga"), "-o", path("./ball.png")}}) {
+        const tool_result r = run_tool(args, dir.string());
+        EXPECT_EQ(r.status, 2) << args[2] << r.out << r.err;
+        EXPECT_NE(r.err.find("a sculpt map is there"), std::string::npos) << r.err;
+        EXPECT_TRUE(map_kept());
+    }
+    const tool_result own = run_tool({"preview", path("ball.png")}, dir.string());
+    EXPECT_EQ(own.status, 0) << own.err;
+    EXPECT_NE(own.out.find("wrote " + path("ball-preview.png")), std::string::npos) << own.out;
+    EXPECT_TRUE(map_kept());
 }
 
 TEST_F(bake_tool, object_without_texture_layout_fails_and_says_so)

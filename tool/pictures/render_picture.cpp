@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int PANEL = 320;
+static_assert(2 * PANEL + 30 == SCULPT_PICTURE_WIDTH, "the picture is two panels and its margins wide");
 constexpr int LINE = 18;
 
 const rgb BACKGROUND = {38, 40, 46};
@@ -163,7 +164,7 @@ canvas render_sculpt_picture(const sculpt_mesh &mesh, sculpt_vec3 size, const pi
 {
     const int legend_lines = int(legend.lines.size()) + (legend.warning.empty() ? 0 : 1) + 1;
     const int legend_height = 12 + LINE * legend_lines;
-    canvas picture(2 * PANEL + 30, 2 * PANEL + 30 + legend_height, BACKGROUND);
+    canvas picture(SCULPT_PICTURE_WIDTH, 2 * PANEL + 30 + legend_height, BACKGROUND);
 
     const vec3 box = {size.x, size.y, size.z};
     const vec3 half = 0.5 * box;
