@@ -186,6 +186,38 @@ TEST_F(bake_tool, fan_poles_leave_no_black_pixel_and_stay_close)
     EXPECT_EQ(pole[2], 0);
 }
 
+// Each axis over its own extent: a flat sheet (z = 0) spans red and blue
+// fully, takes 128 in green, and its prim is at least 0.01 on that side,
+// centred on the box: (-cx, cz, cy).
+TEST_F(bake_tool, an_axis_without_extent_takes_the_middle_value)
+{
+    {
+        std::ofstream out(path("flat.obj"));
+        out << "o flat\nv 1 2 0\nv 3 2 0\nv 3 3 0\nv 1 3 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 "
+               "4/4\n";
+    }
+    const tool_result r = bake({path("flat.obj"), "-o", path("flat.tga"), "--type", "plane", "--json"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<json_object> objects = json_objects(r.out);
+    ASSERT_EQ(objects.size(), 1u) << r.out;
+    EXPECT_EQ(objects[0].triple("size"), (std::vector<double>{2, 0.01, 1})) << r.out;
+    EXPECT_EQ(objects[0].triple("position"), (std::vector<double>{-2, 0, 2.5})) << r.out;
+    sculpt_image map;
+    std::string error;
+    ASSERT_TRUE(read_sculpt_image(path("flat.tga"), &map, &error)) << error;
+    int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+    for (size_t i = 0; i < map.rgb.size(); ++i) {
+        low[i % 3] = std::min(low[i % 3], int(map.rgb[i]));
+        high[i % 3] = std::max(high[i % 3], int(map.rgb[i]));
+    }
+    EXPECT_EQ(low[0], 0);
+    EXPECT_EQ(high[0], 255);
+    EXPECT_EQ(low[1], 128);
+    EXPECT_EQ(high[1], 128);
+    EXPECT_EQ(low[2], 0);
+    EXPECT_EQ(high[2], 255);
+}
+
 TEST_F(bake_tool, targa_and_png_hold_the_same_map)
 {
     write_fan_sphere(path("ball.obj"), 16, 8, 1);
