@@ -6,6 +6,7 @@
 #include "json_text.h"
 #include "map_files.h"
 #include "map_previews.h"
+#include "printable.h"
 #include "tool_common.h"
 
 #include "pictures/preview_picture.h"
@@ -220,7 +221,7 @@ int command_bake(int argc, char **argv)
             preview_result shown;
             const std::string picture = picture_name(result.file);
             if (picture_would_replace_map(picture, files)) {
-                std::fprintf(stderr, "qelmprims: %s\n", picture_over_map_text(picture).c_str());
+                std::fprintf(stderr, "qelmprims: %s\n", printable(picture_over_map_text(picture)).c_str());
                 status = EXIT_FAILED;
                 baked.push_back(result);
                 continue;
