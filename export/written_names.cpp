@@ -50,7 +50,7 @@ bool written_names_add(written_names *names, const char *name)
     const size_t size = strlen(name) + 1;
     if (names->capacity - names->used < size) {
         // Doubling keeps the copying linear in all the names together.
-        size_t capacity = names->capacity ? names->capacity : FIRST_CAPACITY;
+        size_t capacity = names->capacity ? names->capacity : (size_t)FIRST_CAPACITY;
         while (capacity - names->used < size) {
             if (capacity > (size_t)-1 / 2)
                 return false;

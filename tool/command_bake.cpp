@@ -91,7 +91,8 @@ void print_table(const std::vector<baked_object> &objects, sculpt_type type)
         const baked_object &o = objects[i];
         const map_assessment &a = o.assessment;
         const point3 s = o.prim.size, p = o.prim.position;
-        rows.push_back({std::to_string(i + 1), o.named && !o.name.empty() ? o.name : "(unnamed)", o.file,
+        rows.push_back({std::to_string(i + 1),
+                        o.named && !o.name.empty() ? printable(o.name, 100) : "(unnamed)", printable(o.file),
                         sculpt_type_name(type), format("%.6g x %.6g x %.6g", s.x, s.y, s.z),
                         format("%.6g, %.6g, %.6g", p.x, p.y, p.z), a.viewer.refused ? "refused" : "accepted",
                         a.measured ? format("%.2f%%", a.largest_percent) : "-",
@@ -177,7 +178,7 @@ int command_bake(int argc, char **argv)
     std::vector<std::string> files;
     std::string error;
     if (!map_file_names(objects, meshes.size() > 1, output, &files, &error)) {
-        std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
+        std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());
         host_scene_set(nullptr);
         return EXIT_USAGE;
     }
@@ -196,7 +197,7 @@ int command_bake(int argc, char **argv)
         baked_map map;
         if (!bake_sculpt_map(surface, request, &map, &error)) {
             std::fprintf(stderr, "qelmprims: cannot bake object %zu (%s): %s\n", i + 1,
-                         name && *name ? name : "unnamed", error.c_str());
+                         name && *name ? printable(name, 100).c_str() : "unnamed", printable(error).c_str());
             status = EXIT_FAILED;
             continue;
         }
@@ -205,7 +206,7 @@ int command_bake(int argc, char **argv)
         if (bytes.empty() || !write_map_file(result.file, bytes, &error)) {
             if (bytes.empty())
                 error = "cannot encode the map of object " + std::to_string(i + 1) + " as PNG";
-            std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
+            std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());
             status = EXIT_FAILED;
             continue;
         }
@@ -230,10 +231,10 @@ int command_bake(int argc, char **argv)
                                       float(result.prim.size.z)};
             if (!preview_sculpt_map(result.file, options, &shown, &error)
                 || !write_preview_png(shown, result.file, options, size, picture, &error)) {
-                std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
+                std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());
                 status = EXIT_FAILED;
             } else {
-                std::fprintf(json ? stderr : stdout, "wrote %s\n", picture.c_str());
+                std::fprintf(json ? stderr : stdout, "wrote %s\n", printable(picture).c_str());
             }
         }
         baked.push_back(result);
@@ -244,7 +245,7 @@ int command_bake(int argc, char **argv)
     else if (!baked.empty())
         print_table(baked, request.type);
     else if (objects.empty())
-        std::printf("%s has no mesh object to bake\n", model.c_str());
+        std::printf("%s has no mesh object to bake\n", printable(model).c_str());
     host_scene_set(nullptr);
     return status;
 }

@@ -175,11 +175,11 @@ struct file_case {
     std::vector<std::string> args;  // "@" stands for the directory
     bool as_nobody;
     int status;
-    std::vector<std::string> out, err;     // every line, in order
-    std::map<std::string, after> changed;  // entries that may differ afterwards
-    const char *fifo = nullptr;            // a FIFO there, read while the tool runs
-    std::vector<std::string> devices;      // device nodes elsewhere that must stay devices
-    const char *tmpdir = nullptr;          // TMPDIR for the tool, when set
+    std::vector<std::string> out, err;       // every line, in order
+    std::map<std::string, after> changed{};  // entries that may differ afterwards
+    const char *fifo = nullptr;              // a FIFO there, read while the tool runs
+    std::vector<std::string> devices{};      // device nodes elsewhere that must stay devices
+    const char *tmpdir = nullptr;            // TMPDIR for the tool, when set
 };
 
 std::string model_with(const std::string &dir, const std::vector<std::string> &names)

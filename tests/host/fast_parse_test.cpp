@@ -85,8 +85,9 @@ TEST(FastParse, OnlyWholeLinesOfPlainNumbersAreTaken)
     // general path then takes the word).
     for (const char *word : {"1.", ".5", "-.5", "1.5e3", "1E-5", "00.5", "-16777217.0"}) {
         float fast;
-        if (fast_parse::floats(word, &fast, 1))
+        if (fast_parse::floats(word, &fast, 1)) {
             EXPECT_EQ(bits_of(fast), bits_of(std::strtof(word, nullptr))) << word;
+        }
     }
     float out[3];
     for (const char *line : {"+1", "1.5x", "1..5", "-", "1 2", "1e", "0x10", "nan", "inf", "1e39"})

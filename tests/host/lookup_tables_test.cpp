@@ -115,8 +115,9 @@ TYPED_TEST(hash_table_test, AgreesWithAMultimapThroughGrowthAndErasure)
         ASSERT_EQ(values_at(table, k), expected) << "key " << k;
         auto *found = table.find(k);
         ASSERT_EQ(found != nullptr, !expected.empty()) << "key " << k;
-        if (found)
+        if (found) {
             EXPECT_EQ(found->key, k);
+        }
     }
 }
 
