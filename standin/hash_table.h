@@ -131,6 +131,18 @@ public:
                 }
         return false;
     }
+    // Asks the cache for the bucket where `k` lives, ahead of a lookup, an
+    // insertion or an erasure of it: a walk over many keys then has several
+    // misses under way at once instead of one after another.
+    void prefetch(const key &k) const
+    {
+#if defined(__GNUC__)
+        if (!buckets_.empty())
+            __builtin_prefetch(&buckets_[home(k, hash_of(k))], 1);
+#else
+        (void)k;
+#endif
+    }
     // Calls f(entry) for every entry, in no particular order.
     template <typename F>
     void for_all(F f) const
@@ -140,7 +152,10 @@ public:
                 if (is_live(buckets_[n], i))
                     f(buckets_[n].slot[i]);
     }
-    size_t size() const { return live_; }
+    size_t size() const
+    {
+        return live_;
+    }
 
 private:
     static constexpr uint32_t LIVE = uint32_t(1) << 31, DEAD = 1;
@@ -188,16 +203,31 @@ private:
         else
             return (void)h, !Policy::vacant(b.slot[i]);
     }
-    static uint32_t hash_of(const key &k) { return Policy::hash(k) | LIVE; }
+    static uint32_t hash_of(const key &k)
+    {
+        return Policy::hash(k) | LIVE;
+    }
     static uint64_t mix(uint64_t h)
     {
         h *= 0x9E3779B97F4A7C15ull;
         return h ^ (h >> 31);
     }
-    size_t mask() const { return buckets_.size() - 1; }
-    size_t home(const key &k, uint32_t h) const { return Policy::home(k, h & ~LIVE) & mask(); }
-    size_t spill(uint32_t h) const { return static_cast<size_t>(mix(h)) & mask(); }
-    size_t next(size_t n) const { return (n + 1) & mask(); }
+    size_t mask() const
+    {
+        return buckets_.size() - 1;
+    }
+    size_t home(const key &k, uint32_t h) const
+    {
+        return Policy::home(k, h & ~LIVE) & mask();
+    }
+    size_t spill(uint32_t h) const
+    {
+        return static_cast<size_t>(mix(h)) & mask();
+    }
+    size_t next(size_t n) const
+    {
+        return (n + 1) & mask();
+    }
     // Buckets for `slots` slots: a power of two, so that a bucket index is
     // a mask of a hash, and at least the policy's first size.
     static size_t buckets_for(size_t slots)

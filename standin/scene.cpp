@@ -345,6 +345,12 @@ void scene_remove_surface(ac_object *object, ac_surface *surface)
     scene_object_changed(object);
 }
 
+void scene_prefetch_vertex_place(ac_object *object, const ac_vertex *vertex)
+{
+    if (object && vertex)
+        object->vertex_at.prefetch(key_of(vertex->x, vertex->y, vertex->z));
+}
+
 void scene_remove_vertex(ac_object *object, ac_vertex *vertex)
 {
     if (!object || !vertex || host_of(vertex)->owner != object)

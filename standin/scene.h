@@ -59,7 +59,8 @@ struct host_surface {
     ac_surface pub;
     unsigned flags = 0;  // SURF flags: type, smooth, two-sided
     // Scratch for a pass over many surfaces that needs a number for each
-    // (undo.cpp): zero outside such a pass.  It fills what was padding.
+    // (undo.cpp), left behind when the pass ends: trusted only when the
+    // pass's own list confirms it.  It fills what was padding.
     uint32_t mark = 0;
     ac_object *owner = nullptr;      // null while not in an object
     ac_list *last_corner = nullptr;  // tail of pub.vertices, for appending
@@ -202,6 +203,9 @@ void scene_defer_position_index(ac_object *object);
 position_index &scene_vertices_by_position(ac_object *object);
 // Moves a vertex, keeping its object's position index in step.
 void scene_move_vertex(ac_object *object, ac_vertex *vertex, float x, float y, float z);
+// Asks the cache for what adding or taking out `vertex` will read in the
+// object's position index, ahead of a walk over many vertices.
+void scene_prefetch_vertex_place(ac_object *object, const ac_vertex *vertex);
 // Takes a vertex out of its object (undo of an added vertex).
 void scene_remove_vertex(ac_object *object, ac_vertex *vertex);
 // Newell's method, normalised; zero for a degenerate surface.

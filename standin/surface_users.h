@@ -44,13 +44,24 @@ public:
             grow();
         data()[size_++] = s;
     }
-    // Keeps the order of the others.
+    // Keeps the order of the others.  A list on the heap that has shrunk
+    // to half of what the record holds moves back into it: a vertex whose
+    // users rose for a while (an extrusion adds walls before it takes out
+    // what they replace) would otherwise cost a second cache miss on every
+    // later visit.  Half, so that a count going up and down by one near
+    // the limit does not allocate and free each time.
     void erase_at(size_t i)
     {
         assert(i < size_);
         ac_surface **d = data();
         std::memmove(d + i, d + i + 1, (size_ - i - 1) * sizeof *d);
         --size_;
+        if (on_heap() && size_ <= INLINE / 2) {
+            ac_surface **heap = heap_;
+            std::memcpy(inline_, heap, size_ * sizeof *heap);
+            std::free(heap);
+            capacity_ = INLINE;
+        }
     }
 
 private:

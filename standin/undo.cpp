@@ -14,7 +14,6 @@
 #include <stdexcept>
 #include <typeinfo>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 // The bookkeeping behind each history entry.
@@ -37,14 +36,16 @@ struct ac_geometry_record {
     // What the change looked like once made, taken at the first undo:
     // the history is linear, so the scene then is the scene the change left.
     // Both lists of places are in an order in which a surface's `before`,
-    // when it is one of them, comes first, so they go back in that order.
+    // when it is one of them, comes first, so they go back in that order:
+    // the removed ones as worked out from where they stood, the added ones
+    // as they were taken out, the newest first, each after its neighbour
+    // of that moment.
     bool captured = false;
     bool selection_after_taken = false;  // by add_undoable, once execute ran
     std::vector<ac_surface *> selection_after;
     std::vector<surface_place> added_places;
     std::vector<surface_place> removed_places;
     std::vector<std::pair<ac_vertex *, ac_object *>> added_vertices;  // in the order made
-    std::vector<ac_object *> touched;                                 // objects whose normals change
 
     bool undone = false;
 };
@@ -76,60 +77,32 @@ history_state &state()
     return *s;
 }
 
-// Surfaces to their index in a list, in one table of plain entries: the
-// lists run to hundreds of thousands, and a node per entry would cost an
-// allocation and a cache miss each.
-class surface_index {
-public:
-    explicit surface_index(size_t count) { table_.reserve(count); }
-    void add(ac_surface *s, size_t index) { table_.find_or_insert(s, entry{s, index}).index = index; }
-    // The index of `s`, or -1 when it is not there.
-    long long at(ac_surface *s) const
-    {
-        const entry *e = table_.find(s);
-        return e ? static_cast<long long>(e->index) : -1;
-    }
-
-private:
-    struct entry {
-        ac_surface *surface;
-        size_t index;
-    };
-    struct policy {
-        using key = ac_surface *;
-        using entry = surface_index::entry;
-        static uint32_t hash(ac_surface *s)
-        {
-            const uint64_t h = reinterpret_cast<uintptr_t>(s) * 0x9E3779B97F4A7C15ull;
-            return static_cast<uint32_t>((h ^ (h >> 29)) >> 16);
-        }
-        static size_t home(ac_surface *, uint32_t h) { return h; }
-        static bool matches(const entry &e, ac_surface *s) { return e.surface == s; }
-        static ac_surface *key_of(const entry &e) { return e.surface; }
-        static void prefetch(const entry &) {}
-        static constexpr size_t first_buckets = 4;
-        static constexpr bool tagged = true;
-    };
-    hash_table<policy> table_;
-};
-
-// The places reordered so that any `before` that is itself among them
-// comes earlier: inserting them in that order, each finds its neighbour.
-// Worked out once per entry, so undo and redo need no lookups.
-//
-// Each surface's index is marked in the surface itself, which the pass
-// reads in the order the surfaces were made, rather than in a table that
-// each lookup would hit at random.
-std::vector<surface_place> in_insertion_order(const std::vector<surface_place> &places)
+// Each surface's index among `places` is marked in the surface itself,
+// which a pass reads in the order the surfaces were made, rather than in a
+// table that each lookup would hit at random.  A mark is left behind when
+// the pass ends (clearing it would be one more read of every record) and
+// is trusted only when the place it points to names the surface.
+void mark_places(const std::vector<surface_place> &places)
 {
     if (places.size() >= UINT32_MAX)
         throw std::length_error("too many surfaces in one change");
     for (size_t i = 0; i < places.size(); ++i)
         host_of(places[i].surface)->mark = static_cast<uint32_t>(i + 1);
-    auto index_of = [&](ac_surface *s) -> long long {
-        const uint32_t mark = host_of(s)->mark;
-        return mark && places[mark - 1].surface == s ? static_cast<long long>(mark - 1) : -1;
-    };
+}
+
+long long marked_index(const std::vector<surface_place> &places, ac_surface *s)
+{
+    const uint32_t mark = host_of(s)->mark;
+    return mark && mark <= places.size() && places[mark - 1].surface == s ? static_cast<long long>(mark - 1)
+                                                                          : -1;
+}
+
+// The places reordered so that any `before` that is itself among them
+// comes earlier: inserting them in that order, each finds its neighbour.
+// Worked out once per entry, so undo and redo need no lookups.
+std::vector<surface_place> in_insertion_order(const std::vector<surface_place> &places)
+{
+    mark_places(places);
     std::vector<bool> taken(places.size(), false);
     std::vector<size_t> chain;
     std::vector<surface_place> ordered;
@@ -140,7 +113,7 @@ std::vector<surface_place> in_insertion_order(const std::vector<surface_place> &
         for (size_t at = i; !taken[at];) {
             chain.push_back(at);
             taken[at] = true;
-            const long long before = places[at].before ? index_of(places[at].before) : -1;
+            const long long before = places[at].before ? marked_index(places, places[at].before) : -1;
             if (before < 0)
                 break;
             at = static_cast<size_t>(before);
@@ -149,21 +122,38 @@ std::vector<surface_place> in_insertion_order(const std::vector<surface_place> &
             ordered.push_back(places[*c]);
         chain.clear();
     }
-    for (const surface_place &p : places)
-        host_of(p.surface)->mark = 0;
     return ordered;
 }
 
-void put_in_places(const std::vector<surface_place> &places)
+// How many vertices ahead a walk over the added vertices asks for their
+// places in the position index: far enough for the miss to be over when
+// the vertex's turn comes, near enough for the line to be still there.
+enum {
+    PREFETCH_AHEAD = 8
+};
+
+template <typename T>
+std::vector<T *> items_of(ac_list *list)
 {
-    for (const surface_place &p : places)
-        scene_insert_surface_after(p.object, p.surface, p.before);
+    std::vector<T *> items;
+    items.reserve(static_cast<size_t>(list_count(list)));
+    for (ac_list *n = list; n; n = n->next)
+        items.push_back(static_cast<T *>(n->item));
+    return items;
 }
 
-void calc_normals(const std::vector<ac_object *> &objects)
+// The surfaces come back into the scene, each with its normal worked out
+// again while its corners are at hand.  Those normals are the only ones
+// that can be out of date: a surface's normal follows from its corners'
+// positions alone, neither undo nor redo moves a vertex, and the surfaces
+// that stay are as the change (or the last redo) left them.  So the work
+// follows the size of the change, not that of the objects it touched.
+void put_in_places(const std::vector<surface_place> &places)
 {
-    for (ac_object *o : objects)
-        object_calc_normals_force(o);
+    for (const surface_place &p : places) {
+        scene_insert_surface_after(p.object, p.surface, p.before);
+        scene_calc_surface_normal(p.surface);
+    }
 }
 
 void select_only(const std::vector<ac_surface *> &surfaces)
@@ -171,12 +161,6 @@ void select_only(const std::vector<ac_surface *> &surfaces)
     clear_selection();
     for (ac_surface *s : surfaces)
         selection_add(s);
-}
-
-void note_object(std::vector<ac_object *> &objects, std::unordered_set<ac_object *> &seen, ac_object *o)
-{
-    if (o && seen.insert(o).second)
-        objects.push_back(o);
 }
 
 }  // namespace
@@ -254,51 +238,62 @@ void UndoableModifyGeometry::undo()
     if (!added_vertices && !added_surfaces && !removed_surfaces)
         return;
 
+    // The reverse of the change: what was added comes out, the newest
+    // first, then what was removed goes back.  No removed surface stands
+    // after an added one, so each finds its place; and a vertex's users
+    // come out the same in either order (those that stay keep their order,
+    // those that come back follow them), while this one never gives a
+    // vertex more users than it has before or after.
     if (!r.captured) {
         r.captured = true;
-        std::unordered_set<ac_object *> seen;
         if (!r.selection_after_taken)
             r.selection_after = selection_surfaces();
-        std::vector<surface_place> added;
-        added.reserve(static_cast<size_t>(list_count(added_surfaces)));
-        for (ac_list *n = added_surfaces; n; n = n->next) {
-            ac_surface *s = static_cast<ac_surface *>(n->item);
+        // Each added surface notes where it stands as it comes out, the
+        // newest first, so its neighbour then is the one it must find when
+        // the oldest go back first: redo needs no reordering, and each
+        // record is read once.
+        const std::vector<ac_surface *> added = items_of<ac_surface>(added_surfaces);
+        r.added_places.resize(added.size());
+        for (size_t i = added.size(); i-- > 0;) {
+            ac_surface *s = added[i];
             ac_object *o = host_of(s)->owner;
-            added.push_back({s, o, scene_surface_before(o, s)});
-            note_object(r.touched, seen, o);
+            r.added_places[i] = {s, o, scene_surface_before(o, s)};
+            object_remove_surface(o, s);
         }
-        r.added_places = in_insertion_order(added);
-        r.added_vertices.reserve(static_cast<size_t>(list_count(added_vertices)));
-        for (ac_list *n = added_vertices; n; n = n->next) {
-            ac_vertex *v = static_cast<ac_vertex *>(n->item);
-            r.added_vertices.push_back({v, host_of(v)->owner});
+        const std::vector<ac_vertex *> vertices = items_of<ac_vertex>(added_vertices);
+        r.added_vertices.resize(vertices.size());
+        for (size_t i = vertices.size(); i-- > 0;) {
+            if (i >= PREFETCH_AHEAD)
+                scene_prefetch_vertex_place(host_of(vertices[i - PREFETCH_AHEAD])->owner,
+                                            vertices[i - PREFETCH_AHEAD]);
+            ac_vertex *v = vertices[i];
+            r.added_vertices[i] = {v, host_of(v)->owner};
+            scene_remove_vertex(host_of(v)->owner, v);
         }
-        surface_index was(r.selected_places.size());
-        for (size_t i = 0; i < r.selected_places.size(); ++i)
-            was.add(r.selected_places[i].surface, i);
+        mark_places(r.selected_places);
         std::vector<surface_place> removed;
         removed.reserve(static_cast<size_t>(list_count(removed_surfaces)));
         for (ac_list *n = removed_surfaces; n; n = n->next) {
-            const long long at = was.at(static_cast<ac_surface *>(n->item));
+            const long long at = marked_index(r.selected_places, static_cast<ac_surface *>(n->item));
             assert(at >= 0 && "a removed surface must have been selected when recorded");
             if (at < 0)
                 continue;
             removed.push_back(r.selected_places[static_cast<size_t>(at)]);
-            note_object(r.touched, seen, removed.back().object);
         }
         r.removed_places = in_insertion_order(removed);
         // The records themselves are no longer needed.
         r.selected_places = std::vector<surface_place>();
+    } else {
+        for (auto p = r.added_places.rbegin(); p != r.added_places.rend(); ++p)
+            object_remove_surface(p->object, p->surface);
+        for (size_t i = r.added_vertices.size(); i-- > 0;) {
+            if (i >= PREFETCH_AHEAD)
+                scene_prefetch_vertex_place(r.added_vertices[i - PREFETCH_AHEAD].second,
+                                            r.added_vertices[i - PREFETCH_AHEAD].first);
+            scene_remove_vertex(r.added_vertices[i].second, r.added_vertices[i].first);
+        }
     }
-
-    // The reverse of the change: what was removed goes back first, then
-    // what was added comes out, the newest first.
     put_in_places(r.removed_places);
-    for (auto p = r.added_places.rbegin(); p != r.added_places.rend(); ++p)
-        object_remove_surface(p->object, p->surface);
-    for (auto v = r.added_vertices.rbegin(); v != r.added_vertices.rend(); ++v)
-        scene_remove_vertex(v->second, v->first);
-    calc_normals(r.touched);
     if (r.recorded)
         select_only(r.selection_before);
     redraw_all();
@@ -315,12 +310,17 @@ void UndoableModifyGeometry::redo()
 
     // Vertices went to the heads of their objects one by one, the last
     // first; putting them back in the order made gives the same chains.
-    for (const auto &v : r.added_vertices)
-        object_add_vertex_head(v.second, v.first);
-    put_in_places(r.added_places);
+    // As in undo, what goes comes out first: no added surface stands after
+    // a removed one.
     for (const surface_place &p : r.removed_places)
         object_remove_surface(p.object, p.surface);
-    calc_normals(r.touched);
+    for (size_t i = 0; i < r.added_vertices.size(); ++i) {
+        if (i + PREFETCH_AHEAD < r.added_vertices.size())
+            scene_prefetch_vertex_place(r.added_vertices[i + PREFETCH_AHEAD].second,
+                                        r.added_vertices[i + PREFETCH_AHEAD].first);
+        object_add_vertex_head(r.added_vertices[i].second, r.added_vertices[i].first);
+    }
+    put_in_places(r.added_places);
     select_only(r.selection_after);
     redraw_all();
 }

@@ -1,5 +1,6 @@
 // The list of surfaces that use one vertex: six in the vertex record itself,
-// more on the heap, in the order they came.
+// more on the heap, in the order they came, back in the record once they
+// are down to three.
 #include "standin/surface_users.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,30 @@ TEST(surface_users, erasing_keeps_the_order_of_the_others)
             users.erase_at(users.size() - 1);
         users.push_back(&surfaces[99]);
         EXPECT_EQ(contents(users), std::vector<ac_surface *>{&surfaces[99]});
+    }
+}
+
+// A vertex whose users rise past the record and fall again (walls added
+// before the surfaces they replace come out, then undone and redone):
+// the list moves to the heap and back as often as that happens, and its
+// contents stay right throughout.
+TEST(surface_users, moves_back_into_the_record_and_out_again)
+{
+    surface_users users;
+    std::vector<ac_surface *> expected;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        while (users.size() < 8) {
+            ac_surface *s = &surfaces[users.size() + 10 * size_t(round)];
+            users.push_back(s);
+            expected.push_back(s);
+            ASSERT_EQ(contents(users), expected);
+        }
+        while (users.size() > 2) {
+            users.erase_at(1);
+            expected.erase(expected.begin() + 1);
+            ASSERT_EQ(contents(users), expected);
+        }
     }
 }
 
