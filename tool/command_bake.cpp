@@ -147,6 +147,8 @@ int command_bake(int argc, char **argv)
     const int parsed = parse_arguments(app, argc, argv);
     if (parsed >= 0)
         return parsed;
+    if (empty_output_given(app, output))
+        return EXIT_USAGE;
 
     bake_request request;
     parse_sculpt_type(type_name, &request.type);

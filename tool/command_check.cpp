@@ -15,7 +15,9 @@
 #include "sculpt/sculpt_area.h"
 #include "standin/standin.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +55,21 @@ struct scratch_folder {
             std::filesystem::remove_all(path, ignored);
     }
 };
+
+// A scale is a finite number above 0, written out whole ("2", "0.5",
+// "1e-3"): nan, inf and 0 would give prims of no size or of none at all.
+bool parse_scale(const std::string &text, double *scale)
+{
+    if (text.empty() || std::isspace((unsigned char)text[0]))
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || errno == ERANGE || !std::isfinite(value) || !(value > 0))
+        return false;
+    *scale = value;
+    return true;
+}
 
 std::string format(const char *pattern, double a, double b = 0, double c = 0)
 {
@@ -113,9 +130,10 @@ int command_check(int argc, char **argv)
     int subdiv = -1;
     app.add_option("--subdiv", subdiv, "Subdivide every mesh object N levels first, as export --subdiv does")
         ->check(CLI::Range(0, 16));
-    double scale = 1;
-    app.add_option("--scale", scale, "Multiply the model's units (taken as metres) by F for the prim sizes")
-        ->check(CLI::PositiveNumber);
+    std::string scale_text = "1";
+    app.add_option("--scale", scale_text,
+                   "Multiply the model's units (taken as metres) by F, a number above 0, for the prim "
+                   "sizes (default: 1)");
     bool baked = false, json = false;
     app.add_flag("--bake", baked, "Assess the maps bake makes instead of the exporter's");
     app.add_option("--size", size_text, "With --bake: the map size WxH, as bake takes it (default: 64x64)");
@@ -124,6 +142,17 @@ int command_check(int argc, char **argv)
     const int parsed = parse_arguments(app, argc, argv);
     if (parsed >= 0)
         return parsed;
+    double scale = 1;
+    if (!parse_scale(scale_text, &scale)) {
+        std::fprintf(stderr,
+                     "qelmprims: --scale %s is not a scale: give a finite number above 0, e.g. 0.01 or 100\n",
+                     printable(scale_text, 40).c_str());
+        return EXIT_USAGE;
+    }
+    if (!baked && app.count("--size") > 0) {
+        std::fprintf(stderr, "qelmprims: --size goes with --bake: the exporter's maps are always 64x64\n");
+        return EXIT_USAGE;
+    }
     const bool automatic = type_name == "auto";
     sculpt_type type = SCULPT_SPHERE;
     parse_sculpt_type(type_name, &type);

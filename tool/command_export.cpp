@@ -151,6 +151,8 @@ int command_export(int argc, char **argv)
     const int parsed = parse_arguments(app, argc, argv);
     if (parsed >= 0)
         return parsed;
+    if (empty_output_given(app, output))
+        return EXIT_USAGE;
     if (output.empty())
         output = default_output(model);
 

@@ -148,6 +148,8 @@ int command_extrude(int argc, char **argv)
     const int parsed = parse_arguments(app, argc, argv);
     if (parsed >= 0)
         return parsed;
+    if (empty_output_given(app, output))
+        return EXIT_USAGE;
     if (selections.empty() && material < 0) {
         std::fprintf(stderr,
                      "qelmprims extrude: nothing to select: give --select OBJECT:SURFACES or --material N\n");

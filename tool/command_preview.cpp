@@ -47,6 +47,8 @@ int command_preview(int argc, char **argv)
     const int parsed = parse_arguments(app, argc, argv);
     if (parsed >= 0)
         return parsed;
+    if (empty_output_given(app, output))
+        return EXIT_USAGE;
     parse_sculpt_type(type_name, &options.type);
     if (output.empty())
         output = picture_name(map);

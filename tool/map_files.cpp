@@ -1,4 +1,5 @@
 #include "map_files.h"
+#include "write_failure.h"
 
 #include "export/output_name.h"
 #include "export/replace_file.h"
@@ -35,6 +36,6 @@ bool write_map_file(const std::string &path, const std::vector<uint8_t> &bytes, 
 {
     if (replace_file(path.c_str(), bytes.data(), bytes.size()))
         return true;
-    *error = "cannot write '" + path + "': " + std::strerror(errno) + " (is the folder there and writable?)";
+    *error = write_failure_text("", path, errno);
     return false;
 }

@@ -1,6 +1,7 @@
 #include "obj_write.h"
 
 #include "export/replace_file.h"
+#include "write_failure.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,7 +37,7 @@ bool write_sculpt_obj(const sculpt_mesh &mesh, sculpt_vec3 size, const std::stri
                 + std::to_string(b) + " " + std::to_string(c) + "/" + std::to_string(c) + "\n";
     }
     if (!replace_file(path.c_str(), text.data(), text.size())) {
-        *error = "cannot write '" + path + "': " + std::strerror(errno);
+        *error = write_failure_text("", path, errno);
         return false;
     }
     return true;

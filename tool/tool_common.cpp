@@ -59,3 +59,12 @@ void set_subdivision_levels(ac_object *root, int levels)
     for (ac_object *object : host_mesh_objects(root))
         host_object_set_subdivision(object, levels);
 }
+
+bool empty_output_given(const CLI::App &app, const std::string &output)
+{
+    if (app.count("--output") == 0 || !output.empty())
+        return false;
+    std::fprintf(stderr, "qelmprims: -o was given an empty name, which names no file: give the file to "
+                         "write, or leave -o out for the default name\n");
+    return true;
+}

@@ -35,3 +35,7 @@ host_plugin *load_plugin(const std::string &path);
 
 // Sets the subdivision level of every mesh object in the tree.
 void set_subdivision_levels(ac_object *root, int levels);
+
+// Whether -o was given with an empty name (which names no file); says so on
+// standard error when it was.
+bool empty_output_given(const CLI::App &app, const std::string &output);

@@ -97,6 +97,39 @@ TEST_F(check_advice, prims_the_world_cannot_hold_are_warned_about)
     }
 }
 
+// Options that would otherwise be taken without a word: a scale that
+// gives no size (nan, infinity, 0, negative, past a double's range) and a
+// map size for the exporter's maps, which are always 64x64.
+TEST_F(check_advice, scales_of_no_size_and_a_size_without_bake_are_refused)
+{
+    write_fan_sphere(path("ball.obj"), 8, 4, 1);
+    struct {
+        std::vector<std::string> args;
+        const char *said;
+    } cases[] = {
+        {{"--scale", "nan"}, "--scale nan is not a scale: give a finite number above 0"},
+        {{"--scale", "inf"}, "--scale inf is not a scale"},
+        {{"--scale", "-inf"}, "--scale -inf is not a scale"},
+        {{"--scale", "0"}, "--scale 0 is not a scale"},
+        {{"--scale", "-2"}, "--scale -2 is not a scale"},
+        {{"--scale", "1e999"}, "--scale 1e999 is not a scale"},
+        {{"--scale", "2m"}, "--scale 2m is not a scale"},
+        {{"--scale", ""}, "--scale  is not a scale"},
+        {{"--size", "32x32"}, "--size goes with --bake"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {path("ball.obj")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const tool_result r = check(args);
+        EXPECT_EQ(r.status, 2) << c.said << r.out;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_LT(r.err.size(), 200u) << "a short message: " << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(check({path("ball.obj"), "--scale", "1e-3"}).status, 0);
+    EXPECT_EQ(check({path("ball.obj"), "--bake", "--size", "32x32"}).status, 0);
+}
+
 // Each object's prim goes to its own place, so a build of several prims
 // can be put back together: the exporter's prim is a cube from the box's
 // low corner, the bake's prim the box itself.

@@ -164,6 +164,8 @@ std::string black_map()
 }
 
 const std::string OLD_BYTES = "the user's own file, not a map\n";
+const char *const EMPTY_OUTPUT_TEXT = "qelmprims: -o was given an empty name, which names no file: give the "
+                                      "file to write, or leave -o out for the default name";
 
 // --- the table --------------------------------------------------------------
 
@@ -411,7 +413,8 @@ const file_case CASES[] = {
      {},
      {"qelmprims: warning: the viewer refuses this map (its area 0 is below 0.002) and shows a placeholder "
       "sphere; @/sphere.png shows it",
-      "qelmprims: cannot write the picture '@/sphere.png': Permission denied"}},
+      "qelmprims: cannot write the picture '@/sphere.png': Permission denied (the file is read-only: make "
+      "it writable or choose another name)"}},
 
     {"a_read_only_mesh_is_refused",
      [](const std::string &dir) {
@@ -425,7 +428,8 @@ const file_case CASES[] = {
      {},
      {"qelmprims: warning: the viewer refuses this map (its area 0 is below 0.002) and shows a placeholder "
       "sphere; @/sphere.obj shows it",
-      "qelmprims: cannot write '@/sphere.obj': Permission denied"}},
+      "qelmprims: cannot write '@/sphere.obj': Permission denied (the file is read-only: make it writable "
+      "or choose another name)"}},
 
     {"a_directory_as_the_target_is_left_alone",
      [](const std::string &dir) {
@@ -448,6 +452,103 @@ const file_case CASES[] = {
      {},
      {"Could not write to file @/missing/m.tga.", "Error exporting model.",
       "qelmprims: @/missing/m.tga: No such file or directory"}},
+
+    // A bake's write error gives the system's reason, and a hint only
+    // where the reason points to one.
+    {"a_bake_into_a_directory_is_left_alone",
+     [](const std::string &dir) {
+         one_square(dir);
+         make_dir(dir + "/taken.tga");
+         return std::string();
+     },
+     {"bake", "@/model.ac", "-o", "@/taken.tga"},
+     true,
+     EXIT_FAILED,
+     {},
+     {"qelmprims: cannot write '@/taken.tga': Is a directory (a folder has that name: give the name of a "
+      "file, e.g. with -o)"}},
+
+    {"a_bake_into_a_missing_directory_names_it",
+     one_square,
+     {"bake", "@/model.ac", "-o", "@/missing/m.tga"},
+     true,
+     EXIT_FAILED,
+     {},
+     {"qelmprims: cannot write '@/missing/m.tga': No such file or directory (the folder @/missing does not "
+      "exist: create it or choose another)"}},
+
+    {"a_bake_over_a_read_only_map_is_refused",
+     [](const std::string &dir) {
+         one_square(dir);
+         put(dir + "/m.tga", OLD_BYTES, 0444);
+         return std::string();
+     },
+     {"bake", "@/model.ac", "-o", "@/m.tga"},
+     true,
+     EXIT_FAILED,
+     {},
+     {"qelmprims: cannot write '@/m.tga': Permission denied (the file is read-only: make it writable or "
+      "choose another name)"}},
+
+    {"a_bake_into_a_folder_of_another_user_says_so",
+     [](const std::string &dir) {
+         one_square(dir);
+         if (!running_as_root())
+             return std::string("a folder nobody may not write to needs root to set up");
+         EXPECT_EQ(mkdir((dir + "/theirs").c_str(), 0755), 0);
+         return std::string();
+     },
+     {"bake", "@/model.ac", "-o", "@/theirs/m.tga"},
+     true,
+     EXIT_FAILED,
+     {},
+     {"qelmprims: cannot write '@/theirs/m.tga': Permission denied (you may not create files in @/theirs: "
+      "choose a folder of your own)"}},
+
+    {"a_bake_to_dev_full_gives_the_device_s_error_alone",
+     one_square,
+     {"bake", "@/model.ac", "-o", "/dev/full"},
+     true,
+     EXIT_FAILED,
+     {},
+     {"qelmprims: cannot write '/dev/full': No space left on device"},
+     {},
+     nullptr,
+     {"/dev/full"}},
+
+    // An empty name names no file: every command that takes -o refuses it
+    // rather than fall back to its default name.
+    {"an_empty_output_name_is_refused_by_export",
+     one_square,
+     {"export", "@/model.ac", "-o", ""},
+     true,
+     EXIT_USAGE,
+     {},
+     {EMPTY_OUTPUT_TEXT}},
+    {"an_empty_output_name_is_refused_by_bake",
+     one_square,
+     {"bake", "@/model.ac", "-o", ""},
+     true,
+     EXIT_USAGE,
+     {},
+     {EMPTY_OUTPUT_TEXT}},
+    {"an_empty_output_name_is_refused_by_extrude",
+     one_square,
+     {"extrude", "@/model.ac", "--select", "#0:0", "-o", ""},
+     true,
+     EXIT_USAGE,
+     {},
+     {EMPTY_OUTPUT_TEXT}},
+    {"an_empty_output_name_is_refused_by_preview",
+     [](const std::string &dir) {
+         put(dir + "/sphere.tga", black_map());
+         return std::string();
+     },
+     {"preview", "@/sphere.tga", "-o", ""},
+     true,
+     EXIT_USAGE,
+     {},
+     {EMPTY_OUTPUT_TEXT}},
 };
 
 const file_case MORE_CASES[] = {

@@ -1,6 +1,7 @@
 #include "canvas.h"
 
 #include "export/replace_file.h"
+#include "write_failure.h"
 
 #include <stb/stb_easy_font.h>
 #include <stb/stb_image_write.h>
@@ -80,7 +81,7 @@ bool write_png(const canvas &c, const std::string &path, std::string *error)
         return false;
     }
     if (!replace_file(path.c_str(), bytes.data(), bytes.size())) {
-        *error = "cannot write the picture '" + path + "': " + std::strerror(errno);
+        *error = write_failure_text("the picture ", path, errno);
         return false;
     }
     return true;
