@@ -120,6 +120,26 @@ bool resolve_selection(const std::string &sel, const std::vector<ac_object *> &m
     return true;
 }
 
+// The plug-in extrudes along the selection's outline: the edges that only
+// one selected surface uses.  A selection that closes on itself (a whole
+// ball) has none, and the plug-in's message ("Must select one or more
+// surfaces") would puzzle a user who did select some; say what it means.
+void explain_a_closed_selection()
+{
+    const size_t selected = selection_size();
+    if (selected == 0)
+        return;
+    ac_list *outline = ac_selection_get_edges_external();
+    const bool closed = list_count(outline) == 0;
+    ac_edgelist_free(&outline);
+    if (closed)
+        std::fprintf(stderr,
+                     "qelmprims extrude: the selection (%zu surface%s) is closed: it has no outline edge (an "
+                     "edge that only one selected surface uses) to extrude from, so there is nothing to "
+                     "extrude; select part of the surface, e.g. one side of the object\n",
+                     selected, selected == 1 ? "" : "s");
+}
+
 }  // namespace
 
 int command_extrude(int argc, char **argv)
@@ -216,6 +236,7 @@ int command_extrude(int argc, char **argv)
         if (ac_file_text(root) == before) {
             std::fprintf(stderr, "qelmprims extrude: run %d of %d changed nothing; %s not written\n", run,
                          times, output.c_str());
+            explain_a_closed_selection();
             return finish(EXIT_FAILED);
         }
     }

@@ -50,6 +50,19 @@ TEST_F(extrude_tool, a_run_that_changes_nothing_fails_and_says_why)
     tool_result r = extrude({"--material", "7"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Must select one or more surfaces to extrude.\n");
+    EXPECT_EQ(r.err.find("closed"), std::string::npos) << "nothing was selected: " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(path("out.ac")));
+
+    // A whole ball is selected, but a closed selection has no outline to
+    // extrude from: the plug-in's message stays, and the tool explains it.
+    r = run_tool({"extrude", std::string(QELMPRIMS_EXAMPLES) + "/scene.ac", "--select", "ball:*", "-o",
+                  path("out.ac")},
+                 logs);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Must select one or more surfaces to extrude.\n");
+    EXPECT_NE(r.err.find("the selection (256 surfaces) is closed: it has no outline edge"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("select part of the surface"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(path("out.ac")));
 }
 
