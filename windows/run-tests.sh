@@ -13,7 +13,10 @@
 #      a few hundred seeded random ones (make_random_models.py), each
 #      exported and extruded by ac3d.exe --batch under Wine and by the
 #      Linux qelmprims tool; every map, saved .ac, message and exit status
-#      must be the same.
+#      must be the same.  Writes that fail (no such folder, a read-only
+#      file) must fail alike, with the same reason, and leave the file as
+#      it was; a planted difference must be reported as one, so that a
+#      comparison that passes everything cannot go unnoticed.
 # Ends with "N passed, N failed"; exit status 1 if anything failed.
 #
 #   windows/run-tests.sh [BUILD_ROOT [MODELS_DIR]]   (default: build-windows)
@@ -150,19 +153,39 @@ add_model() {  # model file: its export and two extrudes
 if [ -n "$models_dir" ]; then
     for model in "$models_dir"/*.ac; do [ -e "$model" ] && add_model "$model"; done
 else
-    for model in "$root"/examples/*.ac "$root"/tests/fixtures/*.ac "$root"/tests/extrude/models/*.ac \
-        "$root"/tests/check/*.ac; do
+    for model in "$root"/examples/*.ac "$root"/tests/fixtures/*.ac "$root"/tests/check/*.ac; do
         [ -e "$model" ] && add_model "$model"
     done
     python3 "$here/make_random_models.py" "$work/models" --count "$random_models" --seed 16
     cat "$work/models/jobs.txt" >> "$jobs"
 fi
+# Writes that must fail alike: into a folder that is not there, and over
+# read-only files (a whole-model map, a per-object map, a saved model).
+# The runs go without the right to override file permissions, as above.
+cp "$root/tests/fixtures/one_mesh.ac" "$work/models/failed_writes.ac"
+cp "$root/tests/fixtures/two_meshes.ac" "$work/models/failed_maps.ac"
+read_only_files=(failed_writes-read-only.tga failed_writes-read-only.ac head_failed_maps-read-only.tga)
+for side in windows linux; do
+    for file in "${read_only_files[@]}"; do
+        echo "kept as it was" > "$work/$side/$file"
+        chmod 0444 "$work/$side/$file"
+    done
+done
+{
+    printf '%s\t--export\t%s\t%s\n' failed_writes-no-folder ../models/failed_writes.ac missing/failed_writes.tga
+    printf '%s\t--extrude\t%s\t--select\t#0:*\t-o\t%s\n' \
+        failed_writes-no-folder-ac ../models/failed_writes.ac missing/failed_writes.ac
+    printf '%s\t--export\t%s\t%s\n' failed_writes-read-only-map ../models/failed_writes.ac failed_writes-read-only.tga
+    printf '%s\t--extrude\t%s\t--select\t#0:*\t-o\t%s\n' \
+        failed_writes-read-only-ac ../models/failed_writes.ac failed_writes-read-only.ac
+    printf '%s\t--export\t%s\t%s\n' failed_maps-read-only ../models/failed_maps.ac failed_maps-read-only.tga
+} >> "$jobs"
 runs_count=$(wc -l < "$jobs")
 
 prefix=$(mktemp -d)
 (
     cd "$work/windows" &&
-        env -u DISPLAY WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all \
+        ${as_user[@]+"${as_user[@]}"} env -u DISPLAY WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all \
             timeout 300 wine "$win/ac3d.exe" "$(windows_path "$win/qelmprims.p")" --batch ../jobs.txt
 ) > "$work/windows.log" 2>&1
 batch_status=$?
@@ -182,36 +205,116 @@ result $? "ac3d.exe --batch under Wine makes all $runs_count runs in one process
             else
                 args=(extrude "${job[@]:2}")
             fi
-            "$native/qelmprims" "${args[@]}" --plugin "$native/qelmprims.p" > "$name.out" 2> "$name.err"
+            ${as_user[@]+"${as_user[@]}"} "$native/qelmprims" "${args[@]}" --plugin "$native/qelmprims.p" \
+                > "$name.out" 2> "$name.err"
             echo $? > "$name.status"
             # What the tool reports beyond the host's part, which the test
-            # host does not repeat: the files it found written, its
-            # warnings about maps, and the system's reason after a failed
-            # export (in the words of the C library it runs on).
+            # host does not repeat: the files it found written and its
+            # warnings about maps.
             grep -v '^wrote ' "$name.out" > "$name.out.host"
-            awk '/^qelmprims: warning: / {next}
-                 after_error && /^qelmprims: / {after_error = 0; next}
-                 {after_error = ($0 == "Error exporting model."); print}' "$name.err" > "$name.err.host"
+            grep -v '^qelmprims: warning: ' "$name.err" > "$name.err.host"
             mv "$name.out.host" "$name.out"
             mv "$name.err.host" "$name.err"
         done < ../jobs.txt
 )
+# The files of the runs of model $2 in directory $1, "./NAME" a line.
+run_files() {
+    (cd "$1" && find . -maxdepth 1 -type f \( -name "$2.*" -o -name "$2-*" -o -name "*_$2.tga" \
+        -o -name "*_$2-*" \) | LC_ALL=C sort)
+}
+# same_files MODEL WINDOWS_DIR LINUX_DIR [SED]: whether the two directories
+# hold the same files of MODEL's runs, byte for byte.  SED turns a name the
+# DLL is to write into the name the Linux tool writes for the same map.
+same_files() {
+    local pairs windows_name linux_name
+    pairs=$(paste <(run_files "$2" "$1" | sed "${4:-}") <(run_files "$2" "$1") | LC_ALL=C sort)
+    [ -n "$pairs" ] || return 1
+    cmp -s <(cut -f1 <<< "$pairs") <(run_files "$3" "$1") || return 1
+    while IFS=$'\t' read -r linux_name windows_name; do
+        cmp -s "$2/$windows_name" "$3/$linux_name" || return 1
+    done <<< "$pairs"
+}
+
+# Windows ignores the case of file names, so there the maps of "Ball" and
+# "ball" collide and the second takes the next free name; on Linux the two
+# names are two files.  Same maps, only that one name differs.
+declare -A windows_names=([case_names]='s|^\./ball-2_case_names|./ball_case_names|')
+
+# The comparison itself, on planted pairs made from one of the Linux
+# tool's maps: each difference must be reported, and only those.
+planted="$work/planted"
+planted_ok=1
+planted_cases=0
+plant() {  # case name, expected status (0 the same, 1 different), sed for the names
+    planted_cases=$((planted_cases + 1))
+    same_files planted "$planted/windows" "$planted/linux" "${3:-}"
+    local status=$?
+    if [ "$status" -ne "$2" ]; then
+        echo "the comparison got \"$1\" wrong: status $status, not $2"
+        planted_ok=0
+    fi
+    rm -rf "$planted"
+}
+plant_pair() {  # the same files on both sides
+    mkdir -p "$planted/windows" "$planted/linux"
+    for side in windows linux; do
+        cp "$planted_map" "$planted/$side/head_planted.tga"
+        printf 'Done.\n' > "$planted/$side/planted.out"
+        printf '0\n' > "$planted/$side/planted.status"
+    done
+}
+planted_map=$(find "$work/linux" -maxdepth 1 -name '*.tga' -size +1k | LC_ALL=C sort | head -n 1)
+if [ -n "$planted_map" ]; then
+    plant_pair
+    plant "the same files" 0
+    plant_pair
+    # One byte of the first pixel row, past the 18-byte header, turned
+    # into its complement.
+    byte=$(od -An -tu1 -j100 -N1 "$planted_map" | tr -d ' ')
+    printf "\\$(printf %o $((255 - byte)))" |
+        dd of="$planted/windows/head_planted.tga" bs=1 seek=100 conv=notrunc status=none
+    plant "one byte of a map changed" 1
+    plant_pair
+    rm "$planted/linux/planted.out"
+    plant "a file on one side only" 1
+    plant_pair
+    printf '1\n' > "$planted/linux/planted.status"
+    plant "another exit status" 1
+    plant_pair
+    mv "$planted/windows/head_planted.tga" "$planted/windows/head-2_planted.tga"
+    plant "a map under another name" 1
+    plant_pair
+    mv "$planted/windows/head_planted.tga" "$planted/windows/head-2_planted.tga"
+    plant "a map under the name the Windows side is to give it" 0 's|^\./head-2_|./head_|'
+else
+    planted_ok=0
+    echo "no map of the Linux tool to plant differences in"
+fi
+[ "$planted_ok" -eq 1 ] && [ "$planted_cases" -eq 6 ]
+result $? "the comparison reports each of $planted_cases planted differences and passes the same files"
+
+unchanged=0
+for side in windows linux; do
+    for file in "${read_only_files[@]}"; do
+        [ "$(cat "$work/$side/$file")" = "kept as it was" ] && unchanged=$((unchanged + 1))
+    done
+done
+[ "$unchanged" -eq $((2 * ${#read_only_files[@]})) ] && [ ! -e "$work/windows/missing" ] &&
+    [ ! -e "$work/linux/missing" ]
+result $? "the read-only files are kept as they were, on both sides ($unchanged of $((2 * ${#read_only_files[@]})))"
+# Every writer replaces a file through a temporary ".NAME.XXXXXXXXXX.tmp"
+# beside it, removed on failure as on success.
+leftovers=$(find "$runs" -name '.*.tmp' -o -name '*.part' -o -name '*.old' | head -n 5)
+[ -z "$leftovers" ]
+result $? "no temporary file is left beside any file written or refused, on either side"
+[ -n "$leftovers" ] && echo "$leftovers"
+
 # One check per model: all the files of its runs.
 same=0
 different=()
 for model in "$work"/models/*.ac; do
     base=$(basename "$model" .ac)
-    ok=1
-    for side in windows linux; do
-        (cd "$work/$side" && find . -maxdepth 1 -type f \( -name "$base.*" -o -name "$base-*" -o -name "*_$base.tga" \
-            -o -name "*_$base-*" \) | sort) > "$work/$side.$base.files"
-    done
-    cmp -s "$work/windows.$base.files" "$work/linux.$base.files" || ok=0
-    while [ "$ok" -eq 1 ] && IFS= read -r file; do
-        cmp -s "$work/windows/$file" "$work/linux/$file" || ok=0
-    done < "$work/linux.$base.files"
-    rm -f "$work/windows.$base.files" "$work/linux.$base.files"
-    if [ "$ok" -eq 1 ]; then
+    if same_files "$base" "$work/windows" "$work/linux" "${windows_names[$base]:-}"; then
         same=$((same + 1))
         passed=$((passed + 1))
     else

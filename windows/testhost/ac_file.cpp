@@ -1,6 +1,9 @@
 #include "ac_file.h"
 
+#include <errno.h>
+
 #include "ac_numbers.h"
+#include "export/replace_file.h"
 
 namespace {
 
@@ -937,54 +940,16 @@ int ac_write_model(const char *path, ac_object *root, char *error, size_t error_
 {
     size_t length = 0;
     char *text = ac_model_text(root, &length);
-    // A file this process may not update is left alone, as opening it for
-    // writing would have been.
-    if (FILE *existing = fopen(path, "rb")) {
+    // Worded as the stand-in words it: "write" over a file that is there,
+    // "create" for a new name, then the system's reason.
+    FILE *existing = fopen(path, "rb");
+    if (existing)
         fclose(existing);
-        FILE *update = fopen(path, "r+b");
-        if (!update) {
-            snprintf(error, error_size, "%s: cannot write the file: Permission denied", path);
-            free(text);
-            return 0;
-        }
-        fclose(update);
-    }
-    size_t path_length = strlen(path);
-    char *temp = (char *)malloc(path_length + 8), *old = (char *)malloc(path_length + 8);
-    if (!temp || !old)
-        abort();
-    snprintf(temp, path_length + 8, "%s.part", path);
-    snprintf(old, path_length + 8, "%s.old", path);
-    int ok = 0;
-    FILE *file = fopen(temp, "wb");
-    if (!file) {
-        snprintf(error, error_size, "%s: cannot create the file", path);
-    } else {
-        const int written = fwrite(text, 1, length, file) == length;
-        const int closed = fclose(file) == 0;
-        if (!written || !closed) {
-            remove(temp);
-            snprintf(error, error_size, "%s: cannot write the file", path);
-        } else if (rename(temp, path) == 0) {
-            ok = 1;
-        } else if (rename(path, old) == 0) {
-            // Windows' rename keeps an existing target: the old file moves
-            // aside until the new one has taken its place.
-            if (rename(temp, path) == 0) {
-                remove(old);
-                ok = 1;
-            } else {
-                rename(old, path);
-                remove(temp);
-                snprintf(error, error_size, "%s: cannot replace the file", path);
-            }
-        } else {
-            remove(temp);
-            snprintf(error, error_size, "%s: cannot replace the file", path);
-        }
-    }
-    free(temp);
-    free(old);
+    const int ok = replace_file(path, text, length);
+    const int reason = errno;
+    if (!ok)
+        snprintf(error, error_size, "%s: cannot %s the file: %s", path, existing ? "write" : "create",
+                 strerror(reason));
     free(text);
     return ok;
 }

@@ -1,10 +1,13 @@
 // The host interface the plug-in imports: every function of host/ac_host.h
 // but the list functions (host_lists.cpp) and add_undoable (host_undo.cpp).
+#include <errno.h>
+
 #include "../../standin/polygon_cut.h"
 #include "host_scene.h"
 
 host_registry registry;
 host_output output;
+host_first_dialog first_dialog;
 
 void host_print(FILE *to, const char *format, ...)
 {
@@ -332,11 +335,17 @@ void display_message(const char *text)
 
 void message_dialog(const char *format, ...)
 {
+    const int reason = errno;
     char text[2048];
     va_list args;
     va_start(args, format);
     vsnprintf(text, sizeof text, format ? format : "", args);
     va_end(args);
+    if (first_dialog.waiting) {
+        first_dialog.waiting = 0;
+        first_dialog.reason = reason;
+        copy_text(first_dialog.text, sizeof first_dialog.text, text);
+    }
     copy_text(counters.last_dialog, sizeof counters.last_dialog, text);
     counters.dialogs++;
     size_t used = strlen(counters.dialog_log);

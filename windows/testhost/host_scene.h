@@ -130,6 +130,15 @@ struct host_output {
     FILE *notices, *dialogs;
 };
 extern host_output output;
+// The first dialog after `waiting` was set, with errno as it stood when the
+// dialog was asked for: the plug-in asks for one right after the call that
+// failed, so that is the system's reason for the failure it reports.
+struct host_first_dialog {
+    int waiting;
+    int reason;
+    char text[2048];
+};
+extern host_first_dialog first_dialog;
 // Prints to one of the output's streams.
 void host_print(FILE *to, const char *format, ...);
 extern host_registry registry;

@@ -230,6 +230,19 @@ bool whole_number(const char *text, long lowest, long highest, long *value)
     return true;
 }
 
+// NAME from the plug-in's "Could not write to file NAME.", else what the
+// tool says when the dialog names no file.  Cuts `dialog` in place.
+const char *failed_file(char *dialog)
+{
+    static const char prefix[] = "Could not write to file ";
+    const size_t length = strlen(dialog), prefix_length = sizeof prefix - 1;
+    if (length <= prefix_length + 1 || strncmp(dialog, prefix, prefix_length) != 0
+        || dialog[length - 1] != '.')
+        return "the export failed";
+    dialog[length - 1] = '\0';
+    return dialog + prefix_length;
+}
+
 int run_export(int argc, char **argv)
 {
     if (argc != 3) {
@@ -247,7 +260,10 @@ int run_export(int argc, char **argv)
         finish_scene(root);
         return EXIT_USAGE;
     }
+    first_dialog.waiting = 1;
+    first_dialog.reason = 0;
     const int result = registry.exporter(argv[2], root);
+    first_dialog.waiting = 0;
     // As the tool: an export that wrote nothing has failed the user.
     mesh_list meshes = {nullptr, 0, 0};
     collect(root, &meshes);
@@ -256,6 +272,8 @@ int run_export(int argc, char **argv)
         with_vertices += ac_object_get_num_vertices(meshes.items[i]) > 0;
     free(meshes.items);
     finish_scene(root);
+    if (result != 1 && first_dialog.reason != 0)
+        error_line("qelmprims: %s: %s", failed_file(first_dialog.text), strerror(first_dialog.reason));
     if (result == 1 && with_vertices == 0) {
         error_line("qelmprims: nothing was exported: %s has no mesh object with vertices (a group or a light "
                    "gets no map)",

@@ -18,6 +18,9 @@ char *__cdecl strcpy(char *dest, const char *src);
 char *__cdecl strncpy(char *dest, const char *src, size_t count);
 char *__cdecl strchr(const char *text, int c);
 char *__cdecl strrchr(const char *text, int c);
+/* msvcrt's texts for the errno values both systems share are the C
+   library's usual ones ("No such file or directory", "Permission denied"). */
+char *__cdecl strerror(int number);
 
 #ifdef __cplusplus
 }
