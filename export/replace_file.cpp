@@ -108,6 +108,33 @@ static bool temporary_name(const char *path, uint64_t seed, int attempt, char *n
     return length > 0 && length < PATH_BUFFER;
 }
 
+// The file being written, and whether a write to it failed (and why, so
+// that the failure's errno survives the clean-up after it).
+struct replace_output {
+    int file;
+    bool failed;
+    int reason;
+};
+
+// The bytes of replace_file, given whole.
+struct whole_bytes {
+    const void *data;
+    size_t size;
+};
+
+static bool produce_whole(struct replace_output *out, void *context)
+{
+    const whole_bytes *bytes = (const whole_bytes *)context;
+    return replace_output_write(out, bytes->data, bytes->size);
+}
+
+bool replace_file(const char *target, const void *data, size_t size)
+{
+    assert(target && (data || size == 0));
+    whole_bytes bytes = {data, size};
+    return replace_file_from(target, produce_whole, &bytes);
+}
+
 #ifdef _WIN32
 
 static bool write_all(int file, const unsigned char *data, size_t size)
@@ -121,6 +148,25 @@ static bool write_all(int file, const unsigned char *data, size_t size)
         size -= (size_t)written;
     }
     return true;
+}
+
+bool replace_output_write(struct replace_output *out, const void *data, size_t size)
+{
+    if (out->failed)
+        return false;
+    if (write_all(out->file, (const unsigned char *)data, size))
+        return true;
+    out->failed = true;
+    return false;
+}
+
+// Runs the producer on `file`: true when it made every byte and each one
+// was written.
+static bool produce_into(int file, bool (*produce)(struct replace_output *, void *), void *context)
+{
+    struct replace_output out = {file, false, 0};
+    const bool made = produce(&out, context);
+    return made && !out.failed;
 }
 
 // Windows' rename keeps an existing target, and the runtime offers no
@@ -152,17 +198,17 @@ static bool move_into_place(const char *temp, const char *target)
     return true;
 }
 
-bool replace_file(const char *target, const void *data, size_t size)
+bool replace_file_from(const char *target, bool (*produce)(struct replace_output *out, void *context),
+                       void *context)
 {
-    assert(target && (data || size == 0));
-    const unsigned char *bytes = (const unsigned char *)data;
+    assert(target && produce);
 
     bool exists = false;
     int file = _open(target, _O_WRONLY | _O_BINARY);
     if (file >= 0) {
         // A character device (NUL, CON) takes the bytes as they come.
         if (_isatty(file)) {
-            const bool written = write_all(file, bytes, size);
+            const bool written = produce_into(file, produce, context);
             return _close(file) == 0 && written;
         }
         _close(file);
@@ -188,7 +234,7 @@ bool replace_file(const char *target, const void *data, size_t size)
     }
     if (file < 0)
         return false;
-    const bool written = write_all(file, bytes, size);
+    const bool written = produce_into(file, produce, context);
     const bool closed = _close(file) == 0;
     if (written && closed && (exists ? move_into_place(temp, target) : rename(temp, target) == 0))
         return true;
@@ -215,6 +261,34 @@ static bool write_all(int file, const unsigned char *data, size_t size)
         }
         data += written;
         size -= (size_t)written;
+    }
+    return true;
+}
+
+bool replace_output_write(struct replace_output *out, const void *data, size_t size)
+{
+    if (out->failed)
+        return false;
+    if (write_all(out->file, (const unsigned char *)data, size))
+        return true;
+    out->failed = true;
+    out->reason = errno;
+    return false;
+}
+
+// Runs the producer on `file`: true when it made every byte and each one
+// was written; else errno tells why.
+static bool produce_into(int file, bool (*produce)(struct replace_output *, void *), void *context)
+{
+    struct replace_output out = {file, false, 0};
+    const bool made = produce(&out, context);
+    if (out.failed) {
+        errno = out.reason;
+        return false;
+    }
+    if (!made) {
+        errno = ECANCELED;
+        return false;
     }
     return true;
 }
@@ -257,12 +331,12 @@ static int follow_links(const char *target, char *path, struct stat *info)
 }
 
 // A device, a FIFO: the bytes go to it the way any program writes to it.
-static bool write_in_place(const char *path, const unsigned char *data, size_t size)
+static bool write_in_place(const char *path, bool (*produce)(struct replace_output *, void *), void *context)
 {
     const int file = open(path, O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     if (file < 0)
         return false;
-    const bool written = write_all(file, data, size);
+    const bool written = produce_into(file, produce, context);
     const int reason = errno;
     const bool closed = close(file) == 0;
     if (!written)
@@ -287,7 +361,8 @@ static void take_over_attributes(int file, const struct stat *old)
     }
 }
 
-static bool write_beside(const char *path, const struct stat *old, const unsigned char *data, size_t size)
+static bool write_beside(const char *path, const struct stat *old,
+                         bool (*produce)(struct replace_output *, void *), void *context)
 {
     char temp[PATH_BUFFER];
     const uint64_t seed = name_seed();
@@ -309,7 +384,7 @@ static bool write_beside(const char *path, const struct stat *old, const unsigne
 
     if (old)
         take_over_attributes(file, old);
-    bool done = write_all(file, data, size);
+    bool done = produce_into(file, produce, context);
     // Only a file that held something before waits for the disk: should
     // the power fail, the old file or the new one is there, never an empty
     // one.  A new name has nothing to lose.
@@ -328,10 +403,10 @@ static bool write_beside(const char *path, const struct stat *old, const unsigne
     return false;
 }
 
-bool replace_file(const char *target, const void *data, size_t size)
+bool replace_file_from(const char *target, bool (*produce)(struct replace_output *out, void *context),
+                       void *context)
 {
-    assert(target && (data || size == 0));
-    const unsigned char *bytes = (const unsigned char *)data;
+    assert(target && produce);
 
     char path[PATH_BUFFER];
     struct stat info;
@@ -339,13 +414,13 @@ bool replace_file(const char *target, const void *data, size_t size)
     if (found < 0)
         return false;
     if (found == 0)
-        return write_beside(path, NULL, bytes, size);
+        return write_beside(path, NULL, produce, context);
     if (S_ISDIR(info.st_mode)) {
         errno = EISDIR;
         return false;
     }
     if (!S_ISREG(info.st_mode))
-        return write_in_place(path, bytes, size);
+        return write_in_place(path, produce, context);
 
     // Moving a new file over an old one needs only the directory's rights;
     // writing to the file would need the file's.  A file this process may
@@ -357,7 +432,7 @@ bool replace_file(const char *target, const void *data, size_t size)
     close(probe);
     if (!known)
         return false;
-    return write_beside(path, &info, bytes, size);
+    return write_beside(path, &info, produce, context);
 }
 
 #endif

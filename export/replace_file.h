@@ -26,3 +26,18 @@
 // Returns true when every byte reached the file.  On false, errno (on
 // POSIX systems) holds the reason of the step that failed.
 bool replace_file(const char *target, const void *data, size_t size);
+
+// Where the producer of replace_file_from writes the file's bytes.
+struct replace_output;
+
+// Appends `size` bytes to the file being written.  False (errno set) when
+// the file did not take them: the replace fails, and the producer may stop.
+bool replace_output_write(struct replace_output *out, const void *data, size_t size);
+
+// replace_file for bytes made in pieces, so that a large file need not be
+// held in memory whole: `produce` is called once, with `context`, and
+// writes every byte of the file in order through replace_output_write.
+// Its returning false abandons the replace (errno ECANCELED where it has
+// not been set by a failed write) and the earlier file stays as it was.
+bool replace_file_from(const char *target, bool (*produce)(struct replace_output *out, void *context),
+                       void *context);

@@ -9,217 +9,393 @@
 #include <cassert>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include <sys/stat.h>
 
 namespace {
 
+// The text goes out through a buffer of this size: large enough that each
+// hand-over costs nothing beside the formatting, small enough to stay in
+// the cache, and the whole file is never held in memory.
+const size_t CHUNK = 256 * 1024;
+// The most one line of numbers takes: an index (20 characters), three
+// floats (at most 15 each: "-1.17549435e-38") and their separators.
+const size_t LINE_MAX = 96;
+
+// A buffer that hands its bytes to `sink` whenever it fills.  After a
+// failed hand-over the rest is formatted and dropped: the caller learns of
+// the failure at the end.
+class text_out {
+public:
+    using sink_type = bool (*)(void *context, const char *data, size_t size);
+
+    text_out(sink_type sink, void *context) : sink_(sink), context_(context), buffer_(new char[CHUNK]) {}
+
+    // Room for `n` more bytes at `at()`, n <= CHUNK.
+    char *room(size_t n)
+    {
+        if (CHUNK - used_ < n)
+            flush();
+        return buffer_.get() + used_;
+    }
+    void advance(char *end) { used_ = static_cast<size_t>(end - buffer_.get()); }
+
+    void put(char c) { *room(1) = c, ++used_; }
+    void put(const char *text, size_t size)
+    {
+        while (size > 0) {
+            char *to = room(1);
+            const size_t piece = std::min(size, CHUNK - used_);
+            std::memcpy(to, text, piece);
+            used_ += piece;
+            text += piece;
+            size -= piece;
+        }
+    }
+    void put(std::string_view text) { put(text.data(), text.size()); }
+
+    // False when some byte did not reach the sink.
+    bool finish()
+    {
+        flush();
+        return ok_;
+    }
+
+private:
+    void flush()
+    {
+        if (used_ > 0 && ok_)
+            ok_ = sink_(context_, buffer_.get(), used_);
+        used_ = 0;
+    }
+
+    sink_type sink_;
+    void *context_;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
+    bool ok_ = true;
+};
+
 // The shortest decimal that reads back (with strtof) to exactly these bits;
-// -0, inf and nan come out as "-0", "inf" and "nan".
-void put_float(std::string &out, float value)
+// -0, inf and nan come out as "-0", "inf" and "nan".  Room for it must be
+// there.
+char *put_float(char *to, float value)
 {
-    char text[32];
-    auto result = std::to_chars(text, text + sizeof text, value);
+    auto result = std::to_chars(to, to + 32, value);
     assert(result.ec == std::errc());
-    out.append(text, result.ptr);
+    return result.ptr;
+}
+
+// The number of decimal digits of `value`.
+int digit_count(unsigned long long value)
+{
+    int n = 1;
+    for (; value >= 10000; value /= 10000)
+        n += 4;
+    return n + (value >= 10) + (value >= 100) + (value >= 1000);
+}
+
+// Written in place from its last digit back, two digits at a time from a
+// table: each step is one division by 100, which compiles to a multiply.
+char *put_unsigned(char *to, unsigned long long value)
+{
+    static const char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char *const end = to + digit_count(value);
+    char *at = end;
+    while (value >= 100) {
+        const unsigned pair = static_cast<unsigned>(value % 100);
+        value /= 100;
+        at -= 2;
+        at[0] = pairs[2 * pair];
+        at[1] = pairs[2 * pair + 1];
+    }
+    if (value >= 10) {
+        at[-2] = pairs[2 * value];
+        at[-1] = pairs[2 * value + 1];
+    } else {
+        at[-1] = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
+char *put_int(char *to, long long value)
+{
+    if (value < 0) {
+        *to++ = '-';
+        return put_unsigned(to, 0 - static_cast<unsigned long long>(value));
+    }
+    return put_unsigned(to, static_cast<unsigned long long>(value));
+}
+
+// A text known when compiling, copied without a call.
+template <size_t N>
+char *put_literal(char *to, const char (&text)[N])
+{
+    std::memcpy(to, text, N - 1);
+    return to + N - 1;
+}
+
+// A keyword, a count and the line's end.
+template <size_t N>
+void put_count_line(text_out &out, const char (&keyword)[N], long long value)
+{
+    char *to = put_literal(out.room(LINE_MAX), keyword);
+    to = put_int(to, value);
+    *to++ = '\n';
+    out.advance(to);
+}
+
+// A keyword and `count` floats (count <= 3) on a line.
+template <size_t N>
+void put_floats_line(text_out &out, const char (&keyword)[N], const float *values, int count)
+{
+    char *to = put_literal(out.room(LINE_MAX), keyword);
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            *to++ = ' ';
+        to = put_float(to, values[i]);
+    }
+    *to++ = '\n';
+    out.advance(to);
 }
 
 // A string in double quotes.  The format has no escapes, so a double quote
 // inside (a .obj name may hold one) is saved as a single quote: written as
 // it is, it would end the string early and the file would not read back.
-std::string quoted(const std::string &text)
+void put_quoted(text_out &out, const std::string &text)
 {
-    std::string result = "\"" + text + "\"";
-    for (size_t i = 1; i + 1 < result.size(); ++i)
-        if (result[i] == '"')
-            result[i] = '\'';
-    return result;
-}
-
-void put_int(std::string &out, long long value, int base = 10)
-{
-    char text[24];
-    auto result = std::to_chars(text, text + sizeof text, value, base);
-    out.append(text, result.ptr);
-}
-
-void put_floats(std::string &out, const float *values, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        if (i)
-            out += ' ';
-        put_float(out, values[i]);
+    out.put('"');
+    size_t from = 0;
+    for (size_t at; (at = text.find('"', from)) != std::string::npos; from = at + 1) {
+        out.put(text.data() + from, at - from);
+        out.put('\'');
     }
+    out.put(text.data() + from, text.size() - from);
+    out.put('"');
 }
 
-const char *type_name(int type)
+// A keyword, a quoted string and the line's end.
+void put_quoted_line(text_out &out, std::string_view keyword, const std::string &text)
+{
+    out.put(keyword);
+    put_quoted(out, text);
+    out.put('\n');
+}
+
+const char *type_line(int type)
 {
     switch (type) {
         case AC_OBJECT_WORLD:
-            return "world";
+            return "OBJECT world\n";
         case AC_OBJECT_GROUP:
-            return "group";
+            return "OBJECT group\n";
         case AC_OBJECT_LIGHT:
-            return "light";
+            return "OBJECT light\n";
         default:
-            return "poly";
+            return "OBJECT poly\n";
     }
 }
 
-void put_words(std::string &out, const std::string *words, int count)
+void put_words(text_out &out, const std::string *words, int count)
 {
     for (int i = 0; i < count; ++i) {
         if (i)
-            out += ' ';
-        out += words[i];
+            out.put(' ');
+        out.put(words[i]);
     }
 }
 
 // The values as the file that the material came from wrote them.
-void put_material(std::string &out, const host_material &m)
+void put_material(text_out &out, const host_material &m)
 {
-    out += "MATERIAL " + quoted(m.name) + " rgb ";
+    out.put("MATERIAL ");
+    put_quoted(out, m.name);
+    out.put(" rgb ");
     put_words(out, m.rgb, 3);
-    out += "  amb ";
+    out.put("  amb ");
     put_words(out, m.amb, 3);
-    out += "  emis ";
+    out.put("  emis ");
     put_words(out, m.emis, 3);
-    out += "  spec ";
+    out.put("  spec ");
     put_words(out, m.specular, 3);
-    out += "  shi ";
-    out += m.shi;
-    out += "  trans ";
-    out += m.trans;
-    out += '\n';
+    out.put("  shi ");
+    out.put(m.shi);
+    out.put("  trans ");
+    out.put(m.trans);
+    out.put('\n');
 }
 
-void put_object(std::string &out, ac_object *object)
-{
-    out += "OBJECT ";
-    out += type_name(object->type);
-    out += '\n';
-    if (object->has_name)
-        out += "name " + quoted(object->name) + "\n";
-    if (object->has_data) {
-        out += "data ";
-        put_int(out, static_cast<long long>(object->data.size()));
-        out += '\n' + object->data + '\n';
-    }
-    if (object->has_texture)
-        out += "texture " + quoted(object->texture) + "\n";
-    if (object->has_texrep) {
-        out += "texrep ";
-        put_floats(out, object->texrep, 2);
-        out += '\n';
-    }
-    if (object->has_texoff) {
-        out += "texoff ";
-        put_floats(out, object->texoff, 2);
-        out += '\n';
-    }
-    if (object->subdiv != 0) {
-        out += "subdiv ";
-        put_int(out, object->subdiv);
-        out += '\n';
-    }
-    if (object->has_crease) {
-        out += "crease ";
-        put_float(out, object->crease);
-        out += '\n';
-    }
-    if (object->has_url)
-        out += "url " + quoted(object->url) + "\n";
-    if (object->hidden)
-        out += "hidden\n";
-    if (object->locked)
-        out += "locked\n";
-    if (object->folded)
-        out += "folded\n";
-
-    // A corner names its vertex by the vertex's place in the object's list.
-    // The list stands in the order of the vertices' ranks, so the place is
-    // found among the ranks: at once while they have no gaps (an object as
-    // read, or grown at its ends), else by a binary search.
-    std::vector<long long> ranks;
-    ranks.reserve(static_cast<size_t>(object->num_vertices));
-    if (object->num_vertices > 0) {
-        out += "numvert ";
-        put_int(out, object->num_vertices);
-        out += '\n';
+// Where each vertex of an object stands in the object's list, which a
+// corner names.  The list stands in the order of the vertices' ranks, so
+// the place is found among the ranks: at once while they have no gaps (an
+// object as read, or grown at its ends), else by a binary search in a list
+// of them made for the purpose.
+class vertex_places {
+public:
+    explicit vertex_places(ac_object *object) : object_(object)
+    {
+        if (!object->vertices)
+            return;
+        first_ = rank_of(object->vertices);
+        last_ = rank_of(object->last_vertex);
+        // Ranks rise along the chain, so a span as long as the chain has no
+        // gaps.
+        no_gaps_ = last_ - first_ + 1 == static_cast<long long>(object->num_vertices);
+        if (no_gaps_)
+            return;
+        ranks_.reserve(static_cast<size_t>(object->num_vertices));
         for (ac_list *n = object->vertices; n; n = n->next) {
-            ac_vertex *v = static_cast<ac_vertex *>(n->item);
-            assert(ranks.empty() || host_of(v)->rank > ranks.back());
-            ranks.push_back(host_of(v)->rank);
-            const float p[3] = {v->x, v->y, v->z};
-            put_floats(out, p, 3);
-            out += '\n';
+            assert(ranks_.empty() || rank_of(n) > ranks_.back());
+            ranks_.push_back(rank_of(n));
         }
     }
-    const bool no_gaps = ranks.empty()
-                         || ranks.back() - ranks.front() + 1 == static_cast<long long>(ranks.size());
-    auto place_of = [&](ac_vertex *v) -> long long {
-        if (host_of(v)->owner != object)
+
+    // The vertex's place, or -1 when it is not the object's.
+    long long of(ac_vertex *v) const
+    {
+        if (host_of(v)->owner != object_)
             return -1;
         const long long rank = host_of(v)->rank;
-        if (no_gaps && !ranks.empty() && rank >= ranks.front() && rank <= ranks.back())
-            return rank - ranks.front();
-        const auto at = std::lower_bound(ranks.begin(), ranks.end(), rank);
-        return at != ranks.end() && *at == rank ? at - ranks.begin() : -1;
-    };
+        if (no_gaps_)
+            return rank >= first_ && rank <= last_ ? rank - first_ : -1;
+        const auto at = std::lower_bound(ranks_.begin(), ranks_.end(), rank);
+        return at != ranks_.end() && *at == rank ? at - ranks_.begin() : -1;
+    }
+
+private:
+    static long long rank_of(ac_list *node) { return host_of(static_cast<ac_vertex *>(node->item))->rank; }
+
+    ac_object *object_;
+    long long first_ = 0, last_ = -1;
+    bool no_gaps_ = true;
+    std::vector<long long> ranks_;
+};
+
+void put_object(text_out &out, ac_object *object)
+{
+    out.put(type_line(object->type));
+    if (object->has_name)
+        put_quoted_line(out, "name ", object->name);
+    if (object->has_data) {
+        put_count_line(out, "data ", static_cast<long long>(object->data.size()));
+        out.put(object->data);
+        out.put('\n');
+    }
+    if (object->has_texture)
+        put_quoted_line(out, "texture ", object->texture);
+    if (object->has_texrep)
+        put_floats_line(out, "texrep ", object->texrep, 2);
+    if (object->has_texoff)
+        put_floats_line(out, "texoff ", object->texoff, 2);
+    if (object->subdiv != 0)
+        put_count_line(out, "subdiv ", object->subdiv);
+    if (object->has_crease)
+        put_floats_line(out, "crease ", &object->crease, 1);
+    if (object->has_url)
+        put_quoted_line(out, "url ", object->url);
+    if (object->hidden)
+        out.put("hidden\n");
+    if (object->locked)
+        out.put("locked\n");
+    if (object->folded)
+        out.put("folded\n");
+
+    if (object->num_vertices > 0) {
+        put_count_line(out, "numvert ", object->num_vertices);
+        for (ac_list *n = object->vertices; n; n = n->next) {
+            const ac_vertex *v = static_cast<ac_vertex *>(n->item);
+            char *to = put_float(out.room(LINE_MAX), v->x);
+            *to++ = ' ';
+            to = put_float(to, v->y);
+            *to++ = ' ';
+            to = put_float(to, v->z);
+            *to++ = '\n';
+            out.advance(to);
+        }
+    }
     if (object->num_surfaces > 0) {
-        out += "numsurf ";
-        put_int(out, object->num_surfaces);
-        out += '\n';
+        const vertex_places places(object);
+        put_count_line(out, "numsurf ", object->num_surfaces);
         for (ac_list *n = object->surfaces; n; n = n->next) {
             ac_surface *s = static_cast<ac_surface *>(n->item);
-            out += "SURF 0x";
-            put_int(out, host_of(s)->flags, 16);
-            out += "\nmat ";
-            put_int(out, s->col);
-            out += "\nrefs ";
-            put_int(out, s->num_vertices);
-            out += '\n';
+            char *to = put_literal(out.room(LINE_MAX), "SURF 0x");
+            to = std::to_chars(to, to + 8, host_of(s)->flags, 16).ptr;
+            to = put_literal(to, "\nmat ");
+            to = put_unsigned(to, s->col);
+            to = put_literal(to, "\nrefs ");
+            to = put_int(to, s->num_vertices);
+            *to++ = '\n';
+            out.advance(to);
             for (ac_list *c = s->vertices; c; c = c->next) {
                 const ac_svertex *corner = static_cast<ac_svertex *>(c->item);
-                const long long place = place_of(corner->vertex);
+                const long long place = places.of(corner->vertex);
                 assert(place >= 0 && "a corner's vertex belongs to its object");
-                put_int(out, place);
-                out += ' ';
-                const float uv[2] = {corner->u, corner->v};
-                put_floats(out, uv, 2);
-                out += '\n';
+                to = put_int(out.room(LINE_MAX), place);
+                *to++ = ' ';
+                to = put_float(to, corner->u);
+                *to++ = ' ';
+                to = put_float(to, corner->v);
+                *to++ = '\n';
+                out.advance(to);
             }
         }
     }
-    out += "kids ";
-    put_int(out, object->num_children);
-    out += '\n';
+    put_count_line(out, "kids ", object->num_children);
     for (ac_list *n = object->children; n; n = n->next)
         put_object(out, static_cast<ac_object *>(n->item));
+}
+
+void put_scene(text_out &out, ac_object *root)
+{
+    out.put("AC3Db\n");
+    if (root) {
+        for (const host_material &m : root->materials)
+            put_material(out, m);
+        put_object(out, root);
+    }
+}
+
+bool append_to_string(void *context, const char *data, size_t size)
+{
+    static_cast<std::string *>(context)->append(data, size);
+    return true;
+}
+
+bool write_to_file(void *context, const char *data, size_t size)
+{
+    return replace_output_write(static_cast<replace_output *>(context), data, size);
+}
+
+bool produce_scene(replace_output *file, void *context)
+{
+    text_out out(write_to_file, file);
+    put_scene(out, static_cast<ac_object *>(context));
+    return out.finish();
 }
 
 }  // namespace
 
 std::string ac_file_text(ac_object *root)
 {
-    std::string out = "AC3Db\n";
-    if (root) {
-        for (const host_material &m : root->materials)
-            put_material(out, m);
-        put_object(out, root);
-    }
-    return out;
+    std::string text;
+    text_out out(append_to_string, &text);
+    put_scene(out, root);
+    out.finish();
+    return text;
 }
 
 bool write_ac_file(const std::string &path, ac_object *root, std::string *error)
 {
-    const std::string text = ac_file_text(root);
     struct stat before;
     const bool existed = stat(path.c_str(), &before) == 0;
-    if (replace_file(path.c_str(), text.data(), text.size()))
+    if (replace_file_from(path.c_str(), produce_scene, root))
         return true;
     if (error)
         *error = path + (existed ? ": cannot write the file: " : ": cannot create the file: ")

@@ -60,8 +60,9 @@ int host_material_count(ac_object *root);
 // is the same file.
 std::string ac_file_text(ac_object *root);
 // Writes that text to `path` the way the exporter writes its maps
-// (export/replace_file.h): a failure leaves any earlier file as it was, and
-// a file this process may not write to is refused.  On failure returns
+// (export/replace_file.h), made and written in pieces so that the whole
+// text is never held in memory: a failure leaves any earlier file as it
+// was, and a file this process may not write to is refused.  On failure returns
 // false with an error that names the file and the system's reason.
 bool write_ac_file(const std::string &path, ac_object *root, std::string *error);
 

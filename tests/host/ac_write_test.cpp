@@ -6,8 +6,13 @@
 #include "standin/standin.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <limits>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +67,100 @@ TEST_F(ac_write, saved_loaded_and_saved_again_is_the_same_file)
     }
     scene_delete_object(root);
     scene_delete_object(again);
+}
+
+// A model whose text is many times the writer's buffer, with a data block
+// and a name each longer than the buffer, so that lines, names and data
+// all fall across the buffer's ends somewhere.
+ac_object *large_model()
+{
+    ac_object *root = scene_new_object(AC_OBJECT_WORLD);
+    ac_object *mesh = scene_new_object(AC_OBJECT_MESH);
+    mesh->has_name = true;
+    mesh->name = std::string(300000, 'n') + "\"quoted\"";
+    mesh->has_data = true;
+    for (int i = 0; i < 40000; ++i)
+        mesh->data += "line " + std::to_string(i) + (i % 7 ? " " : "\n");
+    const int side = 200;
+    std::vector<ac_vertex *> v;
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) {
+            v.push_back(scene_new_vertex(i * 0.1f, j * 0.3f, 1.0f / (1 + i + j)));
+            scene_append_vertex(mesh, v.back());
+        }
+    for (int j = 0; j + 1 < side; ++j)
+        for (int i = 0; i + 1 < side; ++i) {
+            ac_surface *s = new_surface();
+            const int a = j * side + i;
+            for (int corner : {a, a + 1, a + side + 1, a + side})
+                surface_add_vertex(s, v[static_cast<size_t>(corner)], corner * 1e-5f, 1 - corner * 1e-5f);
+            scene_append_surface(mesh, s);
+        }
+    scene_add_child(root, mesh);
+    return root;
+}
+
+TEST_F(ac_write, a_file_many_times_the_buffer_holds_the_whole_text_and_reads_back)
+{
+    ac_object *root = large_model();
+    const std::string text = ac_file_text(root);
+    ASSERT_GT(text.size(), 4u << 20);
+    // The double quotes inside the name are saved as single ones.
+    EXPECT_NE(text.find("\nname \"" + std::string(300000, 'n') + "'quoted'\"\n"), std::string::npos);
+    std::string error;
+    ASSERT_TRUE(write_ac_file(path("large.ac"), root, &error)) << error;
+    const std::vector<unsigned char> bytes = read_bytes(path("large.ac"));
+    EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == text);
+    ac_object *again = read_ac_file(path("large.ac"), &error);
+    ASSERT_NE(again, nullptr) << error;
+    EXPECT_TRUE(ac_file_text(again) == text);
+    scene_delete_object(root);
+    scene_delete_object(again);
+}
+
+// The file stops taking bytes part way through the text: the save fails
+// with the system's reason, the earlier file is left whole and no
+// temporary file stays behind.  In a child, whose file size limit is set
+// low and whose SIGXFSZ is ignored so that the write fails with EFBIG.
+TEST_F(ac_write, a_save_cut_short_leaves_the_earlier_file)
+{
+    ac_object *root = large_model();
+    std::string error;
+    ASSERT_TRUE(write_ac_file(path("model.ac"), root, &error)) << error;
+    const std::vector<unsigned char> before = read_bytes(path("model.ac"));
+    ac_object *mesh = static_cast<ac_object *>(root->children->item);
+    mesh->name = "changed";
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {1 << 20, 1 << 20};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(3);
+        std::string reason;
+        if (write_ac_file(path("model.ac"), root, &reason))
+            _exit(1);
+        _exit(reason == path("model.ac") + ": cannot write the file: " + std::strerror(EFBIG) ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save succeeded, 2: another message, 3: no limit";
+    EXPECT_EQ(read_bytes(path("model.ac")), before);
+    EXPECT_EQ(names(), std::vector<std::string>{"model.ac"});
+    scene_delete_object(root);
+}
+
+TEST_F(ac_write, a_device_that_is_full_is_named_with_the_reason)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full here";
+    ac_object *root = large_model();
+    std::string error;
+    EXPECT_FALSE(write_ac_file("/dev/full", root, &error));
+    EXPECT_EQ(error, std::string("/dev/full: cannot write the file: ") + std::strerror(ENOSPC));
+    scene_delete_object(root);
 }
 
 TEST_F(ac_write, a_file_that_cannot_be_written_is_named)
