@@ -7,6 +7,7 @@
 #include "map_files.h"
 #include "map_previews.h"
 #include "printable.h"
+#include "result_table.h"
 #include "tool_common.h"
 
 #include "pictures/preview_picture.h"
@@ -82,38 +83,29 @@ void print_json(const std::vector<baked_object> &objects, sculpt_type type)
     std::printf("%s]\n", objects.empty() ? "" : "\n");
 }
 
-void print_table(const std::vector<baked_object> &objects, sculpt_type type)
+void print_results(const std::vector<baked_object> &objects, sculpt_type type)
 {
+    // The columns check shows too come in check's order.
     std::vector<std::vector<std::string>> rows;
-    rows.push_back(
-        {"#", "object", "file", "type", "size X x Y x Z", "position X, Y, Z", "viewer", "largest", "rms"});
+    rows.push_back({"#", "object", "largest", "rms", "viewer", "prim size", "type", "position", "file"});
     for (size_t i = 0; i < objects.size(); ++i) {
         const baked_object &o = objects[i];
         const map_assessment &a = o.assessment;
-        const point3 s = o.prim.size, p = o.prim.position;
-        rows.push_back({std::to_string(i + 1),
-                        o.named && !o.name.empty() ? printable(o.name, 100) : "(unnamed)", printable(o.file),
-                        sculpt_type_name(type), format("%.6g x %.6g x %.6g", s.x, s.y, s.z),
-                        format("%.6g, %.6g, %.6g", p.x, p.y, p.z), a.viewer.refused ? "refused" : "accepted",
-                        a.measured ? format("%.2f%%", a.largest_percent) : "-",
-                        a.measured ? format("%.2f%%", a.rms_percent) : "-"});
+        rows.push_back(
+            {std::to_string(i + 1), o.named && !o.name.empty() ? printable(o.name, 100) : "(unnamed)",
+             a.measured ? format("%.2f%%", a.largest_percent) : "-",
+             a.measured ? format("%.2f%%", a.rms_percent) : "-", a.viewer.refused ? "refused" : "accepted",
+             prim_size_text(o.prim.size), sculpt_type_name(type),
+             prim_position_text(o.prim.position, o.prim.size), printable(o.file)});
     }
-    std::vector<size_t> width(rows[0].size(), 0);
-    for (const auto &r : rows)
-        for (size_t k = 0; k < r.size(); ++k)
-            width[k] = std::max(width[k], r[k].size());
-    for (const auto &r : rows) {
-        std::string line;
-        for (size_t k = 0; k < r.size(); ++k)
-            line += r[k] + (k + 1 < r.size() ? std::string(width[k] - r[k].size() + 2, ' ') : "");
-        std::printf("%s\n", line.c_str());
-    }
+    print_table(rows);
     std::printf("\n"
-                "size, position: the prim's size and the position of its centre to set in-world,\n"
-                "  in the model's units taken as metres; world X is the model's -x, Y its z, Z its y\n"
-                "viewer: whether the viewer builds the shape, or shows a placeholder sphere instead\n"
                 "largest, rms: distance between the prim and the object, measured both ways, in\n"
-                "  percent of the object's longest side\n");
+                "  percent of the object's longest side\n"
+                "viewer: whether the viewer builds the shape, or shows a placeholder sphere instead\n"
+                "prim size, position: the prim's size X x Y x Z and the position X, Y, Z of its centre\n"
+                "  to set in-world, in the model's units taken as metres; world X is the model's -x,\n"
+                "  Y its z, Z its y\n");
 }
 
 }  // namespace
@@ -245,7 +237,7 @@ int command_bake(int argc, char **argv)
     if (json)
         print_json(baked, request.type);
     else if (!baked.empty())
-        print_table(baked, request.type);
+        print_results(baked, request.type);
     else if (objects.empty())
         std::printf("%s has no mesh object to bake\n", printable(model).c_str());
     host_scene_set(nullptr);

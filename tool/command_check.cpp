@@ -8,6 +8,7 @@
 #include "tool_common.h"
 
 #include "printable.h"
+#include "result_table.h"
 
 #include "sculpt/bake_map.h"
 #include "sculpt/exporter_coverage.h"
@@ -78,29 +79,45 @@ std::string format(const char *pattern, double a, double b = 0, double c = 0)
     return text;
 }
 
-void print_table(const std::vector<std::vector<std::string>> &rows)
-{
-    std::vector<size_t> width(rows[0].size(), 0);
-    for (const auto &r : rows)
-        for (size_t k = 0; k < r.size(); ++k)
-            width[k] = std::max(width[k], r[k].size());
-    for (const auto &r : rows) {
-        std::string line;
-        for (size_t k = 0; k < r.size(); ++k)
-            line += r[k] + (k + 1 < r.size() ? std::string(width[k] - r[k].size() + 2, ' ') : "");
-        std::printf("%s\n", line.c_str());
-    }
-}
-
 // A deviation this large is more than the colour steps and the grid's
 // facets make (about 1 % for a smooth object); past it, the advice names a
 // cause when it can see one.
 constexpr double LARGE_ERROR_PERCENT = 3;
 
+// The world makes every side of a prim at least PRIM_MIN_SIDE, so an axis
+// the object spans less than that is stretched to it.  A side of no
+// extent is the map's flat middle colour whatever the prim's side, so a
+// flat sheet stays flat: nothing to warn about.  A thin side that is not
+// flat is stretched, its points moved by up to half the difference; past
+// this share of the object's longest side, about what the grid's facets
+// cost a smooth object anyway, the prim visibly differs from the object.
+constexpr double STRETCH_NOTICED_PERCENT = 1;
+
+// What the world cannot hold of a prim whose object spans `extent` and
+// whose prim is `prim` (world axes, metres): "" when it holds it all.
+std::string size_limit_text(point3 extent, point3 prim)
+{
+    const double sides[3] = {extent.x, extent.y, extent.z};
+    const double longest = std::max({extent.x, extent.y, extent.z});
+    bool over = false, stretched = false;
+    for (double side : sides) {
+        over = over || side > PRIM_MAX_SIDE;
+        stretched = stretched
+                    || (side > 0 && side < PRIM_MIN_SIDE
+                        && (PRIM_MIN_SIDE - side) / 2 > STRETCH_NOTICED_PERCENT / 100 * longest);
+    }
+    if (over)
+        return "'s prim would be " + prim_size_text(prim) + " m, more than the world takes";
+    if (stretched)
+        return " spans " + prim_size_text(extent) + " m, and the world stretches its prim to "
+               + prim_size_text(prim) + " m";
+    return "";
+}
+
 struct checked_object {
     const char *name = nullptr;
     prim_placement prim;
-    point3 unclamped_size;
+    point3 unclamped_size;            // the object's extent in world axes, times the scale
     map_assessment chosen;            // the type given, or the best of all
     std::vector<map_assessment> all;  // with --type auto: every type, best first
 };
@@ -314,16 +331,10 @@ int command_check(int argc, char **argv)
                       "the texture square, as a sculpted prim's grid needs (faces sharing texture "
                       "space, or the layout leaving parts of the square to faraway faces)");
         }
-        const double size[3] = {o.unclamped_size.x, o.unclamped_size.y, o.unclamped_size.z};
-        for (int k = 0; k < 3; ++k)
-            if (size[k] < PRIM_MIN_SIDE || size[k] > PRIM_MAX_SIDE) {
-                advice.push_back(
-                    "warning: " + who + "'s prim is "
-                    + format("%.4g x %.4g x %.4g", size[0], size[1], size[2])
-                    + format(" m; the world takes %g to %g m a side", PRIM_MIN_SIDE, PRIM_MAX_SIDE)
-                    + " (model units are taken as metres: --scale F multiplies them)");
-                break;
-            }
+        if (const std::string limit = size_limit_text(o.unclamped_size, o.prim.size); !limit.empty())
+            advice.push_back("warning: " + who + limit
+                             + format("; the world takes %g to %g m a side", PRIM_MIN_SIDE, PRIM_MAX_SIDE)
+                             + " (model units are taken as metres: --scale F multiplies them)");
     }
 
     if (json) {
@@ -359,12 +370,11 @@ int command_check(int argc, char **argv)
             rows.push_back({std::to_string(i + 1), o.name && *o.name ? o.name : "(unnamed)",
                             shown ? format("%.2f%%", a.largest_percent) : "-",
                             shown ? format("%.2f%%", a.rms_percent) : "-", format("%.4g", a.viewer.area),
-                            a.viewer.refused ? "refused: placeholder" : "accepted",
-                            format("%.4g x %.4g x %.4g", s.x, s.y, s.z),
+                            a.viewer.refused ? "refused: placeholder" : "accepted", prim_size_text(s),
                             format("%g of %g", a.black.black, a.black.read),
                             a.partly_undrawn < 0 ? "-" : std::to_string(a.partly_undrawn),
                             std::string(sculpt_type_name(a.type)) + (automatic ? " (best)" : ""),
-                            format("%.4g, %.4g, %.4g", p.x, p.y, p.z)});
+                            prim_position_text(p, s)});
         }
         print_table(rows);
         std::printf("\n"

@@ -218,6 +218,81 @@ TEST_F(bake_tool, an_axis_without_extent_takes_the_middle_value)
     EXPECT_EQ(high[2], 255);
 }
 
+// A table the tool printed as cells by the header's column names: the
+// columns stand two or more spaces apart, and no cell holds two spaces.
+std::vector<std::pair<std::string, std::string>> table_cells(const std::string &out, int number)
+{
+    std::vector<std::vector<std::string>> rows;
+    const std::regex gap(" {2,}");
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        std::vector<std::string> cells;
+        for (std::sregex_token_iterator i(line.begin(), line.end(), gap, -1), end; i != end; ++i)
+            cells.push_back(*i);
+        rows.push_back(cells);
+    }
+    std::vector<std::pair<std::string, std::string>> cells;
+    if (rows.size() > size_t(number))
+        for (size_t k = 0; k < rows[0].size() && k < rows[number].size(); ++k)
+            cells.emplace_back(rows[0][k], rows[number][k]);
+    return cells;
+}
+
+// check --bake and bake assess the same map: their shared columns come in
+// one order and hold the same text, figures in 6 significant digits with
+// the crumbs of the model's 32-bit coordinates (a centre at 1e-8) shown
+// as 0, and the same numbers in JSON.
+TEST_F(bake_tool, bake_and_check_print_the_same_figures_in_the_same_columns)
+{
+    write_fan_sphere(path("ball.obj"), 32, 16, 1.2);
+    {
+        std::ofstream out(path("slab.obj"));
+        out << "o slab\nv -0.7 0.1 0.1\nv 0.6 0.1 0.1\nv 0.6 1.3 0.3\nv -0.7 1.3 0.3\nvt 0 0\nvt 1 0\n"
+               "vt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n";
+    }
+    struct {
+        const char *model, *type, *size, *position;
+    } cases[] = {{"ball.obj", "sphere", "2.4 x 2.4 x 2.4", "0, 0, 0"},
+                 {"slab.obj", "plane", "1.3 x 0.2 x 1.2", "0.05, 0.2, 0.7"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.model);
+        const std::vector<std::string> args = {path(c.model), "--type", c.type};
+        std::vector<std::string> bake_args = args, check_args = args;
+        bake_args.insert(bake_args.end(), {"-o", path("out.tga")});
+        check_args.insert(check_args.begin(), "check");
+        check_args.push_back("--bake");
+        const tool_result baked = bake(bake_args), checked = run_tool(check_args, dir.string());
+        ASSERT_EQ(baked.status, 0) << baked.out << baked.err;
+        ASSERT_EQ(checked.status, 0) << checked.out << checked.err;
+        const auto from_bake = table_cells(baked.out, 1), from_check = table_cells(checked.out, 1);
+        std::vector<std::pair<std::string, std::string>> shared;
+        for (const auto &cell : from_check)
+            if (std::find_if(from_bake.begin(), from_bake.end(),
+                             [&](const auto &other) { return other.first == cell.first; })
+                != from_bake.end())
+                shared.push_back(cell);
+        std::vector<std::pair<std::string, std::string>> bake_shared;
+        for (const auto &cell : from_bake)
+            if (std::find(shared.begin(), shared.end(), cell) != shared.end())
+                bake_shared.push_back(cell);
+        EXPECT_EQ(bake_shared, shared) << baked.out << checked.out;
+        EXPECT_EQ(shared.size(), 8u) << checked.out;
+        const std::pair<std::string, std::string> size = {"prim size", c.size},
+                                                  position = {"position", c.position};
+        EXPECT_NE(std::find(shared.begin(), shared.end(), size), shared.end()) << checked.out;
+        EXPECT_NE(std::find(shared.begin(), shared.end(), position), shared.end()) << checked.out;
+
+        bake_args.push_back("--json");
+        check_args.push_back("--json");
+        const std::vector<json_object> from_bake_json = json_objects(bake(bake_args).out),
+                                       from_check_json = json_objects(run_tool(check_args, dir.string()).out);
+        ASSERT_EQ(from_bake_json.size(), 1u);
+        ASSERT_EQ(from_check_json.size(), 1u);
+        EXPECT_EQ(from_bake_json[0].triple("size"), from_check_json[0].triple("size"));
+        EXPECT_EQ(from_bake_json[0].triple("position"), from_check_json[0].triple("position"));
+    }
+}
+
 TEST_F(bake_tool, targa_and_png_hold_the_same_map)
 {
     write_fan_sphere(path("ball.obj"), 16, 8, 1);

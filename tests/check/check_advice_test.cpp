@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -94,6 +95,45 @@ TEST_F(check_advice, prims_the_world_cannot_hold_are_warned_about)
         EXPECT_EQ(r.out.find("the world takes 0.01 to 64") != std::string::npos, c.warned)
             << c.radius << " x " << c.scale << ":\n"
             << r.out;
+    }
+}
+
+// One rule for the world's least side, in check and bake alike: each side
+// is printed as the prim takes it (at least 0.01), and check warns only
+// where that changes the shape.  A flat sheet (no extent on an axis) is
+// the map's middle colour on it whatever the side, so it is a plane prim
+// as it should be; a thin axis that is not flat is stretched to 0.01,
+// which shows on a small object and not on a large one.
+TEST_F(check_advice, only_a_stretch_that_shows_is_warned_about)
+{
+    struct {
+        double side, thickness;  // a square of `side`, rising `thickness` along z
+        const char *prim_size;   // as check and bake print it
+        bool warned;
+    } cases[] = {
+        {1, 0, "1 x 0.01 x 1", false},
+        {0.05, 0, "0.05 x 0.01 x 0.05", false},
+        {0.05, 0.001, "0.05 x 0.01 x 0.05", true},
+        {10, 0.001, "10 x 0.01 x 10", false},
+        {0.005, 0, "0.01 x 0.01 x 0.01", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.prim_size);
+        {
+            std::ofstream out(path("sheet.obj"));
+            out << "o sheet\nv 0 0 0\nv " << c.side << " 0 0\nv " << c.side << " " << c.side << " "
+                << c.thickness << "\nv 0 " << c.side << " " << c.thickness
+                << "\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n";
+        }
+        const tool_result checked = check({path("sheet.obj"), "--bake", "--type", "plane"});
+        ASSERT_EQ(checked.status, 0) << checked.out << checked.err;
+        EXPECT_NE(checked.out.find("  " + std::string(c.prim_size) + "  "), std::string::npos) << checked.out;
+        EXPECT_EQ(checked.out.find("the world takes 0.01 to 64") != std::string::npos, c.warned)
+            << checked.out;
+        const tool_result baked = run_tool(
+            {"bake", path("sheet.obj"), "-o", path("sheet.tga"), "--type", "plane"}, dir.string());
+        ASSERT_EQ(baked.status, 0) << baked.out << baked.err;
+        EXPECT_NE(baked.out.find("  " + std::string(c.prim_size) + "  "), std::string::npos) << baked.out;
     }
 }
 

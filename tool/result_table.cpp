@@ -1,0 +1,52 @@
+#include "result_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+void print_table(const std::vector<std::vector<std::string>> &rows)
+{
+    if (rows.empty())
+        return;
+    std::vector<size_t> width(rows[0].size(), 0);
+    for (const auto &r : rows)
+        for (size_t k = 0; k < r.size() && k < width.size(); ++k)
+            width[k] = std::max(width[k], r[k].size());
+    for (const auto &r : rows) {
+        std::string line;
+        for (size_t k = 0; k < r.size(); ++k)
+            line += r[k] + (k + 1 < r.size() ? std::string(width[k] - r[k].size() + 2, ' ') : "");
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+std::string figure_text(double value, double unit)
+{
+    if (std::fabs(value) <= 1e-6 * std::fabs(unit))
+        value = 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value + 0.0);  // + 0.0: no sign on a negated 0
+    return text;
+}
+
+namespace {
+
+double longest(point3 size)
+{
+    return std::max({std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)});
+}
+
+}  // namespace
+
+std::string prim_size_text(point3 size)
+{
+    const double unit = longest(size);
+    return figure_text(size.x, unit) + " x " + figure_text(size.y, unit) + " x " + figure_text(size.z, unit);
+}
+
+std::string prim_position_text(point3 position, point3 size)
+{
+    const double unit = longest(size);
+    return figure_text(position.x, unit) + ", " + figure_text(position.y, unit) + ", "
+           + figure_text(position.z, unit);
+}
