@@ -243,6 +243,25 @@ const char *failed_file(char *dialog)
     return dialog + prefix_length;
 }
 
+// The plug-in extrudes along the selection's outline, the edges that only
+// one selected surface uses; a selection that closes on itself has none.
+// Said as the tool says it.
+void explain_a_closed_selection()
+{
+    const int selected = list_count(selection);
+    if (selected == 0)
+        return;
+    ac_list *outline = ac_selection_get_edges_external();
+    const bool closed = list_count(outline) == 0;
+    ac_edgelist_free(&outline);
+    if (closed)
+        error_line(
+            "qelmprims extrude: the selection (%d surface%s) is closed: it has no outline edge (an edge "
+            "that only one selected surface uses) to extrude from, so there is nothing to extrude; "
+            "select part of the surface, e.g. one side of the object",
+            selected, selected == 1 ? "" : "s");
+}
+
 int run_export(int argc, char **argv)
 {
     if (argc != 3) {
@@ -393,6 +412,7 @@ int run_extrude(const char *plugin_path, int argc, char **argv)
             if (before_length == after_length && memcmp(before, after, before_length) == 0) {
                 error_line("qelmprims extrude: run %ld of %ld changed nothing; %s not written", run, times,
                            output_path);
+                explain_a_closed_selection();
                 status = EXIT_FAILED;
             }
             free(after);
