@@ -11,17 +11,22 @@ namespace {
 // largest distance found is within that of the true largest.
 constexpr int PRIM_DIVISIONS = 8;
 
-// The model is sampled as finely while that stays below about two million
-// samples; a model dense enough to pass that is sampled at its corners and
-// edges' midpoints, which are then close together anyway.
-constexpr double MODEL_SAMPLE_BUDGET = 2e6;
+// The model is sampled as finely while that stays within a budget of
+// samples; a model cut finer than that (a subdivided form has hundreds of
+// thousands of triangles) is sampled by area instead, the budget's points
+// spread evenly over it.  They then lie about a 450th of the way across a
+// sphere apart, well within a facet of the prim's grid (a 32nd of the way
+// round at the highest level), so the largest distance found stays within
+// a small share of a percent of the true one, whatever the model's count.
+constexpr int MODEL_SAMPLE_BUDGET = 200000;
 
-int model_divisions(size_t triangles)
+surface_deviation measure_model_to_prim(const std::vector<point3> &model, const surface_index &prim)
 {
+    const double triangles = double(model.size() / 3);
     for (int d = PRIM_DIVISIONS; d > 1; --d)
-        if (double(triangles) * (d + 1) * (d + 2) / 2 <= MODEL_SAMPLE_BUDGET)
-            return d;
-    return 1;
+        if (triangles * (d + 1) * (d + 2) / 2 <= MODEL_SAMPLE_BUDGET)
+            return measure_deviation(model, prim, d);
+    return measure_deviation_by_area(model, prim, MODEL_SAMPLE_BUDGET);
 }
 
 }  // namespace
@@ -72,8 +77,7 @@ map_assessment assess_sculpt_map(const sculpt_image &map, sculpt_type type, cons
     for (int i : triangles)
         prim.push_back(model_point(frame, mesh.positions[size_t(i)]));
     const surface_deviation out = measure_deviation(prim, model.index, PRIM_DIVISIONS);
-    const surface_deviation back = measure_deviation(model.triangles, build_surface_index(prim),
-                                                     model_divisions(model.triangles.size() / 3));
+    const surface_deviation back = measure_model_to_prim(model.triangles, build_surface_index(prim));
     result.prim_to_model_percent = 100 * out.largest / model.longest;
     result.model_to_prim_percent = 100 * back.largest / model.longest;
     result.largest_percent = std::max(result.prim_to_model_percent, result.model_to_prim_percent);

@@ -161,20 +161,61 @@ double distance_to_surface(const surface_index &surface, point3 p)
     return std::sqrt(best);
 }
 
+namespace {
+
+// Samples taken one after another lie close together, so the distance of
+// the one before, plus the step between them, bounds the next (the
+// distance to a surface changes no faster than the point moves): the
+// search starts with that bound and skips every branch beyond it.  The
+// bound is widened a little against rounding; where nothing lies within
+// it, the bound itself is the distance, to within that margin.
+struct nearest_walk {
+    const surface_index &to;
+    bool started = false;
+    point3 last = {0, 0, 0};
+    double last_distance = 0;
+
+    double distance(point3 p)
+    {
+        if (to.nodes.empty())
+            return std::numeric_limits<double>::infinity();
+        double best = std::numeric_limits<double>::infinity();
+        if (started) {
+            const point3 step = sub(p, last);
+            const double bound = (last_distance + std::sqrt(dot(step, step))) * (1 + 1e-12);
+            best = bound * bound;
+        }
+        nearest(to, 0, p, best);
+        started = true;
+        last = p;
+        last_distance = std::sqrt(best);
+        return last_distance;
+    }
+};
+
+double triangle_area(point3 a, point3 b, point3 c)
+{
+    const point3 ab = sub(b, a), ac = sub(c, a);
+    const point3 n = {ab.y * ac.z - ab.z * ac.y, ab.z * ac.x - ab.x * ac.z, ab.x * ac.y - ab.y * ac.x};
+    return 0.5 * std::sqrt(dot(n, n));
+}
+
+}  // namespace
+
 surface_deviation measure_deviation(const std::vector<point3> &from, const surface_index &to, int divisions)
 {
     assert(divisions >= 1 && from.size() % 3 == 0);
     surface_deviation result;
     double weighted = 0, weight = 0, unweighted = 0;
     const int per_triangle = (divisions + 1) * (divisions + 2) / 2;
+    nearest_walk walk{to};
     for (size_t i = 0; i < from.size(); i += 3) {
         const point3 a = from[i], ab = sub(from[i + 1], a), ac = sub(from[i + 2], a);
-        const point3 n = {ab.y * ac.z - ab.z * ac.y, ab.z * ac.x - ab.x * ac.z, ab.x * ac.y - ab.y * ac.x};
-        const double share = 0.5 * std::sqrt(dot(n, n)) / per_triangle;
+        const double share = triangle_area(from[i], from[i + 1], from[i + 2]) / per_triangle;
         for (int j = 0; j <= divisions; ++j)
             for (int k = 0; j + k <= divisions; ++k) {
                 const point3 p = along(along(a, ab, double(j) / divisions), ac, double(k) / divisions);
-                const double d = distance_to_surface(to, p);
+                const double d = walk.distance(p);
                 result.largest = std::max(result.largest, d);
                 weighted += share * d * d;
                 weight += share;
@@ -188,5 +229,45 @@ surface_deviation measure_deviation(const std::vector<point3> &from, const surfa
         result.rms = std::sqrt(weighted / weight);
     else if (result.samples > 0)
         result.rms = std::sqrt(unweighted / result.samples);
+    return result;
+}
+
+surface_deviation measure_deviation_by_area(const std::vector<point3> &from, const surface_index &to,
+                                            int samples)
+{
+    assert(samples >= 1 && from.size() % 3 == 0);
+    double total = 0;
+    for (size_t i = 0; i < from.size(); i += 3)
+        total += triangle_area(from[i], from[i + 1], from[i + 2]);
+    if (!(total > 0))
+        return measure_deviation(from, to, 1);
+    // Sample n falls at (n + 1/2) spacings of area along the triangles in
+    // their order, so each stands for an equal share of the area; within
+    // its triangle it takes a point of the plastic-number sequence (a
+    // low-discrepancy sequence in the square, folded into the triangle),
+    // so that the samples of one triangle spread over it.
+    const double spacing = total / samples;
+    constexpr double G1 = 0.7548776662466927, G2 = 0.5698402909980532;  // 1/p, 1/p^2
+    surface_deviation result;
+    double squares = 0, reached = 0;
+    int n = 0;
+    nearest_walk walk{to};
+    for (size_t i = 0; i < from.size() && n < samples; i += 3) {
+        reached += triangle_area(from[i], from[i + 1], from[i + 2]);
+        const point3 a = from[i], ab = sub(from[i + 1], a), ac = sub(from[i + 2], a);
+        for (; n < samples && (n + 0.5) * spacing <= reached; ++n) {
+            double r1 = std::fmod(0.5 + G1 * n, 1.0), r2 = std::fmod(0.5 + G2 * n, 1.0);
+            if (r1 + r2 > 1) {
+                r1 = 1 - r1;
+                r2 = 1 - r2;
+            }
+            const double d = walk.distance(along(along(a, ab, r1), ac, r2));
+            result.largest = std::max(result.largest, d);
+            squares += d * d;
+            ++result.samples;
+        }
+    }
+    if (result.samples > 0)
+        result.rms = std::sqrt(squares / result.samples);
     return result;
 }

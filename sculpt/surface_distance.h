@@ -36,3 +36,9 @@ struct surface_deviation {
     int samples = 0;
 };
 surface_deviation measure_deviation(const std::vector<point3> &from, const surface_index &to, int divisions);
+
+// The same for a surface too finely cut to sample every triangle of:
+// `samples` points spread over `from` by area, each standing for an equal
+// share of it, wherever the triangles' cuts fall.
+surface_deviation measure_deviation_by_area(const std::vector<point3> &from, const surface_index &to,
+                                            int samples);

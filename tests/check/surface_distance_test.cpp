@@ -69,4 +69,70 @@ TEST(surface_distance, deviation_of_a_parallel_copy_is_its_offset)
     EXPECT_NEAR(d.rms, 0.125, 1e-12);
 }
 
+// A bumpy sheet of 2 x n x n triangles over [0, n] x [0, n].
+std::vector<point3> bumpy_sheet(int n, double lift = 0)
+{
+    std::vector<point3> sheet;
+    auto height = [&](int i, int j) { return lift + 0.3 * std::sin(i * 0.7) * std::cos(j * 0.4); };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const point3 a = {double(i), double(j), height(i, j)}, b = {i + 1.0, double(j), height(i + 1, j)};
+            const point3 c = {i + 1.0, j + 1.0, height(i + 1, j + 1)},
+                         d = {double(i), j + 1.0, height(i, j + 1)};
+            sheet.insert(sheet.end(), {a, b, c, a, c, d});
+        }
+    return sheet;
+}
+
+// Each sample's search starts from the bound the sample before gives; the
+// largest and the mean must be those of searching every sample afresh.
+TEST(surface_distance, deviation_is_that_of_each_sample_searched_afresh)
+{
+    const std::vector<point3> from = bumpy_sheet(12, 0.2);
+    std::vector<point3> to = bumpy_sheet(12);
+    for (point3 &p : to)
+        p.z = 0.5 * p.z + 0.1 * std::sin(3 * p.x);
+    const surface_index index = build_surface_index(to);
+    const int divisions = 3;
+    double largest = 0;
+    for (size_t i = 0; i < from.size(); i += 3)
+        for (int j = 0; j <= divisions; ++j)
+            for (int k = 0; j + k <= divisions; ++k) {
+                const double u = double(j) / divisions, v = double(k) / divisions;
+                const point3 a = from[i], b = from[i + 1], c = from[i + 2];
+                const point3 p = {a.x + u * (b.x - a.x) + v * (c.x - a.x),
+                                  a.y + u * (b.y - a.y) + v * (c.y - a.y),
+                                  a.z + u * (b.z - a.z) + v * (c.z - a.z)};
+                largest = std::max(largest, distance_to_surface(index, p));
+            }
+    EXPECT_NEAR(measure_deviation(from, index, divisions).largest, largest, 1e-9);
+}
+
+// A surface cut too finely to sample every triangle is sampled by area:
+// the budget's samples, each for an equal share, so a parallel copy still
+// gives its offset, and a bumpy surface the largest distance that dense
+// sampling finds, to within the samples' spacing.
+TEST(surface_distance, sampling_by_area_keeps_to_its_budget_and_finds_the_largest)
+{
+    std::vector<point3> flat = bumpy_sheet(40);
+    for (point3 &p : flat)
+        p.z = 0;
+    std::vector<point3> lifted = flat;
+    for (point3 &p : lifted)
+        p.z = 0.125;
+    const surface_deviation parallel = measure_deviation_by_area(lifted, build_surface_index(flat), 1000);
+    EXPECT_EQ(parallel.samples, 1000);
+    EXPECT_NEAR(parallel.largest, 0.125, 1e-12);
+    EXPECT_NEAR(parallel.rms, 0.125, 1e-12);
+
+    const std::vector<point3> bumpy = bumpy_sheet(40);
+    const surface_index to = build_surface_index(flat);
+    const surface_deviation dense = measure_deviation(bumpy, to, 8);
+    const surface_deviation sampled = measure_deviation_by_area(bumpy, to, 20000);
+    EXPECT_EQ(sampled.samples, 20000);
+    EXPECT_LE(sampled.largest, dense.largest + 1e-12);
+    EXPECT_GT(sampled.largest, 0.97 * dense.largest);
+    EXPECT_NEAR(sampled.rms, dense.rms, 0.02 * dense.rms);
+}
+
 }  // namespace
