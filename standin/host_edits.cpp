@@ -101,8 +101,11 @@ void object_calc_normals_force(ac_object *object)
 {
     if (!object)
         return;
-    for (ac_list *n = object->surfaces; n; n = n->next)
-        scene_calc_surface_normal(static_cast<ac_surface *>(n->item));
+    // Every normal follows from its corners once the due ones are worked
+    // out: the others' corners have not changed since theirs was.  So a
+    // command that recalculates after each run (the extrude does) pays for
+    // what the run changed, not for the whole object.
+    scene_calc_due_normals(object);
     scene_object_changed(object);
 }
 

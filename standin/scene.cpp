@@ -158,6 +158,40 @@ void unlink(ac_list *&head, ac_list *&tail, ac_list *node)
     record->before = nullptr;
 }
 
+void mark_normal_due(ac_object *object, ac_surface *surface)
+{
+    host_surface *hs = host_of(surface);
+    if (hs->normal_due_at)
+        return;
+    object->normals_due.push_back(surface);
+    hs->normal_due_at = object->normals_due.size();
+}
+
+void squeeze_normals_due(ac_object *object)
+{
+    std::vector<ac_surface *> &due = object->normals_due;
+    size_t kept = 0;
+    for (ac_surface *s : due)
+        if (s) {
+            due[kept++] = s;
+            host_of(s)->normal_due_at = kept;
+        }
+    due.resize(kept);
+    object->normals_due_holes = 0;
+}
+
+// The surface's normal is worked out, or the surface leaves its owner.
+void clear_normal_due(ac_object *object, ac_surface *surface)
+{
+    host_surface *hs = host_of(surface);
+    if (!hs->normal_due_at || !object)
+        return;
+    object->normals_due[hs->normal_due_at - 1] = nullptr;
+    hs->normal_due_at = 0;
+    if (++object->normals_due_holes > 16 && 2 * object->normals_due_holes > object->normals_due.size())
+        squeeze_normals_due(object);
+}
+
 void attach_surface(ac_object *object, ac_surface *surface, ac_list *before)
 {
     host_surface *hs = host_of(surface);
@@ -167,6 +201,7 @@ void attach_surface(ac_object *object, ac_surface *surface, ac_list *before)
     hs->owner = object;
     ++object->num_surfaces;
     index_surface_uses(object, surface);
+    mark_normal_due(object, surface);
     scene_object_changed(object);
 }
 
@@ -341,6 +376,7 @@ void scene_remove_surface(ac_object *object, ac_surface *surface)
     unlink<ac_surface>(object->surfaces, object->last_surface, node);
     --object->num_surfaces;
     unindex_surface_uses(object, surface);
+    clear_normal_due(object, surface);
     host_of(surface)->owner = nullptr;
     scene_object_changed(object);
 }
@@ -393,6 +429,8 @@ void scene_move_vertex(ac_object *object, ac_vertex *vertex, float x, float y, f
     vertex->y = y;
     vertex->z = z;
     if (indexed) {
+        for (ac_surface *user : host_of(vertex)->users)
+            mark_normal_due(object, user);
         index_vertex_position(object, vertex);
         scene_object_changed(object);
     }
@@ -408,17 +446,49 @@ void scene_calc_surface_normal(ac_surface *surface)
                      *static_cast<ac_svertex *>(m->item)->vertex);
     }
     double x, y, z;
-    if (!sum.unit(&x, &y, &z)) {
+    if (!sum.unit(&x, &y, &z))
         surface->normal = ac_point3{0, 0, 0};
+    else
+        surface->normal = ac_point3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+    clear_normal_due(host_of(surface)->owner, surface);
+}
+
+void scene_calc_due_normals(ac_object *object)
+{
+    if (!object)
         return;
+    std::vector<ac_surface *> due;
+    due.swap(object->normals_due);
+    object->normals_due_holes = 0;
+    for (ac_surface *s : due)
+        if (s) {
+            host_of(s)->normal_due_at = 0;
+            scene_calc_surface_normal(s);
+        }
+}
+
+ac_surface *scene_surface_at(ac_object *object, long index)
+{
+    if (!object || index < 0 || index >= object->num_surfaces)
+        return nullptr;
+    if (!object->surfaces_indexed) {
+        object->surfaces_by_index.clear();
+        object->surfaces_by_index.reserve(static_cast<size_t>(object->num_surfaces));
+        for (ac_list *n = object->surfaces; n; n = n->next)
+            object->surfaces_by_index.push_back(static_cast<ac_surface *>(n->item));
+        object->surfaces_indexed = true;
     }
-    surface->normal = ac_point3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+    return object->surfaces_by_index[static_cast<size_t>(index)];
 }
 
 void scene_object_changed(ac_object *object)
 {
     if (!object)
         return;
+    if (object->surfaces_indexed) {
+        object->surfaces_by_index = std::vector<ac_surface *>();
+        object->surfaces_indexed = false;
+    }
     scene_delete_object(object->subdivision);
     object->subdivision = nullptr;
 }
@@ -435,6 +505,7 @@ void scene_append_corner(ac_surface *surface, ac_vertex *vertex, float u, float 
     ++surface->num_vertices;
     if (hs->owner) {
         note_new_corner(hs->owner, surface, node);
+        mark_normal_due(hs->owner, surface);
         scene_object_changed(hs->owner);
     }
 }
@@ -450,6 +521,7 @@ void scene_prepend_corner(ac_surface *surface, ac_vertex *vertex, float u, float
     ++surface->num_vertices;
     if (hs->owner) {
         note_new_corner(hs->owner, surface, node);
+        mark_normal_due(hs->owner, surface);
         scene_object_changed(hs->owner);
     }
 }

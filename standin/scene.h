@@ -70,6 +70,9 @@ struct host_surface {
     // 1 + its place in the selection's order, 0 while it is not selected
     // (selection.cpp): selecting, deselecting and asking take no lookup.
     size_t selected_at = 0;
+    // 1 + its place in its owner's list of normals due, 0 while its normal
+    // follows from its corners as they stand.
+    size_t normal_due_at = 0;
 
     static void *operator new(size_t size);
     static void operator delete(void *record);
@@ -153,6 +156,19 @@ struct ac_object {
     // a surface's col indexes them.
     std::vector<host_material> materials;
 
+    // The surfaces whose normal may no longer follow from their corners:
+    // come into the object, given a corner, or standing on a vertex moved,
+    // since their normal was last worked out.  object_calc_normals_force
+    // works out these, so that it costs what changed, not what the object
+    // holds; a surface that leaves the object leaves a hole (null), and the
+    // holes are squeezed out once they are half the list.
+    std::vector<ac_surface *> normals_due;
+    size_t normals_due_holes = 0;
+    // The surfaces by their place in the chain, made on demand by
+    // scene_surface_at and dropped by scene_object_changed, so that picking
+    // surfaces by index costs what is picked, once it is made.
+    std::vector<ac_surface *> surfaces_by_index;
+    bool surfaces_indexed = false;
     // The subdivided form, built on demand by subdivide.cpp and deleted by
     // scene_object_changed whenever the object changes.
     ac_object *subdivision = nullptr;
@@ -208,10 +224,20 @@ void scene_move_vertex(ac_object *object, ac_vertex *vertex, float x, float y, f
 void scene_prefetch_vertex_place(ac_object *object, const ac_vertex *vertex);
 // Takes a vertex out of its object (undo of an added vertex).
 void scene_remove_vertex(ac_object *object, ac_vertex *vertex);
-// Newell's method, normalised; zero for a degenerate surface.
+// Newell's method, normalised; zero for a degenerate surface.  The normal
+// is then no longer due.
 void scene_calc_surface_normal(ac_surface *surface);
+// Works out the normal of every surface of `object` whose normal is due
+// (see normals_due), which leaves every surface's normal following from
+// its corners, as working out all of them would.
+void scene_calc_due_normals(ac_object *object);
+// The surface at 0-based `index` in the object's chain, or null past its
+// end: the first call after a change lists the chain, the others cost a
+// lookup.
+ac_surface *scene_surface_at(ac_object *object, long index);
 // Called after any change to an object's geometry: drops the subdivided
-// form, which is rebuilt on the next request.
+// form and the list of surfaces by index, which are made again on the
+// next request.
 void scene_object_changed(ac_object *object);
 // Appends a corner to a surface, keeping the owner's indexes in step.
 void scene_append_corner(ac_surface *surface, ac_vertex *vertex, float u, float v);

@@ -217,20 +217,16 @@ size_t selection_size()
 
 bool select_surfaces_by_index(ac_object *object, const std::vector<int> &indices, std::string *error)
 {
-    std::vector<ac_surface *> surfaces;
-    surfaces.reserve(static_cast<size_t>(object->num_surfaces));
-    for (ac_list *n = object->surfaces; n; n = n->next)
-        surfaces.push_back(static_cast<ac_surface *>(n->item));
+    const long count = object ? object->num_surfaces : 0;
     for (int i : indices)
-        if (i < 0 || static_cast<size_t>(i) >= surfaces.size()) {
+        if (i < 0 || i >= count) {
             if (error)
                 *error = "surface index " + std::to_string(i) + " is out of range: the object has "
-                         + std::to_string(surfaces.size()) + " surfaces (0 to "
-                         + std::to_string(static_cast<long>(surfaces.size()) - 1) + ")";
+                         + std::to_string(count) + " surfaces (0 to " + std::to_string(count - 1) + ")";
             return false;
         }
     for (int i : indices)
-        selection_add(surfaces[static_cast<size_t>(i)]);
+        selection_add(scene_surface_at(object, i));
     return true;
 }
 

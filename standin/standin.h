@@ -137,6 +137,12 @@ const std::string &history_label(int index);
 // The class of the entry, as its run-time type information names it
 // ("UndoableSculptyExtrude" for the plug-in's extrude).
 const std::string &history_type(int index);
+// Whether the entry at `index` changed the scene when it was made: for a
+// geometry change, whether its execute added or removed anything (an
+// execute that found nothing to do leaves its lists empty); an entry of
+// another kind counts as a change.  It looks at the entry's lists, not at
+// the scene, so it costs the same however large the model.
+bool history_changed_scene(int index);
 // Each returns false, doing nothing, when there is nothing to undo, redo
 // or repeat.  Repeat runs again the command that made the newest entry in
 // effect, on the current selection.

@@ -29,6 +29,9 @@ struct surface_place {
 };
 
 struct ac_geometry_record {
+    // The entry's three lists (added vertices, added surfaces, removed
+    // surfaces), for the history's own questions about the entry.
+    ac_list *const *lists[3] = {nullptr, nullptr, nullptr};
     bool recorded = false;  // record_selection ran
     std::vector<ac_surface *> selection_before;
     std::vector<surface_place> selected_places;
@@ -192,6 +195,9 @@ UndoableModifyGeometry::UndoableModifyGeometry()
     : added_vertices(nullptr), added_surfaces(nullptr), removed_surfaces(nullptr),
       geometry_record_(new ac_geometry_record)
 {
+    geometry_record_->lists[0] = &added_vertices;
+    geometry_record_->lists[1] = &added_surfaces;
+    geometry_record_->lists[2] = &removed_surfaces;
     state().geometry.emplace(this, geometry_record_);
 }
 
@@ -342,6 +348,22 @@ const std::string &history_label(int index)
 const std::string &history_type(int index)
 {
     return state().entries.at(static_cast<size_t>(index)).type;
+}
+
+bool history_changed_scene(int index)
+{
+    history_state &h = state();
+    Undoable *entry = h.entries.at(static_cast<size_t>(index)).entry;
+    auto *change = dynamic_cast<UndoableModifyGeometry *>(entry);
+    if (!change)
+        return true;  // the history cannot tell what another kind changed
+    auto geometry = h.geometry.find(change);
+    if (geometry == h.geometry.end())
+        return true;
+    for (ac_list *const *list : geometry->second->lists)
+        if (*list)
+            return true;
+    return false;
 }
 
 bool history_undo()

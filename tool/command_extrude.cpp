@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -82,8 +83,11 @@ bool resolve_selection(const std::string &sel, const std::vector<ac_object *> &m
     const long count = host_object_surface_count(*object);
     indices->clear();
     // Each surface once, in the order first named, however many items name
-    // it: a list of many "*" costs no more than one.
-    std::vector<bool> chosen(static_cast<size_t>(count > 0 ? count : 0), false);
+    // it: a list of many "*" costs no more than one.  The set holds only
+    // what is named, so naming a few surfaces of a large object costs a
+    // few lookups.
+    std::unordered_set<long> chosen;
+    bool everything = false;
     size_t start = 0;
     while (start <= list.size()) {
         size_t comma = list.find(',', start);
@@ -111,11 +115,21 @@ bool resolve_selection(const std::string &sel, const std::vector<ac_object *> &m
                      + "\": expected indices, ranges a-b (a <= b) or *, separated by commas";
             return false;
         }
+        if (everything)
+            continue;  // every surface is in already, in its first order
+        if (item == "*") {
+            // The rest, after those named before: the set is only asked.
+            for (long i = 0; i < count; ++i)
+                if (!chosen.count(i))
+                    indices->push_back(static_cast<int>(i));
+            everything = true;
+            continue;
+        }
         for (long i = first; i <= last; ++i)
-            if (!chosen[static_cast<size_t>(i)]) {
-                chosen[static_cast<size_t>(i)] = true;
+            if (chosen.insert(i).second)
                 indices->push_back(static_cast<int>(i));
-            }
+        if (static_cast<long>(chosen.size()) == count)
+            everything = true;
     }
     return true;
 }
@@ -224,16 +238,20 @@ int command_extrude(int argc, char **argv)
         select_surfaces_by_material(root, material);
 
     for (int run = 1; run <= times; ++run) {
-        // A run that leaves the saved model as it was changed nothing; the
-        // plug-in's message has said why.
-        const std::string before = ac_file_text(root);
+        // The command files one entry in the undo history for what it
+        // changed: a run that filed none, or one whose entry added and
+        // removed nothing, changed nothing, and the plug-in's message has
+        // said why.  Asked of the history, not of the model, so a run costs
+        // what it changes, not what the model holds.
+        const int entries_before = history_done();
         int result = 0;
         std::string error;
         if (!host_run_command_line(EXTRUDE_COMMAND_LINE, &result, &error)) {
             std::fprintf(stderr, "qelmprims extrude: %s: %s\n", plugin_path.c_str(), error.c_str());
             return finish(EXIT_USAGE);
         }
-        if (ac_file_text(root) == before) {
+        const bool changed = history_done() > entries_before && history_changed_scene(history_done() - 1);
+        if (!changed) {
             std::fprintf(stderr, "qelmprims extrude: run %d of %d changed nothing; %s not written\n", run,
                          times, output.c_str());
             explain_a_closed_selection();

@@ -81,6 +81,31 @@ TEST_F(extrude_undo, repeat_runs_the_command_again_on_the_selection)
 
 // Entries die with the history in every state they can be in; the
 // sanitizer build's leak check sees anything they fail to free.
+// What the tool asks of each run: whether its entry changed the scene,
+// told from the entry alone.  A run with nothing selected files an entry
+// that changed nothing; undoing or redoing an entry does not change the
+// answer, which is about the run that made it.
+TEST_F(extrude_undo, the_history_tells_whether_a_run_changed_the_scene)
+{
+    ac_object *grid = add_grid(3, 3, 1);
+    clear_selection();
+    run_extrude();
+    ASSERT_EQ(history_size(), 1);
+    EXPECT_FALSE(history_changed_scene(0));
+
+    selection_add(surfaces(grid)[4]);
+    const std::string before = saved();
+    run_extrude();
+    ASSERT_EQ(history_size(), 2);
+    EXPECT_TRUE(history_changed_scene(1));
+    ASSERT_NE(saved(), before);
+    ASSERT_TRUE(history_undo());
+    EXPECT_TRUE(history_changed_scene(1));
+    ASSERT_TRUE(history_redo());
+    EXPECT_TRUE(history_changed_scene(1));
+    EXPECT_FALSE(history_changed_scene(0));
+}
+
 TEST_F(extrude_undo, entries_are_destroyed_in_every_state)
 {
     ac_object *grid = add_grid(4, 4);

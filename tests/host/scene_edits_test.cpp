@@ -138,12 +138,38 @@ TEST_F(grid, NormalsByNewellsMethod)
 
     // A surface with all its corners on one line has no normal.
     ac_surface *flat = square(0, 1, 2, 1);
-    left->normal = ac_point3{9, 9, 9};
     object_calc_normals_force(object);
     EXPECT_EQ(flat->normal.x, 0.0f);
     EXPECT_EQ(flat->normal.y, 0.0f);
     EXPECT_EQ(flat->normal.z, 0.0f);
     EXPECT_EQ(left->normal.z, 1.0f);
+
+    // A moved vertex gives every surface standing on it a new normal, and
+    // only those: the calculation works out what changed.  v[0] is left's
+    // alone; v[1] is left's, right's and flat's.
+    scene_move_vertex(object, v[0], 0, 0, 1);
+    right->normal = ac_point3{9, 9, 9};  // not due: left alone
+    object_calc_normals_force(object);
+    EXPECT_GT(left->normal.x, 0.4f);  // tilted towards +x
+    EXPECT_LT(left->normal.z, 0.9f);
+    EXPECT_EQ(right->normal.x, 9.0f);
+    scene_move_vertex(object, v[1], 1, 0, 0);  // where it stood: due again
+    object_calc_normals_force(object);
+    EXPECT_EQ(right->normal.z, 1.0f);
+    scene_move_vertex(object, v[0], 0, 0, 0);
+    object_calc_normals_force(object);
+    EXPECT_EQ(left->normal.z, 1.0f);
+    // A surface that comes into the object is due, and so is one given a
+    // corner there.
+    scene_remove_surface(object, right);
+    right->normal = ac_point3{9, 9, 9};
+    scene_insert_surface_after(object, right, left);
+    object_calc_normals_force(object);
+    EXPECT_EQ(right->normal.z, 1.0f);
+    flat->normal = ac_point3{9, 9, 9};
+    surface_add_vertex(flat, v[4], 0, 0);
+    object_calc_normals_force(object);
+    EXPECT_NE(flat->normal.x, 9.0f);
 
     // A tilted, stretched quad gets a unit normal.
     ac_vertex *w[4] = {scene_new_vertex(0, 0, 0), scene_new_vertex(3, 0, 3), scene_new_vertex(3, 5, 3),
@@ -217,3 +243,25 @@ TEST_F(grid, EveryEditDropsTheSubdividedForm)
         EXPECT_EQ(object->subdivision, nullptr) << "edit " << i;
     }
 }
+
+namespace {
+
+// Surfaces by index follow every change to the chain: the list behind the
+// lookup is made again after each.
+TEST_F(grid, surfaces_by_index_follow_the_chain)
+{
+    EXPECT_EQ(scene_surface_at(object, 0), left);
+    EXPECT_EQ(scene_surface_at(object, 1), right);
+    EXPECT_EQ(scene_surface_at(object, 2), nullptr);
+    EXPECT_EQ(scene_surface_at(object, -1), nullptr);
+    scene_remove_surface(object, left);
+    EXPECT_EQ(scene_surface_at(object, 0), right);
+    EXPECT_EQ(scene_surface_at(object, 1), nullptr);
+    scene_insert_surface_after(object, left, right);
+    EXPECT_EQ(scene_surface_at(object, 0), right);
+    EXPECT_EQ(scene_surface_at(object, 1), left);
+    ac_surface *third = square(0, 1, 4, 3);
+    EXPECT_EQ(scene_surface_at(object, 2), third);
+}
+
+}  // namespace
