@@ -198,6 +198,16 @@ static bool move_into_place(const char *temp, const char *target)
     return true;
 }
 
+// Windows follows no link of this kind by hand, so none is refused.
+bool replace_file_refused_link(const char *target, char *link, size_t size)
+{
+    assert(target && link && size > 0);
+    (void)target;
+    (void)link;
+    (void)size;
+    return false;
+}
+
 bool replace_file_from(const char *target, bool (*produce)(struct replace_output *out, void *context),
                        void *context)
 {
@@ -293,10 +303,33 @@ static bool produce_into(int file, bool (*produce)(struct replace_output *, void
     return true;
 }
 
+// The kernel's fs.protected_symlinks rule, applied to a link this code
+// follows by hand (lstat and readlink, which the kernel does not check): a
+// link in a sticky directory that everyone may write to, such as /tmp, is
+// followed only when it is the follower's own or the directory owner's.
+// Another user's link there is a trap set for whoever writes through it.
+static bool link_may_be_followed(const char *link, const struct stat *link_info)
+{
+    if (link_info->st_uid == geteuid())
+        return true;
+    char directory[PATH_BUFFER];
+    const size_t length = directory_length(link);
+    if (length == 0)
+        snprintf(directory, sizeof directory, ".");
+    else
+        snprintf(directory, sizeof directory, "%.*s", (int)length, link);
+    struct stat info;
+    if (stat(directory, &info) != 0)
+        return false;
+    const bool shared = (info.st_mode & S_ISVTX) && (info.st_mode & S_IWOTH);
+    return !shared || info.st_uid == link_info->st_uid;
+}
+
 // Follows `target` through any symbolic links to the name of the file
 // that is finally meant, into `path`.  Returns 1 with `info` filled when
 // something is there, 0 when nothing is (the file to create is `path`),
-// -1 with errno set when the name cannot be followed.
+// -1 with errno set when the name cannot be followed: EACCES for a link
+// the rule above refuses, its name then left in `path`.
 static int follow_links(const char *target, char *path, struct stat *info)
 {
     const int length = snprintf(path, PATH_BUFFER, "%s", target);
@@ -309,6 +342,10 @@ static int follow_links(const char *target, char *path, struct stat *info)
             return errno == ENOENT ? 0 : -1;
         if (!S_ISLNK(info->st_mode))
             return 1;
+        if (!link_may_be_followed(path, info)) {
+            errno = EACCES;
+            return -1;
+        }
         char link[PATH_BUFFER];
         const ssize_t link_length = readlink(path, link, sizeof link);
         if (link_length < 0)
@@ -330,12 +367,35 @@ static int follow_links(const char *target, char *path, struct stat *info)
     return -1;
 }
 
+bool replace_file_refused_link(const char *target, char *link, size_t size)
+{
+    assert(target && link && size > 0);
+    char path[PATH_BUFFER];
+    struct stat info;
+    if (follow_links(target, path, &info) >= 0 || errno != EACCES || lstat(path, &info) != 0
+        || !S_ISLNK(info.st_mode))
+        return false;
+    const int length = snprintf(link, size, "%s", path);
+    return length >= 0 && (size_t)length < size;
+}
+
 // A device, a FIFO: the bytes go to it the way any program writes to it.
+// The open does not wait: a FIFO that no program reads would hold it for
+// ever, and says so with ENXIO instead; a device that would make an open
+// wait (a serial line without carrier) opens at once.  Then the writes
+// wait as they would for any writer.
 static bool write_in_place(const char *path, bool (*produce)(struct replace_output *, void *), void *context)
 {
-    const int file = open(path, O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    const int file = open(path, O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (file < 0)
         return false;
+    const int flags = fcntl(file, F_GETFL);
+    if (flags < 0 || fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int reason = errno;
+        close(file);
+        errno = reason;
+        return false;
+    }
     const bool written = produce_into(file, produce, context);
     const int reason = errno;
     const bool closed = close(file) == 0;

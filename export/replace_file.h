@@ -17,9 +17,14 @@
 //   any, stays as it was.  A replaced file keeps its permission bits, and
 //   its owner and group where this process may give them.
 // - A symbolic link: the file it names is replaced that way; the link stays.
+//   As the kernel's fs.protected_symlinks has it, a link in a sticky
+//   directory that everyone may write to (/tmp) is followed only when it
+//   belongs to this process's user or to the directory's owner; another
+//   user's link there is refused with EACCES.
 // - Anything else that exists (a device, a FIFO): written in place, as a
 //   program writing to it would, so /dev/null stays a device and a write
-//   error of the device is the result.
+//   error of the device is the result.  A FIFO that no program reads fails
+//   at once with ENXIO instead of waiting for a reader.
 // - A file this process may not write to, or a directory, is refused and
 //   left alone.
 //
@@ -41,3 +46,8 @@ bool replace_output_write(struct replace_output *out, const void *data, size_t s
 // not been set by a failed write) and the earlier file stays as it was.
 bool replace_file_from(const char *target, bool (*produce)(struct replace_output *out, void *context),
                        void *context);
+
+// After a replace of `target` failed with EACCES: whether a link on the
+// way to `target` is one the rule above refuses to follow.  If so, its
+// name goes into `link` (`size` bytes) for the message.
+bool replace_file_refused_link(const char *target, char *link, size_t size);

@@ -397,8 +397,11 @@ bool write_ac_file(const std::string &path, ac_object *root, std::string *error)
     const bool existed = stat(path.c_str(), &before) == 0;
     if (replace_file_from(path.c_str(), produce_scene, root))
         return true;
-    if (error)
+    const int reason = errno;
+    if (error) {
+        const std::string hint = write_failure_hint(path, reason);
         *error = path + (existed ? ": cannot write the file: " : ": cannot create the file: ")
-                 + std::strerror(errno);
+                 + std::strerror(reason) + (hint.empty() ? "" : " (" + hint + ")");
+    }
     return false;
 }

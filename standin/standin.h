@@ -66,6 +66,12 @@ std::string ac_file_text(ac_object *root);
 // false with an error that names the file and the system's reason.
 bool write_ac_file(const std::string &path, ac_object *root, std::string *error);
 
+// What the system's text for `error` (an errno) does not tell about a
+// failed safe replace of `path`, for a message: the link refused on the
+// way (another user's, in a sticky folder everyone may write to), or a
+// FIFO that no program reads.  Empty for any other cause.
+std::string write_failure_hint(const std::string &path, int error);
+
 // --- mesh objects ------------------------------------------------------------
 
 // The mesh objects of the tree under `root`, `root` included, parent

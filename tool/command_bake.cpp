@@ -8,6 +8,7 @@
 #include "map_previews.h"
 #include "printable.h"
 #include "result_table.h"
+#include "run_outputs.h"
 #include "tool_common.h"
 
 #include "pictures/preview_picture.h"
@@ -173,6 +174,18 @@ int command_bake(int argc, char **argv)
     std::string error;
     if (!map_file_names(objects, meshes.size() > 1, output, &files, &error)) {
         std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());
+        host_scene_set(nullptr);
+        return EXIT_USAGE;
+    }
+    // No map, and no picture, may be the model itself, nor two maps one
+    // file (a link from one name to another).
+    std::vector<run_output> outputs;
+    for (const std::string &file : files)
+        outputs.push_back({file, meshes.size() > 1 ? "the map" : "the map (-o)"});
+    if (preview)
+        for (const std::string &file : files)
+            outputs.push_back({picture_name(file), "the preview picture", false});
+    if (!outputs_are_separate("qelmprims bake", model, outputs)) {
         host_scene_set(nullptr);
         return EXIT_USAGE;
     }

@@ -3,8 +3,10 @@
 #include "commands.h"
 #include "tool_common.h"
 
+#include "map_files.h"
 #include "map_previews.h"
 #include "printable.h"
+#include "run_outputs.h"
 #include "sculpt/black_pixels.h"
 #include "sculpt/sculpt_area.h"
 #include "sculpt/sculpt_image.h"
@@ -182,6 +184,26 @@ int command_export(int argc, char **argv)
             meshes.push_back(object);
     const bool per_object_names = all_meshes.size() > 1;
 
+    // The names the exporter will give its maps, from its own naming code,
+    // and the pictures beside them: none may be the model, nor two of them
+    // one file.  Checked now, since after the export the model would be
+    // gone.  A name too long to form stops the exporter there, so the
+    // names before it are all it writes.
+    std::vector<std::string> planned;
+    std::string naming_error;
+    map_file_names(meshes, per_object_names, output, &planned, &naming_error);
+    std::vector<run_output> outputs;
+    for (const std::string &map : planned)
+        outputs.push_back({map, per_object_names ? "the map" : "the map (-o)"});
+    if (preview)
+        for (const std::string &map : planned)
+            outputs.push_back({unique_picture_name(map, planned), "the preview picture", false});
+    if (!outputs_are_separate("qelmprims export", model, outputs)) {
+        host_scene_set(nullptr);
+        host_unload_plugin(plugin);
+        return EXIT_USAGE;
+    }
+
     const map_snapshot before = snapshot_maps(output);
     export_messages seen;
     host_set_message_sink([&](host_message_kind kind, const std::string &text) { show(seen, kind, text); });
@@ -199,12 +221,15 @@ int command_export(int argc, char **argv)
     for (const std::string &map : written)
         std::printf("wrote %s\n", printable(map).c_str());
     std::fflush(stdout);
+    warn_targa_named_png(written);
 
     int status = result == 1 ? EXIT_OK : EXIT_FAILED;
-    if (result != 1 && seen.reason != 0)
-        std::fprintf(stderr, "qelmprims: %s: %s\n",
+    if (result != 1 && seen.reason != 0) {
+        const std::string hint = write_failure_hint(seen.failed_file, seen.reason);
+        std::fprintf(stderr, "qelmprims: %s: %s%s\n",
                      seen.failed_file.empty() ? "the export failed" : printable(seen.failed_file).c_str(),
-                     std::strerror(seen.reason));
+                     std::strerror(seen.reason), hint.empty() ? "" : (" (" + printable(hint) + ")").c_str());
+    }
     if (result == 1 && meshes.empty()) {
         std::fprintf(
             stderr,

@@ -4,6 +4,9 @@
 #include "commands.h"
 #include "tool_common.h"
 
+#include "map_files.h"
+#include "run_outputs.h"
+
 #include "standin/standin.h"
 
 #include <cstdio>
@@ -206,6 +209,26 @@ int command_extrude(int argc, char **argv)
         return EXIT_USAGE;
     ac_object *root = host_scene_root();
     const std::vector<ac_object *> meshes = host_mesh_objects(root);
+
+    // The saved model and the maps the exporter will write (named by its
+    // own code, one per object when there are several mesh objects): none
+    // may be the model read, nor one of them another.
+    std::vector<run_output> outputs = {{output, "the saved model (-o)"}};
+    std::vector<std::string> maps;
+    if (!export_path.empty()) {
+        std::vector<ac_object *> drawn;
+        for (ac_object *object : meshes)
+            if (ac_object_get_num_vertices(object) > 0)
+                drawn.push_back(object);
+        std::string naming_error;
+        map_file_names(drawn, meshes.size() > 1, export_path, &maps, &naming_error);
+        for (const std::string &map : maps)
+            outputs.push_back({map, "the map (--export)"});
+    }
+    if (!outputs_are_separate("qelmprims extrude", model, outputs)) {
+        host_scene_set(nullptr);
+        return EXIT_USAGE;
+    }
     // Every selection is checked before anything is selected or written.
     std::vector<std::pair<ac_object *, std::vector<int>>> chosen;
     for (const std::string &sel : selections) {
@@ -277,6 +300,7 @@ int command_extrude(int argc, char **argv)
         }
         if (exporter->exporter(export_path.c_str(), root) != 1)
             return finish(EXIT_FAILED);
+        warn_targa_named_png(maps);
     }
     return finish(EXIT_OK);
 }

@@ -3,9 +3,12 @@
 
 #include "export/output_name.h"
 #include "export/replace_file.h"
+#include "printable.h"
 #include "standin/standin.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -38,4 +41,36 @@ bool write_map_file(const std::string &path, const std::vector<uint8_t> &bytes, 
         return true;
     *error = write_failure_text("", path, errno);
     return false;
+}
+
+namespace {
+
+bool named_png(const std::string &name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char &c : tail)
+        c = char(std::tolower((unsigned char)c));
+    return tail == ".png";
+}
+
+}  // namespace
+
+void warn_targa_named_png(const std::vector<std::string> &maps)
+{
+    std::vector<std::string> named;
+    for (const std::string &map : maps)
+        if (named_png(map))
+            named.push_back(map);
+    if (named.empty())
+        return;
+    const std::string which = named.size() == 1 ? "'" + printable(named[0]) + "' holds a Targa image"
+                                                : "'" + printable(named[0]) + "' and the "
+                                                      + std::to_string(named.size() - 1)
+                                                      + " other .png maps hold Targa images";
+    std::fprintf(stderr,
+                 "qelmprims: warning: %s: the exporter writes Targa whatever the name; name it .tga, or use "
+                 "qelmprims bake for a PNG\n",
+                 which.c_str());
 }

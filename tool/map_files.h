@@ -26,3 +26,8 @@ bool map_file_names(const std::vector<ac_object *> &objects, bool per_object_nam
 // earlier file as it was.
 // False, with `error` naming the file and the reason, on failure.
 bool write_map_file(const std::string &path, const std::vector<uint8_t> &bytes, std::string *error);
+
+// Warns, on standard error, that the maps among `maps` whose names end in
+// .png hold Targa images all the same: the exporter writes Targa whatever
+// the name (as the host's File > Export does), and bake writes real PNGs.
+void warn_targa_named_png(const std::vector<std::string> &maps);

@@ -40,6 +40,11 @@ bool picture_would_replace_map(const std::string &picture, const std::vector<std
 // The message for that, naming the picture.
 std::string picture_over_map_text(const std::string &picture);
 
+// The picture's name for `map` among the maps of one run: picture_name,
+// or with "-preview" (then "-preview-2", ...) before ".png" while that is
+// the name of one of `maps`.
+std::string unique_picture_name(const std::string &map, const std::vector<std::string> &maps);
+
 // Writes the picture beside each map (see picture_name; MAP-preview.png
 // when that is the name of one of `maps`), as the viewer would show it with
 // `type` stitching in a unit prim, and prints each name; a picture that

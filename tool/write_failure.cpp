@@ -2,6 +2,8 @@
 
 #include "printable.h"
 
+#include "standin/standin.h"
+
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -21,6 +23,9 @@ std::string folder_of(const std::string &path)
 // device's own error, say).
 std::string hint_for(const std::string &path, int error)
 {
+    const std::string cause = write_failure_hint(path, error);
+    if (!cause.empty())
+        return cause;
     struct stat target;
     const bool exists = lstat(path.c_str(), &target) == 0;
     const std::string folder = printable(folder_of(path));
