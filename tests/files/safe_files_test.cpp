@@ -551,6 +551,198 @@ const file_case CASES[] = {
      {EMPTY_OUTPUT_TEXT}},
 };
 
+const char *const TARGA_NAMED_PNG =
+    "qelmprims: warning: '@/m.png' holds a Targa image: the exporter writes Targa whatever the name; name "
+    "it .tga, or use qelmprims bake for a PNG";
+
+// Another user's link in a sticky folder everyone may write to, as /tmp
+// is: "shared" is root's, mode 1777, and the link in it is nobody's; it
+// leads to a private file of root's elsewhere.  Root, who runs the tool,
+// must not follow it, as the kernel would not (fs.protected_symlinks).
+// With `link_owner` root the link is the runner's own, and is followed.
+std::string link_in_a_shared_folder(const std::string &dir, unsigned link_owner)
+{
+    if (!running_as_root())
+        return "making another user's link needs root";
+    one_square(dir);
+    EXPECT_EQ(mkdir((dir + "/victim").c_str(), 0700), 0);
+    write_bytes(dir + "/victim/secret", std::vector<unsigned char>(OLD_BYTES.begin(), OLD_BYTES.end()));
+    chmod((dir + "/victim/secret").c_str(), 0600);
+    EXPECT_EQ(mkdir((dir + "/shared").c_str(), 0755), 0);
+    chmod((dir + "/shared").c_str(), 01777);
+    EXPECT_EQ(symlink("../victim/secret", (dir + "/shared/m.tga").c_str()), 0);
+    EXPECT_EQ(lchown((dir + "/shared/m.tga").c_str(), link_owner, link_owner), 0);
+    return "";
+}
+
+const char *const PLANTED_LINK =
+    "Permission denied: '@/shared/m.tga' is a link another user made in a sticky folder that everyone may "
+    "write to, which is followed only when it is yours or the folder owner's (remove the link, or write "
+    "elsewhere)";
+
+std::string with_text(const char *before, const char *text)
+{
+    return std::string(before) + text;
+}
+
+const file_case SHARED_FOLDER_CASES[] = {
+    {"another_users_link_in_a_sticky_folder_is_not_followed",
+     [](const std::string &dir) { return link_in_a_shared_folder(dir, NOBODY); },
+     {"export", "@/model.ac", "-o", "@/shared/m.tga"},
+     false,
+     EXIT_FAILED,
+     {},
+     {"Could not write to file @/shared/m.tga.", "Error exporting model.",
+      with_text("qelmprims: @/shared/m.tga: ", PLANTED_LINK)}},
+
+    // Reached through a link of root's own elsewhere: the planted one on
+    // the way is still refused, and named.
+    {"another_users_link_further_on_is_not_followed",
+     [](const std::string &dir) {
+         const std::string why = link_in_a_shared_folder(dir, NOBODY);
+         if (why.empty())
+             EXPECT_EQ(symlink("shared/m.tga", (dir + "/mine.ac").c_str()), 0);
+         return why;
+     },
+     {"extrude", "@/model.ac", "--select", "#0:0", "-o", "@/mine.ac"},
+     false,
+     EXIT_FAILED,
+     {},
+     {with_text("qelmprims extrude: @/mine.ac: cannot write the file: ", PLANTED_LINK)}},
+
+    {"the_runners_own_link_in_a_sticky_folder_is_followed",
+     [](const std::string &dir) { return link_in_a_shared_folder(dir, 0); },
+     {"export", "@/model.ac", "-o", "@/shared/m.tga"},
+     false,
+     EXIT_OK,
+     {"Done.", "wrote @/shared/m.tga"},
+     {},
+     {{"victim/secret", {'f', "map", 0600, 0}}}},
+
+    // Nothing reads the FIFO: the write fails at once and says why,
+    // instead of waiting for ever.
+    {"a_fifo_nobody_reads_fails_at_once",
+     [](const std::string &dir) {
+         one_square(dir);
+         EXPECT_EQ(mkfifo((dir + "/pipe.tga").c_str(), 0644), 0);
+         give_to_nobody(dir + "/pipe.tga");
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/pipe.tga"},
+     true,
+     EXIT_FAILED,
+     {},
+     {"Could not write to file @/pipe.tga.", "Error exporting model.",
+      "qelmprims: @/pipe.tga: no program is reading the pipe (start the reader first)"}},
+};
+
+// An output that is the model read, or another output of the same run, is
+// refused before anything is written: the model and every file stay.
+const file_case SAME_FILE_CASES[] = {
+    {"an_export_over_its_own_model_is_refused",
+     one_square,
+     {"export", "@/model.ac", "-o", "@/model.ac"},
+     true,
+     EXIT_USAGE,
+     {},
+     {"qelmprims export: not writing anything: the map (-o) '@/model.ac' is the model '@/model.ac' itself, "
+      "which it would replace; choose another name for it"}},
+
+    {"an_export_through_a_link_to_its_model_is_refused",
+     [](const std::string &dir) {
+         one_square(dir);
+         link_to(dir + "/m.tga", "model.ac");
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/m.tga"},
+     true,
+     EXIT_USAGE,
+     {},
+     {"qelmprims export: not writing anything: the map (-o) '@/m.tga' is the model '@/model.ac' itself, "
+      "which it would replace; choose another name for it"}},
+
+    // One object's map name, as the exporter forms it, leads to the model.
+    {"a_per_object_map_that_is_the_model_is_refused",
+     [](const std::string &dir) {
+         model_with(dir, {"a", "b"});
+         link_to(dir + "/b_m.tga", "model.ac");
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/m.tga"},
+     true,
+     EXIT_USAGE,
+     {},
+     {"qelmprims export: not writing anything: the map '@/b_m.tga' is the model '@/model.ac' itself, which "
+      "it would replace; choose another name for it"}},
+
+    {"two_per_object_maps_that_are_one_file_are_refused",
+     [](const std::string &dir) {
+         model_with(dir, {"a", "b"});
+         put(dir + "/a_m.tga", OLD_BYTES);
+         link_to(dir + "/b_m.tga", "a_m.tga");
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/m.tga"},
+     true,
+     EXIT_USAGE,
+     {},
+     {"qelmprims export: not writing anything: the map '@/a_m.tga' and the map '@/b_m.tga' are the same "
+      "file, so one would replace the other; give them different names"}},
+
+    {"a_bake_over_its_own_model_is_refused",
+     one_square,
+     {"bake", "@/model.ac", "-o", "@/model.ac"},
+     true,
+     EXIT_USAGE,
+     {},
+     {"qelmprims bake: not writing anything: the map (-o) '@/model.ac' is the model '@/model.ac' itself, "
+      "which it would replace; choose another name for it"}},
+
+    {"an_extrude_exporting_over_its_model_is_refused",
+     one_square,
+     {"extrude", "@/model.ac", "--select", "#0:0", "-o", "@/out.ac", "--export", "@/model.ac"},
+     true,
+     EXIT_USAGE,
+     {},
+     {"qelmprims extrude: not writing anything: the map (--export) '@/model.ac' is the model '@/model.ac' "
+      "itself, which it would replace; choose another name for it"}},
+
+    {"an_extrude_saving_over_its_model_is_refused",
+     one_square,
+     {"extrude", "@/model.ac", "--select", "#0:0", "-o", "@/model.ac"},
+     true,
+     EXIT_USAGE,
+     {},
+     {"qelmprims extrude: not writing anything: the saved model (-o) '@/model.ac' is the model "
+      "'@/model.ac' itself, which it would replace; choose another name for it"}},
+
+    // Neither exists yet: the names are compared once made normal.
+    {"an_extrude_saving_and_exporting_to_one_file_is_refused",
+     [](const std::string &dir) {
+         one_square(dir);
+         make_dir(dir + "/sub");
+         return std::string();
+     },
+     {"extrude", "@/model.ac", "--select", "#0:0", "-o", "@/x.tga", "--export", "@/sub/../x.tga"},
+     true,
+     EXIT_USAGE,
+     {},
+     {"qelmprims extrude: not writing anything: the saved model (-o) '@/x.tga' and the map (--export) "
+      "'@/sub/../x.tga' are the same file, so one would replace the other; give them different names"}},
+
+    // With two objects the exporter writes a_x.tga and b_x.tga.
+    {"an_extrude_saving_over_one_of_its_maps_is_refused",
+     [](const std::string &dir) {
+         return model_with(dir, {"a", "b"});
+     },
+     {"extrude", "@/model.ac", "--select", "#0:0", "-o", "@/a_x.tga", "--export", "@/x.tga"},
+     true,
+     EXIT_USAGE,
+     {},
+     {"qelmprims extrude: not writing anything: the saved model (-o) '@/a_x.tga' and the map (--export) "
+      "'@/a_x.tga' are the same file, so one would replace the other; give them different names"}},
+};
+
 const file_case MORE_CASES[] = {
     // Alike names, alike once the unsafe "/" is replaced, two empty names,
     // and a name that is the numbered form of another: every object keeps
@@ -592,8 +784,19 @@ const file_case MORE_CASES[] = {
      true,
      EXIT_OK,
      {"Done.", "wrote @/m.png", "wrote @/m-preview.png"},
-     {},
+     {TARGA_NAMED_PNG},
      {{"m.png", {}}, {"m-preview.png", {'f', "png"}}}},
+
+    // The plug-in writes Targa whatever the name, as the host does; the
+    // tool says so, and the export stands.
+    {"a_map_named_png_is_a_targa_and_the_tool_says_so",
+     one_square,
+     {"export", "@/model.ac", "-o", "@/m.png"},
+     true,
+     EXIT_OK,
+     {"Done.", "wrote @/m.png"},
+     {TARGA_NAMED_PNG},
+     {{"m.png", {}}}},
 
     {"a_preview_beside_each_map",
      [](const std::string &dir) {
@@ -876,6 +1079,10 @@ TEST_P(safe_files, leave_every_other_file_as_it_was)
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, safe_files, ::testing::ValuesIn(CASES),
+                         [](const ::testing::TestParamInfo<file_case> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(shared, safe_files, ::testing::ValuesIn(SHARED_FOLDER_CASES),
+                         [](const ::testing::TestParamInfo<file_case> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(same_file, safe_files, ::testing::ValuesIn(SAME_FILE_CASES),
                          [](const ::testing::TestParamInfo<file_case> &info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(more, safe_files, ::testing::ValuesIn(MORE_CASES),
                          [](const ::testing::TestParamInfo<file_case> &info) { return info.param.name; });
