@@ -576,8 +576,8 @@ std::string link_in_a_shared_folder(const std::string &dir, unsigned link_owner)
 }
 
 const char *const PLANTED_LINK =
-    "Permission denied: '@/shared/m.tga' is a link another user made in a sticky folder that everyone may "
-    "write to, which is followed only when it is yours or the folder owner's (remove the link, or write "
+    "Permission denied ('@/shared/m.tga' is a link another user made in a sticky folder that everyone may "
+    "write to, which is followed only when it is yours or the folder owner's: remove the link, or write "
     "elsewhere)";
 
 std::string with_text(const char *before, const char *text)
@@ -633,7 +633,8 @@ const file_case SHARED_FOLDER_CASES[] = {
      EXIT_FAILED,
      {},
      {"Could not write to file @/pipe.tga.", "Error exporting model.",
-      "qelmprims: @/pipe.tga: no program is reading the pipe (start the reader first)"}},
+      "qelmprims: @/pipe.tga: No such device or address (no program is reading the pipe: start the reader "
+      "first)"}},
 };
 
 // An output that is the model read, or another output of the same run, is
