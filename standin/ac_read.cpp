@@ -399,6 +399,8 @@ private:
                 expect_count(2);
                 const int kids = count(words_[1], "number of kids", 19);
                 const transform world = parent.after(local);
+                if (kids == 0 && object->num_vertices == 0)
+                    keep_placement(object, world);
                 place(object, world, normals_done);
                 read_kids(object, kids, world, depth);
                 return;
@@ -564,6 +566,26 @@ private:
             scene_add_child(object, child);
             read_object_body(child, world, depth + 1);
         }
+    }
+
+    // The rot and loc, in scene space, of an object that has nothing to
+    // move by them.
+    void keep_placement(ac_object *object, const transform &world)
+    {
+        for (int k = 0; k < 9; ++k) {
+            object->rot[k] = static_cast<float>(world.m[k / 3][k % 3]);
+            object->has_rot |= world.m[k / 3][k % 3] != (k % 4 == 0 ? 1 : 0);
+        }
+        for (int k = 0; k < 3; ++k) {
+            object->loc[k] = static_cast<float>(world.t[k]);
+            object->has_loc |= world.t[k] != 0;
+        }
+        for (float value : object->rot)
+            if (!std::isfinite(value))
+                fail("the object's rot, with its parents', is out of range");
+        for (float value : object->loc)
+            if (!std::isfinite(value))
+                fail("the object's loc, with its parents' rot and loc, is out of range");
     }
 
     // Moves the object's vertices into scene space and computes its

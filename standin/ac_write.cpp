@@ -22,9 +22,9 @@ namespace {
 // hand-over costs nothing beside the formatting, small enough to stay in
 // the cache, and the whole file is never held in memory.
 const size_t CHUNK = 256 * 1024;
-// The most one line of numbers takes: an index (20 characters), three
-// floats (at most 15 each: "-1.17549435e-38") and their separators.
-const size_t LINE_MAX = 96;
+// The most one line of numbers takes: a keyword and nine floats (a rot
+// line), at most 15 characters each ("-1.17549435e-38"), and separators.
+const size_t LINE_MAX = 192;
 
 // A buffer that hands its bytes to `sink` whenever it fills.  After a
 // failed hand-over the rest is formatted and dropped: the caller learns of
@@ -152,7 +152,7 @@ void put_count_line(text_out &out, const char (&keyword)[N], long long value)
     out.advance(to);
 }
 
-// A keyword and `count` floats (count <= 3) on a line.
+// A keyword and `count` floats (count <= 9) on a line.
 template <size_t N>
 void put_floats_line(text_out &out, const char (&keyword)[N], const float *values, int count)
 {
@@ -298,6 +298,13 @@ void put_object(text_out &out, ac_object *object)
         put_count_line(out, "subdiv ", object->subdiv);
     if (object->has_crease)
         put_floats_line(out, "crease ", &object->crease, 1);
+    // Vertices and kids were moved by the rot and loc as they were read.
+    if (object->num_vertices == 0 && object->num_children == 0) {
+        if (object->has_rot)
+            put_floats_line(out, "rot ", object->rot, 9);
+        if (object->has_loc)
+            put_floats_line(out, "loc ", object->loc, 3);
+    }
     if (object->has_url)
         put_quoted_line(out, "url ", object->url);
     if (object->hidden)

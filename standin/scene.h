@@ -111,7 +111,7 @@ struct ac_object {
 
     // What the .ac format carries besides geometry, kept so a model saves
     // back as it was read.  Positions are held in scene space, so loc and
-    // rot are applied on load and not kept.
+    // rot are applied on load to the object's vertices and its kids'.
     std::string data;
     bool has_data = false;
     std::string texture;
@@ -127,6 +127,13 @@ struct ac_object {
     int subdiv = 0;  // subdivision levels; 0 is none
     // The editor's marks on the object, kept to be saved back.
     bool hidden = false, locked = false, folded = false;
+    // An object with neither vertices nor kids (a light, most often) has
+    // nothing to carry its place: it keeps the rot and loc that put it
+    // there, in scene space, and they are saved back while it has neither.
+    float rot[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    bool has_rot = false;
+    float loc[3] = {0, 0, 0};
+    bool has_loc = false;
 
     ac_object *parent = nullptr;
 

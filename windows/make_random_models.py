@@ -126,6 +126,8 @@ def write_model(path, rng):
     if light:
         out.append("OBJECT light")
         out.append('name "lamp"')
+        if rng.random() < 0.7:
+            out.append("loc %s %s %s" % (num(rng, -9, 9), num(rng, -9, 9), num(rng, -9, 9)))
         out.append("kids 0")
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")

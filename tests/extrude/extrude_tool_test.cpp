@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <fstream>
+
 namespace {
 
 const std::string MODEL = std::string(QELMPRIMS_FIXTURES) + "/sheet.ac";
@@ -105,6 +107,63 @@ TEST_F(extrude_tool, default_output_and_export)
     // Two mesh objects: one sculpt map each, named after the object.
     EXPECT_EQ(std::filesystem::file_size(path("sheet_result.tga")), 12306u);
     EXPECT_EQ(std::filesystem::file_size(path("tile_result.tga")), 12306u);
+}
+
+// Objects with neither vertices nor kids keep where they stand: a light's
+// rot and loc, with its parents' folded in, are saved back, as an empty
+// group's are; a group with kids passes its own on to them.
+TEST_F(extrude_tool, lights_and_empty_objects_keep_their_place_when_saved)
+{
+    const std::string head =
+        "AC3Db\n"
+        "MATERIAL \"m\" rgb 1 1 1  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.5 0.5 0.5  shi 10  "
+        "trans 0\n"
+        "OBJECT world\n"
+        "kids 4\n"
+        "OBJECT poly\n"
+        "name \"sheet\"\n"
+        "numvert 4\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n"
+        "numsurf 1\nSURF 0x10\nmat 0\nrefs 4\n0 0 0\n1 1 0\n2 1 1\n3 0 1\n"
+        "kids 0\n"
+        "OBJECT light\n"
+        "name \"light\"\n"
+        "loc 0 10 0\n"
+        "kids 0\n";
+    const struct {
+        const char *what;
+        std::string model, saved;
+    } cases[] = {
+        {"in the form the host saves: the same file back",
+         head
+             + "OBJECT group\nname \"lamps\"\nkids 2\n"
+               "OBJECT light\nname \"spot\"\nrot 0 -1 0 1 0 0 0 0 1\nloc 1.5 2 3\nkids 0\n"
+               "OBJECT group\nname \"empty\"\nloc 1 2 -1\nkids 0\n"
+               "OBJECT light\nrot 1 0 0 0 1 0 0 0 -1\nkids 0\n",
+         ""},
+        {"under a group with rot and loc of its own",
+         head
+             + "OBJECT group\nname \"lamps\"\nloc 1 2 3\nkids 2\n"
+               "OBJECT light\nname \"spot\"\nrot 0 -1 0 1 0 0 0 0 1\nloc 0.5 0 0\nkids 0\n"
+               "OBJECT group\nname \"empty\"\nloc 0 0 -4\nkids 0\n"
+               "OBJECT light\nloc 0 0 0\nrot 1 0 0 0 1 0 0 0 -1\nkids 0\n",
+         head
+             + "OBJECT group\nname \"lamps\"\nkids 2\n"
+               "OBJECT light\nname \"spot\"\nrot 0 -1 0 1 0 0 0 0 1\nloc 1.5 2 3\nkids 0\n"
+               "OBJECT group\nname \"empty\"\nloc 1 2 -1\nkids 0\n"
+               "OBJECT light\nrot 1 0 0 0 1 0 0 0 -1\nkids 0\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream(path("lamps.ac"), std::ios::binary) << c.model;
+        }
+        const tool_result r = run_tool(
+            {"extrude", path("lamps.ac"), "--select", "sheet:0", "--undo", "1", "-o", path("saved.ac")},
+            logs);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<unsigned char> saved = read_bytes(path("saved.ac"));
+        EXPECT_EQ(std::string(saved.begin(), saved.end()), c.saved.empty() ? c.model : c.saved);
+    }
 }
 
 }  // namespace

@@ -162,6 +162,19 @@ void put_object(text_buffer *out, ac_object *object)
         append_float(out, object->crease);
         append_text(out, "\n");
     }
+    // Vertices and kids were moved by the rot and loc as they were read.
+    if (!object->vertices && !object->children) {
+        if (object->has_rot) {
+            append_text(out, "rot ");
+            append_floats(out, object->rot, 9);
+            append_text(out, "\n");
+        }
+        if (object->has_loc) {
+            append_text(out, "loc ");
+            append_floats(out, object->loc, 3);
+            append_text(out, "\n");
+        }
+    }
     if (object->url) {
         append_text(out, "url ");
         append_quoted(out, object->url);
@@ -698,6 +711,32 @@ bool read_surfaces(reader *r, ac_object *object, int n)
     return ok;
 }
 
+// The rot and loc, in scene space, of an object that has nothing to move
+// by them.
+bool keep_placement(reader *r, ac_object *object, const transform *world)
+{
+    for (int k = 0; k < 9; ++k) {
+        const double value = world->m[k / 3][k % 3];
+        object->rot[k] = (float)value;
+        if (value != (k % 4 == 0 ? 1 : 0))
+            object->has_rot = 1;
+        if (!(object->rot[k] - object->rot[k] == 0)) {
+            fail(r, "the object's rot, with its parents', is out of range");
+            return false;
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        object->loc[k] = (float)world->t[k];
+        if (world->t[k] != 0)
+            object->has_loc = 1;
+        if (!(object->loc[k] - object->loc[k] == 0)) {
+            fail(r, "the object's loc, with its parents' rot and loc, is out of range");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool read_object_body(reader *r, ac_object *object, const transform *parent, int depth);
 
 bool read_kids(reader *r, ac_object *object, int kids, const transform *world, int depth)
@@ -823,6 +862,8 @@ bool read_object_body(reader *r, ac_object *object, const transform *parent, int
             if (!expect_count(r, 2) || !count(r, r->words[1], "number of kids", 19, INT_LARGEST, &n))
                 return false;
             const transform world = after(parent, &local);
+            if (n == 0 && !object->vertices && !keep_placement(r, object, &world))
+                return false;
             return place(r, object, &world) && read_kids(r, object, n, &world, depth);
         } else {
             fail(r, "unknown token \"%s\" in an object", token);

@@ -57,6 +57,11 @@ struct ac_object {
     char *texture, *url;
     float texrep[2], texoff[2], crease;
     int has_texrep, has_texoff, has_crease;
+    // An object with neither vertices nor kids (a light) has nothing to
+    // carry its place: it keeps the rot and loc that put it there, in scene
+    // space, saved back while it has neither.
+    float rot[9], loc[3];
+    int has_rot, has_loc;
     // The root of a scene read from a file keeps its materials.
     host_material *materials;
     int material_count;
