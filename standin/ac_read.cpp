@@ -20,6 +20,7 @@
 #include "standin.h"
 #include "text_lines.h"
 #include "text_numbers.h"
+#include "with_thousands.h"
 
 #include <algorithm>
 #include <cctype>
@@ -78,9 +79,9 @@ const long MAX_MATERIAL_INDEX = UINT16_MAX;
 
 class ac_reader {
 public:
-    explicit ac_reader(const std::string &path) : path_(path) {}
+    explicit ac_reader(const std::string &path) : path_(path), shown_path_(printable(path)) {}
 
-    ac_object *read(std::string *error)
+    ac_object *read(std::string *error, std::vector<std::string> *notices)
     {
         if (!lines_.open(path_, error))
             return nullptr;
@@ -95,25 +96,31 @@ public:
             return nullptr;
         } catch (const std::bad_alloc &) {
             if (error)
-                *error = path_ + ":" + std::to_string(lines_.line())
+                *error = shown_path_ + ":" + std::to_string(lines_.line())
                          + ": not enough memory to hold the model";
             return nullptr;
         }
+        tell(root.get(), notices);
         return root.release();
     }
 
 private:
     const std::string path_;
+    const std::string shown_path_;  // as messages quote it
     text_lines lines_{"an AC3D file"};
     std::vector<std::string_view> words_;
     std::string error_;
     const std::vector<host_material> *materials_ = nullptr;
     std::vector<ac_vertex *> by_index_;
-    long material_limit_ = 1;  // the indices below it need no further check
+    long material_limit_ = 1;          // the indices below it need no further check
+    bool undefined_material_ = false;  // a surface names one not (yet) defined
+
+    // A word of the file as an error quotes it.
+    static std::string shown(std::string_view word) { return printable(word, 200); }
 
     [[noreturn]] void fail(const std::string &what)
     {
-        error_ = path_ + ":" + std::to_string(lines_.line() > 0 ? lines_.line() : 1) + ": " + what;
+        error_ = shown_path_ + ":" + std::to_string(lines_.line() > 0 ? lines_.line() : 1) + ": " + what;
         throw failure{};
     }
 
@@ -198,7 +205,7 @@ private:
     void expect_count(size_t n)
     {
         if (words_.size() != n)
-            fail("\"" + std::string(words_[0]) + "\" takes " + std::to_string(n - 1) + " value"
+            fail("\"" + shown(words_[0]) + "\" takes " + std::to_string(n - 1) + " value"
                  + (n == 2 ? "" : "s") + ", found " + std::to_string(words_.size() - 1));
     }
 
@@ -206,9 +213,9 @@ private:
     {
         float value;
         if (!text_numbers::parse_float(word, &value))
-            fail(std::string("not a number for ") + what + ": \"" + std::string(word) + "\"");
+            fail(std::string("not a number for ") + what + ": \"" + shown(word) + "\"");
         if (!std::isfinite(value))
-            fail(std::string("the ") + what + " \"" + std::string(word) + "\" is not a finite number");
+            fail(std::string("the ") + what + " \"" + shown(word) + "\" is not a finite number");
         return value;
     }
 
@@ -217,9 +224,9 @@ private:
         long value;
         bool out_of_range;
         if (!text_numbers::parse_long(word, &value, &out_of_range, base))
-            fail(std::string("not a whole number for ") + what + ": \"" + std::string(word) + "\"");
+            fail(std::string("not a whole number for ") + what + ": \"" + shown(word) + "\"");
         if (out_of_range || value < lowest || value > highest)
-            fail(std::string("the ") + what + " " + std::string(word) + " is out of range ("
+            fail(std::string("the ") + what + " " + shown(word) + " is out of range ("
                  + std::to_string(lowest) + " to " + std::to_string(highest) + ")");
         return value;
     }
@@ -232,7 +239,7 @@ private:
     {
         const long n = integer(word, what, 0, highest);
         if (static_cast<unsigned long>(n) > lines_.bytes_left() / min_bytes)
-            fail(std::string("the ") + what + " " + std::string(word)
+            fail(std::string("the ") + what + " " + shown(word)
                  + " is more than the rest of the file holds (is the file cut short?)");
         return static_cast<int>(n);
     }
@@ -244,12 +251,14 @@ private:
             fail("the file is empty; an AC3D file starts with \"AC3D\" and a version, such as \"AC3Db\"");
         while (!header.empty() && (header.back() == ' ' || header.back() == '\t'))
             header.remove_suffix(1);
-        // The version is a letter or more: "AC3Db", "AC3Dc", "AC3DbS".
-        bool version = header.size() > 4 && header.compare(0, 4, "AC3D") == 0;
+        // The version is letters or digits after "AC3D" ("AC3Db", "AC3Dc",
+        // "AC3DbS"), or none: some writers put "AC3D" alone.
+        bool version = header.size() >= 4 && header.compare(0, 4, "AC3D") == 0;
         for (size_t i = 4; version && i < header.size(); ++i)
             version = std::isalnum(static_cast<unsigned char>(header[i])) != 0;
         if (!version)
-            fail("not an AC3D file: the first line must be \"AC3D\" and a version, such as \"AC3Db\"");
+            fail("not an AC3D file: the first line must be \"AC3D\", most often with a version, such as "
+                 "\"AC3Db\"");
     }
 
     void read_top_level(ac_object *root)
@@ -272,7 +281,7 @@ private:
                     read_object_body(object, transform(), 1);
                 }
             } else {
-                fail("expected MATERIAL or OBJECT, found \"" + std::string(words_[0]) + "\"");
+                fail("expected MATERIAL or OBJECT, found \"" + shown(words_[0]) + "\"");
             }
         }
     }
@@ -313,7 +322,7 @@ private:
             else if (key == "trans")
                 take(&m.trans, 1, "trans");
             else
-                fail("unknown MATERIAL property \"" + std::string(key) + "\"");
+                fail("unknown MATERIAL property \"" + shown(key) + "\"");
         }
         return m;
     }
@@ -330,7 +339,7 @@ private:
             return AC_OBJECT_LIGHT;
         if (t == "world")
             return AC_OBJECT_WORLD;
-        fail("unknown object type \"" + std::string(t) + "\" (poly, group, light or world)");
+        fail("unknown object type \"" + shown(t) + "\" (poly, group, light or world)");
     }
 
     // Reads the lines of one object after its OBJECT line, up to and with
@@ -405,7 +414,7 @@ private:
                 read_kids(object, kids, world, depth);
                 return;
             } else {
-                fail("unknown token \"" + std::string(token) + "\" in an object");
+                fail("unknown token \"" + shown(token) + "\" in an object");
             }
         }
     }
@@ -415,7 +424,7 @@ private:
     void read_data(ac_object *object, int length)
     {
         object->data.clear();
-        if (!lines_.raw(static_cast<size_t>(length), &object->data)) {
+        if (!lines_.data(static_cast<size_t>(length), &object->data)) {
             if (lines_.failed()) {
                 error_ = lines_.error();
                 throw failure{};
@@ -477,7 +486,7 @@ private:
             // SURF flags are written in hexadecimal, 0x.., so they take C's
             // prefixes; every other whole number is decimal.
             if (words_[0] != "SURF")
-                fail("expected SURF, found \"" + std::string(words_[0]) + "\" (" + std::to_string(to_come)
+                fail("expected SURF, found \"" + shown(words_[0]) + "\" (" + std::to_string(to_come)
                      + " surfaces still to come)");
             expect_count(2);
             flags = static_cast<unsigned>(integer(words_[1], "SURF flags", 0, 0xff, 0));
@@ -508,7 +517,7 @@ private:
         } else {
             split(line);
             if (words_[0] != "refs")
-                fail("expected refs, found \"" + std::string(words_[0]) + "\"");
+                fail("expected refs, found \"" + shown(words_[0]) + "\"");
             expect_count(2);
             refs = count(words_[1], "refs count", 6, MAX_CORNERS);
         }
@@ -526,8 +535,7 @@ private:
                 fail("a refs line holds a vertex index, u and v, found " + std::to_string(words_.size())
                      + " values (" + std::to_string(refs - k) + " refs still to come)");
             if (highest < 0)
-                fail("a surface refers to vertex " + std::string(words_[0])
-                     + " of an object without vertices");
+                fail("a surface refers to vertex " + shown(words_[0]) + " of an object without vertices");
             const long index = integer(words_[0], "vertex index", 0, highest);
             const float u = number(words_[1], "texture u");
             const float v = number(words_[2], "texture v");
@@ -539,18 +547,54 @@ private:
         scene_append_surface(object, s.release());
     }
 
-    // An index into the file's materials that a surface's 16-bit field
-    // holds; a file of more materials keeps them, but no surface can use
-    // those past the field's reach.
+    // A surface's index into the file's materials, as its 16-bit field
+    // holds it.  An index the file defines no material for is kept as it
+    // is (other readers take it, and the model saves back as it was read)
+    // and told once, when the model has been read.  A file of more
+    // materials keeps them, but no surface can use those past the field's
+    // reach: such an index is refused, never wrapped.
     uint16_t material_index(std::string_view word)
     {
-        const long materials = materials_ && !materials_->empty() ? static_cast<long>(materials_->size()) : 1;
-        const long index = integer(word, "material index", 0, materials - 1);
-        if (index > MAX_MATERIAL_INDEX)
-            fail("the material index " + std::string(word)
+        long index;
+        bool out_of_range;
+        if (!text_numbers::parse_long(word, &index, &out_of_range))
+            fail("not a whole number for material index: \"" + shown(word) + "\"");
+        if (!out_of_range && index < 0)
+            fail("the material index " + shown(word) + " is negative; the materials count from 0");
+        if (out_of_range || index > MAX_MATERIAL_INDEX)
+            fail("the material index " + shown(word)
                  + " is beyond 65,535, the most a surface of this host holds: the model uses more materials "
                    "than it can keep");
+        const long materials = materials_ && !materials_->empty() ? static_cast<long>(materials_->size()) : 1;
+        if (index >= materials)
+            undefined_material_ = true;
         return static_cast<uint16_t>(index);
+    }
+
+    // What the file holds that the host keeps but cannot use, told once:
+    // surfaces that name a material the file does not define (counted
+    // against every MATERIAL of the file, wherever it stands).
+    void tell(ac_object *root, std::vector<std::string> *notices) const
+    {
+        if (!undefined_material_ || !notices)
+            return;
+        const size_t materials = std::max<size_t>(root->materials.size(), 1);
+        size_t surfaces = 0;
+        std::vector<ac_object *> stack{root};
+        while (!stack.empty()) {
+            ac_object *object = stack.back();
+            stack.pop_back();
+            for (ac_list *n = object->surfaces; n; n = n->next)
+                surfaces += static_cast<ac_surface *>(n->item)->col >= materials;
+            for (ac_list *n = object->children; n; n = n->next)
+                stack.push_back(static_cast<ac_object *>(n->item));
+        }
+        if (surfaces == 0)
+            return;
+        notices->push_back(
+            with_thousands(surfaces) + (surfaces == 1 ? " surface" : " surfaces") + " in " + shown_path_
+            + (surfaces == 1 ? " names" : " name") + " a material the file does not define (it defines "
+            + with_thousands(root->materials.size()) + "): the index is kept as the file gives it");
     }
 
     void read_kids(ac_object *object, int kids, const transform &world, int depth)
@@ -558,7 +602,7 @@ private:
         for (int k = 0; k < kids; ++k) {
             need_words("an OBJECT line for one of the kids");
             if (words_[0] != "OBJECT")
-                fail("expected OBJECT, found \"" + std::string(words_[0]) + "\" (" + std::to_string(kids - k)
+                fail("expected OBJECT, found \"" + shown(words_[0]) + "\" (" + std::to_string(kids - k)
                      + " kids still to come)");
             if (depth + 1 > MAX_NESTING)
                 fail("objects are nested more than " + std::to_string(MAX_NESTING) + " levels deep");
@@ -619,5 +663,9 @@ private:
 
 ac_object *read_ac_file(const std::string &path, std::string *error)
 {
-    return ac_reader(path).read(error);
+    std::vector<std::string> notices;
+    ac_object *root = ac_reader(path).read(error, &notices);
+    for (const std::string &notice : notices)
+        display_message(notice.c_str());
+    return root;
 }

@@ -28,7 +28,7 @@ ac_object *host_load_model(const std::string &path, std::string *error)
     if (ext == ".obj")
         return read_obj_file(path, error);
     if (error)
-        *error = path + ": not a model file this host reads (it reads .ac and .obj)";
+        *error = printable(path) + ": not a model file this host reads (it reads .ac and .obj)";
     return nullptr;
 }
 

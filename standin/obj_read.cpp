@@ -16,12 +16,14 @@
 // What the file holds that the host cannot keep (points, vertex colours,
 // material assignments, free-form geometry, statements this reader does
 // not know) is counted, and each kind is told once as a notice when the
-// model has been read.  A file with no statement of the format at all is
+// model has been read.  A backslash at the end of a line continues the
+// statement onto the next line.  A file with no statement of the format at all is
 // refused: it is not a model (text with no "v" or "f" line, random bytes).
 #include "scene.h"
 #include "standin.h"
 #include "text_lines.h"
 #include "text_numbers.h"
+#include "with_thousands.h"
 
 #include <climits>
 #include <cmath>
@@ -56,20 +58,9 @@ bool is_one_of(std::string_view word, const std::string_view (&words)[N])
     return false;
 }
 
-std::string with_thousands(size_t n)
-{
-    std::string digits = std::to_string(n), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 class obj_reader {
 public:
-    explicit obj_reader(const std::string &path) : path_(path) {}
+    explicit obj_reader(const std::string &path) : path_(path), shown_path_(printable(path)) {}
 
     ac_object *read(std::string *error, std::vector<std::string> *notices)
     {
@@ -81,13 +72,15 @@ public:
         try {
             std::string_view line;
             bool any_line = false;
-            while (next_line(&line)) {
+            while (next_statement(&line)) {
                 any_line = any_line || line.find_first_not_of(" \t") != std::string_view::npos;
                 read_line(line);
             }
             if (!recognised_) {
-                error_ = path_ + ": not a Wavefront OBJ file: "
-                         + (any_line ? "no line of it is an OBJ statement" : "the file is empty")
+                error_ = shown_path_ + ": not a Wavefront OBJ file: "
+                         + (any_line            ? "no line of it is an OBJ statement"
+                            : lines_.line() > 0 ? "it holds blank lines only, no OBJ statement"
+                                                : "the file is empty")
                          + " (an .obj file holds lines such as \"v 0 1 2\" for a vertex and \"f 1 2 3\" "
                            "for a face)";
                 throw failure{};
@@ -98,7 +91,7 @@ public:
             return nullptr;
         } catch (const std::bad_alloc &) {
             if (error)
-                *error = path_ + ":" + std::to_string(lines_.line())
+                *error = shown_path_ + ":" + std::to_string(lines_.line())
                          + ": not enough memory to hold the model";
             return nullptr;
         }
@@ -108,8 +101,10 @@ public:
 
 private:
     const std::string path_;
+    const std::string shown_path_;  // as messages quote it
     text_lines lines_{"a Wavefront OBJ file"};
     std::vector<std::string_view> words_;
+    std::string joined_;  // a statement continued over lines
     std::string error_;
     bool recognised_ = false;
 
@@ -135,9 +130,12 @@ private:
     int first_unknown_line_ = 0;
     std::string first_unknown_;
 
+    // A word of the file as an error quotes it.
+    static std::string shown(std::string_view word) { return printable(word, 200); }
+
     [[noreturn]] void fail(const std::string &what)
     {
-        error_ = path_ + ":" + std::to_string(lines_.line()) + ": " + what;
+        error_ = shown_path_ + ":" + std::to_string(lines_.line()) + ": " + what;
         throw failure{};
     }
 
@@ -150,6 +148,49 @@ private:
             throw failure{};
         }
         return false;
+    }
+
+    // Where a backslash at the end of the line (blanks aside) continues it
+    // onto the next, as the format allows; npos when none does.  A
+    // backslash in a comment continues nothing.
+    static size_t continuation_at(std::string_view line)
+    {
+        const size_t last = line.find_last_not_of(" \t");
+        if (last == std::string_view::npos || line[last] != '\\')
+            return std::string_view::npos;
+        for (size_t i = 0; i < last; ++i)
+            if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
+                return std::string_view::npos;
+        // The blanks before it go too: the join makes one blank.
+        const size_t kept = line.find_last_not_of(" \t", last == 0 ? 0 : last - 1);
+        return last == 0 || kept == std::string_view::npos ? 0 : kept + 1;
+    }
+
+    // The next statement: a line, or lines joined where a backslash ends
+    // one, the backslash and the line end between them taken as a blank.
+    bool next_statement(std::string_view *line)
+    {
+        if (!next_line(line))
+            return false;
+        size_t at = continuation_at(*line);
+        if (at == std::string_view::npos)
+            return true;
+        joined_.assign(line->data(), at);
+        while (true) {
+            joined_ += ' ';
+            std::string_view more;
+            if (!next_line(&more))
+                break;
+            at = continuation_at(more);
+            joined_.append(more.data(), at == std::string_view::npos ? more.size() : at);
+            if (joined_.size() > text_lines::MAX_LINE)
+                fail("a statement continued over lines (by backslashes) longer than "
+                     + std::to_string(text_lines::MAX_LINE >> 20) + " MiB: not a Wavefront OBJ file");
+            if (at == std::string_view::npos)
+                break;
+        }
+        *line = joined_;
+        return true;
     }
 
     // Words between blanks, up to a word that starts a comment.
@@ -175,9 +216,9 @@ private:
     {
         float value;
         if (!text_numbers::parse_float(word, &value))
-            fail("not a number: \"" + std::string(word) + "\"");
+            fail("not a number: \"" + shown(word) + "\"");
         if (!std::isfinite(value))
-            fail("\"" + std::string(word) + "\" is not a finite number");
+            fail("\"" + shown(word) + "\" is not a finite number");
         return value;
     }
 
@@ -188,10 +229,10 @@ private:
         long i;
         bool out_of_range;
         if (!text_numbers::parse_long(word, &i, &out_of_range) || out_of_range)
-            fail(std::string("not a ") + what + " index: \"" + std::string(word) + "\"");
+            fail(std::string("not a ") + what + " index: \"" + shown(word) + "\"");
         const long long n = static_cast<long long>(defined);
         if (i == 0 || i > n || (i < 0 && -static_cast<long long>(i) > n))
-            fail(std::string("the ") + what + " index " + std::string(word) + " is out of range ("
+            fail(std::string("the ") + what + " index " + shown(word) + " is out of range ("
                  + std::to_string(defined) + " defined so far)");
         return static_cast<size_t>(i > 0 ? i - 1 : n + i);
     }
@@ -276,8 +317,7 @@ private:
             // format at all.
             if (unknown_++ == 0) {
                 first_unknown_line_ = lines_.line();
-                for (char c : key.substr(0, 40))
-                    first_unknown_ += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+                first_unknown_ = printable(key, 40);
             }
             if (!is_one_of(key, ATTRIBUTES))
                 return;
@@ -293,7 +333,7 @@ private:
         int parts = 0;
         while (true) {
             if (parts == 3)
-                fail("a corner has more than three parts: \"" + std::string(word) + "\"");
+                fail("a corner has more than three parts: \"" + shown(word) + "\"");
             const size_t slash = word.find('/');
             part[parts++] = word.substr(0, slash);
             if (slash == std::string_view::npos)
@@ -358,10 +398,10 @@ private:
             if (n > 0 && notices)
                 notices->push_back(with_thousands(n) + " " + text);
         };
-        say(points_, std::string(points_ == 1 ? "point" : "points") + " in " + path_
+        say(points_, std::string(points_ == 1 ? "point" : "points") + " in " + shown_path_
                          + (points_ == 1 ? " is" : " are")
                          + " not kept: the modeller has no point primitive");
-        say(colours_, std::string(colours_ == 1 ? "vertex colour" : "vertex colours") + " in " + path_
+        say(colours_, std::string(colours_ == 1 ? "vertex colour" : "vertex colours") + " in " + shown_path_
                           + (colours_ == 1 ? " is" : " are")
                           + " not kept: the modeller has no vertex colours");
         say(material_uses_,
@@ -370,9 +410,9 @@ private:
                 + " not kept: the host reads no .mtl file, so every surface takes material 0");
         say(free_form_, std::string(free_form_ == 1 ? "free-form curve or surface statement"
                                                     : "free-form curve and surface statements")
-                            + " in " + path_ + (free_form_ == 1 ? " is" : " are")
+                            + " in " + shown_path_ + (free_form_ == 1 ? " is" : " are")
                             + " not kept: the modeller has polygons and lines only");
-        say(unknown_, std::string(unknown_ == 1 ? "line" : "lines") + " in " + path_
+        say(unknown_, std::string(unknown_ == 1 ? "line" : "lines") + " in " + shown_path_
                           + (unknown_ == 1 ? " is" : " are")
                           + " not kept: " + (unknown_ == 1 ? "a statement" : "statements")
                           + " this reader does not use (the first, on line "

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // --- the scene -------------------------------------------------------------
@@ -228,6 +229,16 @@ enum class host_message_kind {
 // with errno as the plug-in left it when it asked for the dialog.
 using host_message_sink = std::function<void(host_message_kind kind, const std::string &text)>;
 void host_set_message_sink(host_message_sink sink);
+
+// Text from outside (a model, a path, a plug-in) made fit for a message:
+// no control character reaches the terminal as it is, and no message runs
+// to megabytes because a model holds one long junk line.  Control
+// characters (below 0x20, and 0x7f) are shown as \n, \t, \r, \e or \xNN,
+// a backslash as \\, and the text is cut after `limit` bytes at a UTF-8
+// character boundary, with the number of bytes left out.  Every error and
+// notice of the stand-in quotes outside text through it, so such a message
+// is printed as it is; the tool passes what else it prints through it.
+std::string printable(std::string_view text, size_t limit = 300);
 
 // Progress as the plug-in reports it: set_progress_bar_tick(total, done)
 // arrives as {true, total, done}, set_progress_bar(value) as

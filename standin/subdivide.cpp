@@ -1,5 +1,8 @@
 #include "subdivide.h"
 
+#include "standin.h"
+#include "with_thousands.h"
+
 #include <opensubdiv/far/error.h>
 #include <opensubdiv/far/primvarRefiner.h>
 #include <opensubdiv/far/topologyDescriptor.h>
@@ -9,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 using namespace OpenSubdiv;
@@ -232,6 +236,32 @@ int affordable_levels(const base_mesh &mesh, int levels)
 // each object.
 ac_object *kept_form_owner = nullptr;
 
+// The objects whose form was held to fewer levels than they ask for, with
+// the levels asked and made when that was told: a form is made again each
+// time another object's form has been asked for in between, and the user
+// hears of each shortfall once.
+std::unordered_map<ac_object *, std::pair<int, int>> &told_shortfalls()
+{
+    static auto *told = new std::unordered_map<ac_object *, std::pair<int, int>>;
+    return *told;
+}
+
+void tell_shortfall(ac_object *object, int asked, int made)
+{
+    auto found = told_shortfalls().find(object);
+    if (found != told_shortfalls().end() && found->second == std::make_pair(asked, made))
+        return;
+    told_shortfalls()[object] = {asked, made};
+    const std::string who = object->has_name && !object->name.empty()
+                                ? "\"" + printable(object->name, 100) + "\""
+                                : std::string("an unnamed object");
+    const std::string text = "subdivision of " + who + " held to " + std::to_string(made)
+                             + (made == 1 ? " level" : " levels") + " of the " + std::to_string(asked)
+                             + " asked: a scene's subdivided forms make at most "
+                             + with_thousands(SUBDIVISION_FACE_BUDGET) + " faces";
+    display_message(text.c_str());
+}
+
 ac_surface *new_face(ac_surface *from)
 {
     ac_surface *s = new_surface();
@@ -342,7 +372,11 @@ ac_object *subdivide(ac_object *object, int levels, bool in_scene)
     std::unique_ptr<Far::TopologyRefiner> refiner(make_refiner(mesh));
     if (!refiner)
         return unrefined_form(object, mesh);
-    const int made = in_scene ? std::min(levels, scene_level_cap(object)) : affordable_levels(mesh, levels);
+    if (!in_scene)
+        return refined_form(object, mesh, *refiner, affordable_levels(mesh, levels));
+    const int made = std::min(levels, scene_level_cap(object));
+    if (made < levels)
+        tell_shortfall(object, levels, made);
     return refined_form(object, mesh, *refiner, made);
 }
 
@@ -357,6 +391,7 @@ void subdivision_forget(ac_object *object)
 {
     if (object == kept_form_owner)
         kept_form_owner = nullptr;
+    told_shortfalls().erase(object);
 }
 
 extern "C" {

@@ -51,6 +51,8 @@ ac_object *subdivide_object(ac_object *object, int levels);
 // deleted when another object's form is made, so that a walk over many
 // subdivided objects holds one form at a time.  A form handed out stays
 // valid until another object's form is asked for or its object changes.
+// An object held to fewer levels than it asks for is told of once, as a
+// notice (display_message) naming it and the levels asked and made.
 
 // Called as an object is deleted, so that the kept form's owner is never a
 // dangling pointer.

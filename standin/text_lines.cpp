@@ -1,5 +1,7 @@
 #include "text_lines.h"
 
+#include "standin.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -76,11 +78,11 @@ text_lines::~text_lines()
 
 bool text_lines::open(const std::string &path, std::string *error)
 {
-    path_ = path;
+    path_ = printable(path);
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         if (error)
-            *error = path + ": cannot open the file: " + std::strerror(errno);
+            *error = path_ + ": cannot open the file: " + std::strerror(errno);
         return false;
     }
     struct stat st;
@@ -172,10 +174,13 @@ bool text_lines::next(std::string_view *line)
             *line = std::string_view(b + begin_, at - begin_);
             ++line_;
             begin_ = at + 1;
+            crlf_ = false;
             if (*p == '\r') {
                 if (begin_ < end_) {
-                    if (b[begin_] == '\n')
+                    if (b[begin_] == '\n') {
                         ++begin_;
+                        crlf_ = true;
+                    }
                 } else {
                     skip_lf_ = true;
                 }
@@ -256,8 +261,10 @@ bool text_lines::raw(size_t n, std::string *to)
         }
         if (skip_lf_) {
             skip_lf_ = false;
-            if (buffer_[begin_] == '\n')
+            if (buffer_[begin_] == '\n') {
                 ++begin_;
+                crlf_ = true;
+            }
             continue;
         }
         const char *b = buffer_.get() + begin_;
@@ -268,6 +275,82 @@ bool text_lines::raw(size_t n, std::string *to)
         to->append(b, k);
         begin_ += k;
         n -= k;
+    }
+    return true;
+}
+
+// The next byte, or -1 at the end of the file or on a failure.
+int text_lines::peek()
+{
+    while (begin_ == end_) {
+        if (at_eof_ || !fill())
+            return -1;
+    }
+    return static_cast<unsigned char>(buffer_[begin_]);
+}
+
+// Moves the next byte to `to`, counting a line end.
+bool text_lines::take(std::string *to)
+{
+    const int c = peek();
+    if (c < 0)
+        return false;
+    ++begin_;
+    if (c == '\n' || (c == '\r' && peek() != '\n'))
+        ++line_;
+    to->push_back(static_cast<char>(c));
+    return true;
+}
+
+// Whether only blanks stand between here and the end of the line (or a
+// NUL or Ctrl-Z byte, which next() judges), nothing taken.
+bool text_lines::rest_of_line_blank()
+{
+    size_t scanned = 0;
+    while (true) {
+        for (size_t i = begin_ + scanned; i < end_; ++i) {
+            const char c = buffer_[i];
+            if (c == '\n' || c == '\r' || c == NUL || c == CTRL_Z)
+                return true;
+            if (c != ' ' && c != '\t')
+                return false;
+        }
+        scanned = end_ - begin_;
+        // A line too long for the buffer is judged as a line by next().
+        if (at_eof_ || scanned > MAX_LINE || !fill())
+            return true;
+    }
+}
+
+bool text_lines::data(size_t n, std::string *to)
+{
+    const size_t start = to->size();
+    if (skip_lf_) {
+        // The data line's CR was the last byte read: is its LF next?
+        skip_lf_ = false;
+        if (peek() == '\n') {
+            ++begin_;
+            crlf_ = true;
+        }
+    }
+    const bool after_crlf = crlf_;
+    if (!raw(n, to))
+        return false;
+    size_t pairs = 0;
+    for (size_t i = start; i + 1 < to->size(); ++i)
+        pairs += (*to)[i] == '\r' && (*to)[i + 1] == '\n';
+    const bool split = n > 0 && to->back() == '\r' && after_crlf && peek() == '\n';
+    if (!split && (pairs == 0 || rest_of_line_blank()))
+        return true;
+    // Counted with LF line ends: each pair so far stood for one byte, so
+    // as many bytes (or pairs) again are the data's.
+    if (split && !take(to))
+        return false;
+    for (size_t k = 0; k < pairs; ++k) {
+        if (!take(to))
+            return false;
+        if (to->back() == '\r' && peek() == '\n' && !take(to))
+            return false;
     }
     return true;
 }

@@ -48,6 +48,16 @@ public:
     // fails.
     bool raw(size_t n, std::string *to);
 
+    // Appends the text of a .ac object's data, `n` bytes long as its
+    // writer counted them, to `to` as the file holds it, line ends as they
+    // are.  A writer of CRLF line ends may have counted each of the data's
+    // own line ends as the one LF it stood for in memory: when the `n`
+    // bytes hold CRLF pairs and do not end at the end of a line (blanks
+    // aside), the data is counted again with each pair as one byte.  A CR
+    // that ends the `n` bytes with its LF after it is such a pair when the
+    // line before the data ended in CRLF.  False as raw is.
+    bool data(size_t n, std::string *to);
+
     // The number of the last line returned, from 1; 0 before the first.
     int line() const { return line_; }
 
@@ -62,13 +72,14 @@ public:
 
 private:
     const char *const format_;
-    std::string path_;
+    std::string path_;  // as messages quote it (printable)
     int fd_ = -1;
     std::unique_ptr<char[]> buffer_;
     size_t begin_ = 0, end_ = 0;  // the bytes read and not yet taken
     bool at_eof_ = false;         // nothing more to read
     bool done_ = false;           // the text has ended (padding seen)
     bool skip_lf_ = false;        // the last line ended with a CR at end_
+    bool crlf_ = false;           // the last line ended with CR LF
     int line_ = 0;
     uint64_t file_size_ = UINT64_MAX;
     uint64_t read_so_far_ = 0;
@@ -78,5 +89,8 @@ private:
     bool fill();
     bool fail_at_line(const std::string &what);
     bool too_long();
+    int peek();
+    bool take(std::string *to);
+    bool rest_of_line_blank();
     bool only_padding_from(size_t at, size_t line_begin, std::string_view *line);
 };

@@ -6,7 +6,6 @@
 #include "json_text.h"
 #include "map_files.h"
 #include "map_previews.h"
-#include "printable.h"
 #include "result_table.h"
 #include "run_outputs.h"
 #include "tool_common.h"

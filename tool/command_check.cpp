@@ -7,7 +7,6 @@
 #include "json_text.h"
 #include "tool_common.h"
 
-#include "printable.h"
 #include "result_table.h"
 
 #include "sculpt/bake_map.h"

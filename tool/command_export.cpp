@@ -5,7 +5,6 @@
 
 #include "map_files.h"
 #include "map_previews.h"
-#include "printable.h"
 #include "run_outputs.h"
 #include "sculpt/black_pixels.h"
 #include "sculpt/sculpt_area.h"

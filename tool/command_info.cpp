@@ -46,7 +46,7 @@ int show_model(const std::string &path)
         vertices += ac_object_get_num_vertices(mesh);
         surfaces += host_object_surface_count(mesh);
     }
-    std::printf("Model: %s\n", path.c_str());
+    std::printf("Model: %s\n", printable(path).c_str());
     std::printf("Mesh objects: %s\n", with_thousands(static_cast<long long>(meshes.size())).c_str());
     std::printf("Vertices: %s\n", with_thousands(vertices).c_str());
     std::printf("Surfaces: %s\n", with_thousands(surfaces).c_str());

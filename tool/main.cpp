@@ -1,7 +1,7 @@
 // qelmprims: the sculpted-prim plug-in driven from the command line, through
 // the stand-in host.  Each subcommand lives in its own file.
 #include "commands.h"
-#include "printable.h"
+#include "standin/standin.h"
 #include "tool_common.h"
 
 #include <cstdio>

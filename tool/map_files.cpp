@@ -3,7 +3,6 @@
 
 #include "export/output_name.h"
 #include "export/replace_file.h"
-#include "printable.h"
 #include "standin/standin.h"
 
 #include <cctype>

@@ -2,8 +2,8 @@
 
 #include "pictures/preview_picture.h"
 #include "pictures/render_picture.h"
-#include "printable.h"
 #include "sculpt/sculpt_image.h"
+#include "standin/standin.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

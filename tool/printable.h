@@ -1,11 +1,6 @@
-// Text from outside (a model, a path, a plug-in) made fit for a message:
-// no control character reaches the terminal as it is, and no message runs
-// to megabytes because a model holds one long junk line.
+// printable(), which makes outside text fit for a message, is the stand-in's
+// (standin/standin.h), so that the tool and the stand-in's own messages
+// show such text by one rule.
 #pragma once
 
-#include <string>
-
-// Control characters (below 0x20, and 0x7f) shown as \n, \t, \r, \e or
-// \xNN, a backslash as \\, and the text cut after `limit` bytes at a
-// character boundary, with the number of bytes left out.
-std::string printable(const std::string &text, size_t limit = 300);
+#include "standin/standin.h"

@@ -1,6 +1,6 @@
 #include "run_outputs.h"
 
-#include "printable.h"
+#include "standin/standin.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

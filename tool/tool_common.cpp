@@ -1,7 +1,5 @@
 #include "tool_common.h"
 
-#include "printable.h"
-
 #include "standin/standin.h"
 
 #include <cstdio>
@@ -41,7 +39,8 @@ bool open_model(const std::string &path)
     std::string error;
     if (host_open_model(path, &error))
         return true;
-    std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());
+    // The stand-in quotes the file's text and name printable already.
+    std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
     return false;
 }
 

@@ -1,6 +1,6 @@
 #include "write_failure.h"
 
-#include "printable.h"
+#include "standin/standin.h"
 
 #include "standin/standin.h"
 

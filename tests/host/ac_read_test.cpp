@@ -219,7 +219,8 @@ TEST(AcReader, TheValidTriangleReads)
 TEST(AcReader, BadFilesGiveOneErrorWithTheLine)
 {
     const bad_case cases[] = {
-        {1, "AC3D", 1, "not an AC3D file"},
+        {1, "AC3", 1, "not an AC3D file"},
+        {1, "AC3D b", 1, "not an AC3D file"},
         {1, "<cut>", 1, "empty"},
         {1, "PLY", 1, "not an AC3D file"},
         {5, "<cut>", 4, "more than the rest of the file"},
@@ -238,7 +239,10 @@ TEST(AcReader, BadFilesGiveOneErrorWithTheLine)
         {9, "1 0", 9, "three numbers"},
         {11, "numsurf 2", 18, "expected SURF"},
         {12, "SURF 0x13", 12, "unknown surface type"},
-        {13, "mat 1", 13, "out of range"},
+        {13, "mat 65536", 13, "beyond 65,535"},
+        {13, "mat 99999999999999999999", 13, "beyond 65,535"},
+        {13, "mat -1", 13, "negative"},
+        {13, "mat x", 13, "not a whole number"},
         {14, "refs 70000", 14, "out of range"},
         {14, "refs 4", 18, "refs line"},
         {16, "3 1 0", 16, "out of range"},

@@ -100,6 +100,15 @@ std::string bytes(const char *data, size_t n)
     return std::string(data, n);
 }
 
+// Whether the text holds no control character but its line ends.
+bool no_control_characters(const std::string &text)
+{
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\n') || c == 0x7f)
+            return false;
+    return true;
+}
+
 struct variant {
     const char *name;
     const char *extension;  // of the base it changes
@@ -115,6 +124,16 @@ std::vector<variant> variants()
          replaced(BASE_AC, "rgb 1 0.5 0", "rgb 1.000000 0.500000 -0")},
         {"version_bS", ".ac", replaced_once(BASE_AC, "AC3Db", "AC3DbS")},
         {"version_c", ".ac", replaced_once(BASE_AC, "AC3Db", "AC3Dc")},
+        {"no_version", ".ac", replaced_once(BASE_AC, "AC3Db", "AC3D")},
+        {"a_material_the_file_does_not_define", ".ac", replaced(BASE_AC, "mat 0", "mat 5"),
+         "2 surfaces in @/model.ac name a material the file does not define (it defines 1): the index is "
+         "kept as the file gives it"},
+        {"crlf_data_counted_with_crlf_ends", ".ac",
+         replaced(replaced_once(BASE_AC, "numvert", "data 12\nhello\nworld\nnumvert"), "\n", "\r\n")},
+        {"crlf_data_counted_with_lf_ends", ".ac",
+         replaced(replaced_once(BASE_AC, "numvert", "data 11\nhello\nworld\nnumvert"), "\n", "\r\n")},
+        {"crlf_data_counted_with_lf_ends_ending_in_a_line_end", ".ac",
+         replaced(replaced_once(BASE_AC, "numvert", "data 6\nhello\n\nnumvert"), "\n", "\r\n")},
         {"byte_order_mark", ".ac", "\xEF\xBB\xBF" + BASE_AC},
         {"cr_only_line_ends", ".ac", replaced(BASE_AC, "\n", "\r")},
         {"crlf_line_ends", ".ac", replaced(BASE_AC, "\n", "\r\n")},
@@ -131,6 +150,11 @@ std::vector<variant> variants()
         {"obj_byte_order_mark_and_cr_only", ".obj", "\xEF\xBB\xBF" + replaced(BASE_OBJ, "\n", "\r")},
         {"obj_tabs_comments_and_ctrl_z", ".obj",
          "# made by hand\n" + replaced(BASE_OBJ, "v 1 0 0.5", "v\t1 0   0.5\t# the ridge") + "\x1a"},
+        {"obj_line_continuation", ".obj",
+         replaced_once(replaced_once(BASE_OBJ, "v 1 0 0.5\n", "v 1 0 \\\n0.5\n"), "f 1/1 2/2 5/5",
+                       "f 1/1\\\n 2/2 \t\\ \n5/5")},
+        {"obj_line_continuation_with_crlf", ".obj",
+         replaced(replaced_once(BASE_OBJ, "o plate\n", "o \\\nplate\n"), "\n", "\r\n")},
         {"obj_unknown_statement", ".obj", BASE_OBJ + "frobnicate 1 2\n",
          "1 line in @/model.obj is not kept: a statement this reader does not use (the first, on line 16: "
          "\"frobnicate\")"},
@@ -201,6 +225,41 @@ TEST_F(model_files, a_model_saved_again_keeps_what_its_writer_wrote)
     EXPECT_NE(saved.find("name \"plate\"\nhidden\nnumvert 6\n"), std::string::npos) << saved;
 }
 
+TEST_F(model_files, a_material_the_file_does_not_define_saves_back_as_read)
+{
+    write("model.ac", replaced(BASE_AC, "mat 0", "mat 5"));
+    const tool_result result = run_tool({"extrude", path("model.ac"), "--select", "#0:0", "--times", "1",
+                                         "--undo", "1", "-o", path("saved.ac")},
+                                        logs());
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string notice = "2 surfaces in " + path("model.ac") + " name a material";
+    EXPECT_EQ(result.out.find(notice), result.out.rfind(notice)) << result.out;
+    EXPECT_NE(result.out.find(notice), std::string::npos) << result.out;
+    const std::string saved = read_text(path("saved.ac"));
+    EXPECT_EQ(saved.find("mat 0"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("SURF 0x10\nmat 5\nrefs 4\n1 0.5 0\n"), std::string::npos) << saved;
+}
+
+// A file's name goes into the readers' errors and notices as any outside
+// text does: control characters escaped.
+TEST_F(model_files, a_file_name_with_control_characters_is_shown_escaped)
+{
+    const std::string name = "a\x1b[31mb\x07";
+    write(name + ".obj", BASE_OBJ + "p 1 2 3\n");
+    tool_result result = run_tool({"export", path(name + ".obj"), "-o", path("out.tga")}, logs());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("3 points in " + dir.string() + "/a\\e[31mb\\x07.obj are not kept"),
+              std::string::npos)
+        << result.out;
+    EXPECT_TRUE(no_control_characters(result.out)) << result.out;
+
+    write(name + ".ac", "AC3Db\nkids 0\n");
+    result = run_tool({"export", path(name + ".ac"), "-o", path("out.tga")}, logs());
+    EXPECT_EQ(result.status, EXIT_USAGE);
+    EXPECT_EQ(result.err, "qelmprims: " + dir.string()
+                              + "/a\\e[31mb\\x07.ac:2: expected MATERIAL or OBJECT, found \"kids\"\n");
+}
+
 struct refusal {
     const char *name;
     const char *file;
@@ -234,6 +293,21 @@ std::vector<refusal> refusals()
         {"comments_only", "notes.obj", "# nothing but\n# comments\n",
          "@/notes.obj: not a Wavefront OBJ file: no line of it is an OBJ statement"},
         {"an_empty_obj", "empty.obj", "", "@/empty.obj: not a Wavefront OBJ file: the file is empty"},
+        {"blank_lines_only", "blank.obj", "\n\n\n",
+         "@/blank.obj: not a Wavefront OBJ file: it holds blank lines only, no OBJ statement"},
+        {"a_comment_continued_by_a_backslash_continues_nothing", "comment.obj", "# a note \\\nhello\n",
+         "@/comment.obj: not a Wavefront OBJ file: no line of it is an OBJ statement"},
+        {"an_escape_sequence_in_an_ac_word", "escape.ac", "AC3Db\nOBJECT world\nkids 0\n\x1b]0;pwned\x07\n",
+         "@/escape.ac:4: expected MATERIAL or OBJECT, found \"\\e]0;pwned\\x07\""},
+        {"an_escape_sequence_in_an_obj_word", "escape.obj", "v 0 0 \x1b[2J\n",
+         "@/escape.obj:1: not a number: \"\\e[2J\""},
+        {"a_junk_word_of_3_MB_in_ac", "junk.ac", "AC3Db\nfoo" + std::string(3000000, 'z') + "\n",
+         "@/junk.ac:2: expected MATERIAL or OBJECT, found \"foozzz"},
+        {"a_junk_word_of_3_MB_in_obj", "junk.obj", "v 1 2 " + std::string(3000000, 'z') + "\n",
+         "@/junk.obj:1: not a number: \"zzz"},
+        {"crlf_data_counted_neither_way", "data.ac",
+         replaced(replaced_once(BASE_AC, "numvert", "data 10\nhello\nworld\nnumvert"), "\n", "\r\n"),
+         "@/data.ac:9: text after the object's data"},
         {"random_bytes_named_obj", "random.obj", random, "byte inside the text: not a Wavefront OBJ file"},
         {"a_targa_named_obj", "map.obj", targa,
          "@/map.obj:1: a NUL byte inside the text: not a Wavefront OBJ"},
@@ -251,6 +325,9 @@ std::vector<refusal> refusals()
          many_materials(70000)
              + "OBJECT poly\nnumvert 1\n0 0 0\nnumsurf 1\nSURF 0\nmat 65537\nrefs 1\n0 0 0\nkids 0\n",
          "@/materials.ac:70007: the material index 65537 is beyond 65,535"},
+        {"a_material_index_beyond_65535_in_a_file_of_one_material", "materials.ac",
+         replaced_once(BASE_AC, "mat 0", "mat 65536"),
+         "@/materials.ac:16: the material index 65536 is beyond 65,535"},
     };
 }
 
@@ -264,6 +341,9 @@ TEST_F(model_files, what_is_no_model_is_refused_with_the_file_and_what_was_expec
         EXPECT_EQ(result.err.rfind("qelmprims: " + path(r.file), 0), 0u) << result.err;
         EXPECT_NE(result.err.find(replaced(r.says, "@", dir.string())), std::string::npos) << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        // Outside text quoted in full would make a message of megabytes.
+        EXPECT_LT(result.err.size(), 1000u) << result.err.substr(0, 400);
+        EXPECT_TRUE(no_control_characters(result.err)) << result.err;
         EXPECT_FALSE(std::filesystem::exists(path("out.tga")));
     }
 }

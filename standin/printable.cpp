@@ -1,8 +1,9 @@
-#include "printable.h"
+// Outside text made fit for a message (standin.h).
+#include "standin.h"
 
 #include <cstdio>
 
-std::string printable(const std::string &text, size_t limit)
+std::string printable(std::string_view text, size_t limit)
 {
     size_t end = text.size() > limit ? limit : text.size();
     // Never half a UTF-8 character: back off over continuation bytes.
