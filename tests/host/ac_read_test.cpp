@@ -330,3 +330,61 @@ TEST(AcReader, NormalsAreOfThePlacedSurfacesWhereverRotAndLocStand)
         EXPECT_NEAR(s->normal.z, c.normal.z, 1e-7);
     }
 }
+
+// An object's data as the file holds it, whether its writer counted the
+// data's own line ends as they stand in the file or, in a file of CRLF
+// line ends, as the single LF each stood for; what neither count fits is
+// refused.
+TEST(AcReader, DataIsTakenAsItsWriterCountedIt)
+{
+    const struct {
+        const char *name;
+        std::string data_lines;  // between the data line and "kids 0"
+        int length;
+        const char *kept;  // null: refused
+    } cases[] = {
+        {"lf file", "hello\nworld\n", 11, "hello\nworld"},
+        {"crlf counted as in the file", "hello\r\nworld\r\n", 12, "hello\r\nworld"},
+        {"crlf counted with lf ends", "hello\r\nworld\r\n", 11, "hello\r\nworld"},
+        {"three lines counted with lf ends", "a\r\nb\r\nc\r\n", 5, "a\r\nb\r\nc"},
+        {"a cr ending the count", "hello\r\n\r\n", 6, "hello\r\n"},
+        {"crlf counted short", "hello\r\nworld\r\n", 10, nullptr},
+        {"lf file counted short", "hello\nworld\n", 10, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string end = std::string(c.name).find("lf file") == 0 ? "\n" : "\r\n";
+        const std::string text = "AC3Db" + end + "OBJECT world" + end + "kids 1" + end + "OBJECT poly" + end
+                                 + "data " + std::to_string(c.length) + end + c.data_lines + "kids 0" + end;
+        std::string error;
+        scene_ptr root = read(text, &error);
+        if (!c.kept) {
+            EXPECT_FALSE(root);
+            EXPECT_NE(error.find("text after the object's data"), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(root) << error;
+        EXPECT_EQ(child(root.get(), 0)->data, c.kept);
+    }
+}
+
+// A surface that names a material the file does not define keeps the
+// index as the file gives it; the model is told of once.
+TEST(AcReader, AMaterialTheFileDoesNotDefineIsKeptAndTold)
+{
+    std::vector<std::string> notices;
+    host_set_message_sink([&](host_message_kind, const std::string &text) { notices.push_back(text); });
+    std::string error, path;
+    std::string text = "AC3Db\nMATERIAL \"m\" rgb 1 1 1\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 3\n"
+                       "0 0 0\n1 0 0\n0 1 0\nnumsurf 3\n";
+    for (const char *mat : {"0", "1", "65535"})
+        text += std::string("SURF 0x10\nmat ") + mat + "\nrefs 3\n0 0 0\n1 1 0\n2 0 1\n";
+    scene_ptr root = read(text + "kids 0\n", &error, &path);
+    host_set_message_sink(nullptr);
+    ASSERT_TRUE(root) << error;
+    EXPECT_EQ(surface(child(root.get(), 0), 1)->col, 1);
+    EXPECT_EQ(surface(child(root.get(), 0), 2)->col, 65535);
+    EXPECT_EQ(notices, std::vector<std::string>{"2 surfaces in " + path
+                                                + " name a material the file does not define (it defines 1): "
+                                                  "the index is kept as the file gives it"});
+}

@@ -390,6 +390,52 @@ TEST(subdivision, objects_of_one_scene_share_the_budget_and_one_form_is_kept)
     EXPECT_EQ(faces_of(alone.object), 24);
 }
 
+// Fewer levels than an object asks for are told, once for each object and
+// what it asks, however often its form is made again; an object within the
+// budget is not told of.
+TEST(subdivision, a_shortfall_in_levels_is_told_once_for_each_object)
+{
+    std::vector<std::string> notices;
+    host_set_message_sink([&](host_message_kind, const std::string &text) { notices.push_back(text); });
+    ac_object *world = scene_new_object(AC_OBJECT_WORLD);
+    std::vector<mesh *> cubes;
+    for (int k = 0; k < 3; ++k) {
+        cubes.push_back(new mesh);
+        make_cube(*cubes.back());
+        cubes.back()->object->subdiv = 99;
+        scene_add_child(world, cubes.back()->object);
+    }
+    cubes[0]->object->name = "first\x1b";
+    cubes[0]->object->has_name = true;
+    for (int walk = 0; walk < 2; ++walk)
+        for (mesh *m : cubes)
+            ac_object_get_subdivision(m->object);
+    // 3 cubes of 24 first-level faces: 72 x 4^(L-1) within 2^18 gives L = 6.
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[0], "subdivision of \"first\\e\" held to 6 levels of the 99 asked: a scene's "
+                          "subdivided forms make at most 262,144 faces");
+    EXPECT_EQ(notices[1], "subdivision of an unnamed object held to 6 levels of the 99 asked: a scene's "
+                          "subdivided forms make at most 262,144 faces");
+
+    // Asked for other levels, the object is told again; within the budget, not at all.
+    host_object_set_subdivision(cubes[1]->object, 50);
+    ac_object_get_subdivision(cubes[1]->object);
+    ASSERT_EQ(notices.size(), 4u);
+    EXPECT_NE(notices[3].find("held to 6 levels of the 50 asked"), std::string::npos) << notices[3];
+    for (mesh *m : cubes)
+        host_object_set_subdivision(m->object, 2);
+    for (mesh *m : cubes)
+        ac_object_get_subdivision(m->object);
+    EXPECT_EQ(notices.size(), 4u);
+
+    host_set_message_sink(nullptr);
+    for (mesh *m : cubes) {
+        m->object = nullptr;
+        delete m;
+    }
+    scene_delete_object(world);
+}
+
 // Topology the refinement cannot take, or takes only oddly, never crashes:
 // edges shared by three faces, faces that visit a vertex twice, faces
 // squeezed to a point or a line, and random soups of faces.  What comes back

@@ -35,6 +35,31 @@ TEST_F(subdivided_sphere, draws_every_pixel_of_the_map)
     }
 }
 
+// Levels beyond the scene's face budget make the budget's map, the same
+// bytes as the most levels within it, and the user is told so once.
+TEST_F(subdivided_sphere, levels_beyond_the_budget_are_told_and_draw_the_most_the_budget_allows)
+{
+    auto exported = [&](const char *levels, tool_result *r) {
+        const std::string map = path(std::string("capped") + levels + ".tga");
+        *r = run_tool({"export", sphere, "--subdiv", levels, "-o", map, "--plugin", QELMPRIMS_PLUGIN_PATH},
+                      dir.string());
+        return read_bytes(map);
+    };
+    tool_result within, beyond;
+    // The sphere's 1,024 quads make 4,096 faces at one level: four levels
+    // make 262,144, the budget.
+    const std::vector<unsigned char> four = exported("4", &within);
+    const std::vector<unsigned char> sixteen = exported("16", &beyond);
+    ASSERT_EQ(within.status, 0) << within.err;
+    ASSERT_EQ(beyond.status, 0) << beyond.err;
+    EXPECT_EQ(four.size(), 18u + 64 * 64 * 3);
+    EXPECT_TRUE(four == sixteen);
+    EXPECT_EQ(within.out.find("subdivision of"), std::string::npos) << within.out;
+    EXPECT_EQ(beyond.out, "subdivision of \"sphere\" held to 4 levels of the 16 asked: a scene's subdivided "
+                          "forms make at most 262,144 faces\nDone.\nwrote "
+                              + path("capped16.tga") + "\n");
+}
+
 // What is left of the deviation is the quantisation and faceting that bound
 // the unrefined sphere's to 1.96% of its longest side; 3% leaves room for
 // the smoothed surface, which no longer lies flat across a map block.
