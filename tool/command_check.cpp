@@ -202,7 +202,8 @@ int command_check(int argc, char **argv)
     scratch_folder scratch;
 
     if (!baked && !exporter) {
-        std::fprintf(stderr, "qelmprims: %s registers no \"SCULPTY\" exporter\n", plugin_path.c_str());
+        std::fprintf(stderr, "qelmprims: %s registers no \"SCULPTY\" exporter\n",
+                     printable(plugin_path).c_str());
         status = EXIT_USAGE;
     } else if (!baked && scratch.path.empty()) {
         std::fprintf(stderr,
@@ -236,7 +237,9 @@ int command_check(int argc, char **argv)
                     baked_map map;
                     if (!bake_sculpt_map(surface, request, &map, &error)) {
                         std::fprintf(stderr, "qelmprims: cannot bake object %zu (%s): %s\n", i + 1,
-                                     result.name && *result.name ? result.name : "unnamed", error.c_str());
+                                     result.name && *result.name ? printable(result.name, 100).c_str()
+                                                                 : "unnamed",
+                                     printable(error).c_str());
                         status = EXIT_FAILED;
                         break;
                     }
@@ -264,7 +267,7 @@ int command_check(int argc, char **argv)
                     || !sculpt_map_size_usable(map.width, map.height)) {
                     if (error.empty())
                         error = "the plug-in wrote a sculpt map too small to build a prim from";
-                    std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
+                    std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());
                     status = EXIT_USAGE;
                     break;
                 }
@@ -394,7 +397,7 @@ int command_check(int argc, char **argv)
         for (const std::string &line : advice)
             std::printf("%s\n", line.c_str());
     } else if (status == EXIT_OK) {
-        std::printf("%s has no mesh object to check\n", model.c_str());
+        std::printf("%s has no mesh object to check\n", printable(model).c_str());
     }
     host_scene_set(nullptr);
     if (plugin)

@@ -236,7 +236,7 @@ int command_extrude(int argc, char **argv)
         std::vector<int> indices;
         std::string error;
         if (!resolve_selection(sel, meshes, &object, &indices, &error)) {
-            std::fprintf(stderr, "qelmprims extrude: %s\n", error.c_str());
+            std::fprintf(stderr, "qelmprims extrude: %s\n", printable(error).c_str());
             host_scene_set(nullptr);
             return EXIT_USAGE;
         }
@@ -270,13 +270,14 @@ int command_extrude(int argc, char **argv)
         int result = 0;
         std::string error;
         if (!host_run_command_line(EXTRUDE_COMMAND_LINE, &result, &error)) {
-            std::fprintf(stderr, "qelmprims extrude: %s: %s\n", plugin_path.c_str(), error.c_str());
+            std::fprintf(stderr, "qelmprims extrude: %s: %s\n", printable(plugin_path).c_str(),
+                         printable(error).c_str());
             return finish(EXIT_USAGE);
         }
         const bool changed = history_done() > entries_before && history_changed_scene(history_done() - 1);
         if (!changed) {
             std::fprintf(stderr, "qelmprims extrude: run %d of %d changed nothing; %s not written\n", run,
-                         times, output.c_str());
+                         times, printable(output).c_str());
             explain_a_closed_selection();
             return finish(EXIT_FAILED);
         }
@@ -288,14 +289,14 @@ int command_extrude(int argc, char **argv)
 
     std::string error;
     if (!write_ac_file(output, root, &error)) {
-        std::fprintf(stderr, "qelmprims extrude: %s\n", error.c_str());
+        std::fprintf(stderr, "qelmprims extrude: %s\n", printable(error).c_str());
         return finish(EXIT_FAILED);
     }
     if (!export_path.empty()) {
         const host_exporter *exporter = host_find_exporter("SCULPTY");
         if (!exporter) {
             std::fprintf(stderr, "qelmprims extrude: %s registers no \"SCULPTY\" exporter\n",
-                         plugin_path.c_str());
+                         printable(plugin_path).c_str());
             return finish(EXIT_USAGE);
         }
         if (exporter->exporter(export_path.c_str(), root) != 1)
