@@ -213,7 +213,12 @@ int command_extrude(int argc, char **argv)
     // The saved model and the maps the exporter will write (named by its
     // own code, one per object when there are several mesh objects): none
     // may be the model read, nor one of them another.
-    std::vector<run_output> outputs = {{output, "the saved model (-o)"}};
+    // Saving an .ac model back over itself is an edit in place; an .obj
+    // model would be replaced by .ac text, and that is refused.
+    const bool model_is_ac = model.size() >= 3
+                             && (model.compare(model.size() - 3, 3, ".ac") == 0
+                                 || model.compare(model.size() - 3, 3, ".AC") == 0);
+    std::vector<run_output> outputs = {{output, "the saved model (-o)", true, model_is_ac}};
     std::vector<std::string> maps;
     if (!export_path.empty()) {
         std::vector<ac_object *> drawn;

@@ -64,7 +64,7 @@ bool outputs_are_separate(const char *command, const std::string &model,
     for (size_t i = 0; i < outputs.size(); ++i) {
         const run_output &output = outputs[i];
         const std::string identity = file_identity(output.path);
-        if (identity == model_identity) {
+        if (identity == model_identity && !output.may_be_the_model) {
             std::fprintf(stderr,
                          "%s: not writing anything: %s '%s' is the model '%s' itself, which it would "
                          "replace; choose another name for it\n",

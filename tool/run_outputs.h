@@ -13,6 +13,11 @@ struct run_output {
     // False for a file that is only checked against the model (a preview
     // picture, which its writer already keeps off every map of the run).
     bool against_others = true;
+    // True for an output that may replace the model: extrude saving an .ac
+    // model back over itself, an edit in place that the user asked for by
+    // name.  The model was read whole before anything is written, and the
+    // safe replace keeps the old file until the new one is complete.
+    bool may_be_the_model = false;
 };
 
 // Whether `a` and `b` name the same file: the same device and inode when

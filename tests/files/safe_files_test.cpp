@@ -708,14 +708,28 @@ const file_case SAME_FILE_CASES[] = {
      {"qelmprims extrude: not writing anything: the map (--export) '@/model.ac' is the model '@/model.ac' "
       "itself, which it would replace; choose another name for it"}},
 
-    {"an_extrude_saving_over_its_model_is_refused",
+    // Saving an .ac model back over itself is an edit in place, asked for
+    // by name; an .obj model would become .ac text under its own name.
+    {"an_extrude_saving_over_its_ac_model_edits_it_in_place",
      one_square,
      {"extrude", "@/model.ac", "--select", "#0:0", "-o", "@/model.ac"},
      true,
+     EXIT_OK,
+     {},
+     {},
+     {{"model.ac", {'f', "ac"}}}},
+
+    {"an_extrude_saving_over_its_obj_model_is_refused",
+     [](const std::string &dir) {
+         put(dir + "/model.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nf 1/1 2/2 3/3\n");
+         return std::string();
+     },
+     {"extrude", "@/model.obj", "--select", "#0:0", "-o", "@/model.obj"},
+     true,
      EXIT_USAGE,
      {},
-     {"qelmprims extrude: not writing anything: the saved model (-o) '@/model.ac' is the model "
-      "'@/model.ac' itself, which it would replace; choose another name for it"}},
+     {"qelmprims extrude: not writing anything: the saved model (-o) '@/model.obj' is the model "
+      "'@/model.obj' itself, which it would replace; choose another name for it"}},
 
     // Neither exists yet: the names are compared once made normal.
     {"an_extrude_saving_and_exporting_to_one_file_is_refused",
