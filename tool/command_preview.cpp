@@ -8,6 +8,8 @@
 #include "obj_write.h"
 #include "pictures/preview_picture.h"
 
+#include "standin/standin.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -55,7 +57,7 @@ int command_preview(int argc, char **argv)
     const bool as_obj = ends_with(output, ".obj");
     if (!as_obj && !ends_with(output, ".png")) {
         std::fprintf(stderr, "qelmprims: cannot tell what to write to '%s': name it .png or .obj\n",
-                     output.c_str());
+                     printable(output).c_str());
         return EXIT_USAGE;
     }
 
@@ -63,30 +65,31 @@ int command_preview(int argc, char **argv)
         std::fprintf(stderr,
                      "qelmprims: not writing '%s': a sculpt map is there, which it would replace (choose "
                      "another name with -o)\n",
-                     output.c_str());
+                     printable(output).c_str());
         return EXIT_USAGE;
     }
 
     preview_result result;
     std::string error;
     if (!preview_sculpt_map(map, options, &result, &error)) {
-        std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
+        std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());
         return EXIT_USAGE;
     }
     if (result.verdict.refused)
-        std::fprintf(
-            stderr, "qelmprims: warning: %s; %s shows %s\n", refusal_text(result).c_str(), output.c_str(),
-            result.refused ? "it" : "the lowest level's shape, which the viewer builds all the same");
+        std::fprintf(stderr, "qelmprims: warning: %s; %s shows %s\n", refusal_text(result).c_str(),
+                     printable(output).c_str(),
+                     result.refused ? "it"
+                                    : "the lowest level's shape, which the viewer builds all the same");
 
     const sculpt_vec3 unit = {1, 1, 1};
     const bool written = as_obj ? write_sculpt_obj(result.mesh, unit, output, &error)
                                 : write_preview_png(result, map, options, unit, output, &error);
     if (!written) {
-        std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
+        std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());
         return EXIT_FAILED;
     }
-    std::printf("%s: %s, level %d, %d x %d vertices, area %.4g; wrote %s\n", map.c_str(),
+    std::printf("%s: %s, level %d, %d x %d vertices, area %.4g; wrote %s\n", printable(map).c_str(),
                 sculpt_type_name(options.type), options.level, result.mesh.t_segments + 1,
-                result.mesh.s_segments + 1, result.area, output.c_str());
+                result.mesh.s_segments + 1, result.area, printable(output).c_str());
     return EXIT_OK;
 }
