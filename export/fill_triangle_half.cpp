@@ -23,6 +23,12 @@
 #include <math.h>
 #include <stddef.h>
 
+#if defined(__GNUC__)
+#define ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ALWAYS_INLINE inline
+#endif
+
 namespace {
 
 // The largest coordinate whose pixel index floor(v + 0.5) fits a 32-bit
@@ -117,10 +123,14 @@ inline void write_pixel(unsigned char *pixel, double s0, double s1, double s2, c
 // as most rows of a finely divided object are) reads only the left values:
 // the per-sample steps, and the division behind them, are worked out once
 // a second sample is taken.
-void walk_span(double xl, double xr, double l0, double l1, double l2, double r0, double r1, double r2,
-               unsigned char *pixel_row, int width)
+//
+// Kept inside the row walk: as a call, every edge accumulator the rows
+// carry (sixteen doubles) would go to the stack and back around each row,
+// which for the rows of one or two samples of a large object is most of
+// their cost.
+ALWAYS_INLINE void walk_span(double xl, double xr, double l0, double l1, double l2, double r0, double r1,
+                             double r2, unsigned char *pixel_row, int width, const channel_bounds &bounds)
 {
-    const channel_bounds bounds = read_channel_bounds();
     double x = xl;
     double s0 = l0, s1 = l1, s2 = l2;
     double d0, d1, d2;
@@ -209,6 +219,7 @@ void fill_triangle_half_at(const corner_record &p0, const corner_record &p1, con
 
     const double dy = p2.y - p0.y;
     const double h = dy < 0 ? -dy : dy;
+    const channel_bounds bounds = read_channel_bounds();  // once a half
 
     // Edge accumulators: x, then the three channels, on the left and the
     // right edge, each with its step per row.  An apex-first half runs both
@@ -247,7 +258,7 @@ void fill_triangle_half_at(const corner_record &p0, const corner_record &p1, con
             return;
         if (row >= 0)
             walk_span(left.x, right.x, left.c0, left.c1, left.c2, right.c0, right.c1, right.c2,
-                      map + (size_t)(int)row * (size_t)width * 3, width);
+                      map + (size_t)(int)row * (size_t)width * 3, width, bounds);
         y += 1.0;
         if (!(y <= y_end))
             return;
@@ -265,7 +276,7 @@ void fill_triangle_half_at(const corner_record &p0, const corner_record &p1, con
             return;
         if (row >= 0)
             walk_span(left.x, right.x, left.c0, left.c1, left.c2, right.c0, right.c1, right.c2,
-                      map + (size_t)(int)row * (size_t)width * 3, width);
+                      map + (size_t)(int)row * (size_t)width * 3, width, bounds);
         y += 1.0;
         if (!(y <= y_end))
             return;
