@@ -121,6 +121,12 @@ const pointer_set &members_of(list_facts &f, ac_list *head)
     return *f.members;
 }
 
+// Lists and places near the head that are walked by their links rather
+// than through the facts: a surface's corners, the common case, are 3 or 4.
+enum {
+    SHORT_WALK = 8
+};
+
 }  // namespace
 
 void list_cache_forget(ac_list *head)
@@ -147,12 +153,18 @@ extern "C" {
 
 int list_count(ac_list *list)
 {
-    if (!list)
-        return 0;
+    // A short list is counted by its links before the facts are looked
+    // for: it ends within a few nodes, which the caller is about to read
+    // anyway, and that costs less than the lookup.
+    ac_list *n = list;
+    int count = 0;
+    for (; n && count < SHORT_WALK; n = n->next)
+        ++count;
+    if (!n)
+        return count;
     if (const list_facts *f = facts_of(list))
         return f->count;
-    int count = 0;
-    for (; list; list = list->next)
+    for (; n; n = n->next)
         ++count;
     return count;
 }
@@ -161,6 +173,14 @@ void *list_get_item(ac_list *list, int index)
 {
     if (!list || index < 0)
         return nullptr;
+    if (index < SHORT_WALK) {
+        // Near the head: walked from it at once, as list_count does, with
+        // the cursor left where it is (it stays valid; it only saves steps).
+        ac_list *n = list;
+        for (int at = 0; n && at < index; ++at)
+            n = n->next;
+        return n ? n->item : nullptr;
+    }
     list_facts *f = facts_of(list);
     ac_list *n = list;
     int at = 0;
