@@ -28,6 +28,13 @@ class flat_array {
 
 public:
     flat_array() = default;
+    // `size` values as the memory came (zero for a mapped array, anything
+    // for one from malloc), for a caller that writes each before reading
+    // it.  No page of it is touched here, so the pages of a large array
+    // become resident only as they are first written.
+    struct unfilled_type {};
+    static constexpr unfilled_type unfilled{};
+    flat_array(size_t size, unfilled_type) : data_(allocate(size)), size_(size) {}
     // `size` copies of `fill`.
     flat_array(size_t size, const T &fill) : data_(allocate(size)), size_(size)
     {

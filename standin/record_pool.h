@@ -33,6 +33,7 @@
 
 #include "flat_array.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <vector>
@@ -170,13 +171,17 @@ private:
     }
     void add_chunk()
     {
-        // From a page's worth up, doubling, to 4 MiB: small scenes stay
-        // small, and large ones get chunks of whole huge pages.
-        const size_t most = (size_t(4) << 20) / sizeof(slot);
-        size_t count = chunks_.empty() ? 4096 / sizeof(slot) + 1 : 2 * chunks_.back().size();
-        if (count > most)
-            count = most;
-        chunks_.emplace_back(count, slot{nullptr});
+        // From a page up, doubling, to 4 MiB: small scenes stay small, and
+        // large ones get chunks of whole huge pages.  Each chunk holds as
+        // many slots as fit in its power of two of bytes: a chunk a little
+        // over 2 MiB would be mapped as 4 MiB, and the first record in its
+        // second half would make a whole huge page resident.
+        const size_t bytes = std::min(size_t(4096) << chunks_.size(), size_t(4) << 20);
+        const size_t count = std::max(bytes / sizeof(slot), size_t(1));
+        // Left unfilled: a slot is written when it is handed out, and the
+        // chunk's pages past the last record handed out are never touched,
+        // so a pool holds little more than its records.
+        chunks_.emplace_back(count, flat_array<slot>::unfilled);
         QELMPRIMS_POISON(&chunks_.back()[0], count * sizeof(slot));
     }
 #if !defined(QELMPRIMS_RECORDS_SEPARATE)

@@ -164,7 +164,7 @@ void mark_normal_due(ac_object *object, ac_surface *surface)
     if (hs->normal_due_at)
         return;
     object->normals_due.push_back(surface);
-    hs->normal_due_at = object->normals_due.size();
+    hs->normal_due_at = static_cast<uint32_t>(object->normals_due.size());
 }
 
 void squeeze_normals_due(ac_object *object)
@@ -174,7 +174,7 @@ void squeeze_normals_due(ac_object *object)
     for (ac_surface *s : due)
         if (s) {
             due[kept++] = s;
-            host_of(s)->normal_due_at = kept;
+            host_of(s)->normal_due_at = static_cast<uint32_t>(kept);
         }
     due.resize(kept);
     object->normals_due_holes = 0;
@@ -205,8 +205,22 @@ void attach_surface(ac_object *object, ac_surface *surface, ac_list *before)
     scene_object_changed(object);
 }
 
+// Ranks 1, 2, ... in chain order, leaving room at both ends: for an
+// object whose ranks have run to the end of their range after some two
+// billion insertions.
+void renumber_vertices(ac_object *object)
+{
+    int32_t rank = 0;
+    for (ac_list *n = object->vertices; n; n = n->next)
+        host_of(static_cast<ac_vertex *>(n->item))->rank = ++rank;
+    object->lowest_rank = 0;
+    object->highest_rank = rank;
+}
+
 void attach_vertex(ac_object *object, ac_vertex *vertex, bool at_head)
 {
+    if (at_head ? object->lowest_rank == INT32_MIN : object->highest_rank == INT32_MAX)
+        renumber_vertices(object);
     host_vertex *hv = host_of(vertex);
     assert(!hv->owner);
     ac_list *node = own_node(vertex);

@@ -27,10 +27,12 @@
 
 struct host_vertex {
     ac_vertex pub;
-    ac_object *owner = nullptr;  // null until it is added to an object
     // Rank in the owner's chain: head insertions take ranks below every
     // other, appends above, so the smallest rank stands first in the chain.
-    long long rank = 0;
+    // 32 bits, in what would be padding after the position; ranks running
+    // out of room are given afresh in chain order (scene.cpp).
+    int32_t rank = 0;
+    ac_object *owner = nullptr;  // null until it is added to an object
     // Its node in the owner's chain, while it has an owner, and the node
     // before it (null at the head), so that unlinking it costs no lookup in
     // a table as large as the object.  The node is in the record: a record
@@ -69,10 +71,13 @@ struct host_surface {
     ac_list *before = nullptr;
     // 1 + its place in the selection's order, 0 while it is not selected
     // (selection.cpp): selecting, deselecting and asking take no lookup.
-    size_t selected_at = 0;
+    // 32 bits, as the two together fill one word: a list holds each
+    // surface at most once beside as many holes, and no scene comes near
+    // two billion surfaces (an object counts its own in an int).
+    uint32_t selected_at = 0;
     // 1 + its place in its owner's list of normals due, 0 while its normal
     // follows from its corners as they stand.
-    size_t normal_due_at = 0;
+    uint32_t normal_due_at = 0;
 
     static void *operator new(size_t size);
     static void operator delete(void *record);
@@ -157,7 +162,7 @@ struct ac_object {
     // removals leave the index alone.
     position_index vertex_at;
     bool positions_indexed = true;
-    long long lowest_rank = 0, highest_rank = 0;
+    int32_t lowest_rank = 0, highest_rank = 0;
 
     // The root of a scene read from a .ac file keeps its materials here;
     // a surface's col indexes them.

@@ -36,7 +36,7 @@ void squeeze(selection_state &s)
     size_t kept = 0;
     for (ac_surface *surface : s.order)
         if (surface) {
-            host_of(surface)->selected_at = kept + 1;
+            host_of(surface)->selected_at = static_cast<uint32_t>(kept + 1);
             s.order[kept++] = surface;
         }
     s.order.resize(kept);
@@ -181,7 +181,7 @@ void selection_add(ac_surface *surface)
     if (!in_an_object(surface) || host_of(surface)->selected_at)
         return;
     s.order.push_back(surface);
-    host_of(surface)->selected_at = s.order.size();
+    host_of(surface)->selected_at = static_cast<uint32_t>(s.order.size());
 }
 
 void selection_remove(ac_surface *surface)

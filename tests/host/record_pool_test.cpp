@@ -114,7 +114,7 @@ TEST(record_pool, records_made_one_after_another_sit_one_after_another)
 {
     pool_40 pool;
     SKIP_UNLESS_POOLED(pool);
-    // The first chunk holds a page's worth, 103 slots of 40 bytes.
+    // The first chunk holds a page's worth, 102 slots of 40 bytes.
     std::vector<char *> records;
     for (int i = 0; i < 100; ++i)
         records.push_back(static_cast<char *>(pool.allocate()));
@@ -124,11 +124,42 @@ TEST(record_pool, records_made_one_after_another_sit_one_after_another)
         pool.release(r);
 }
 
+// Each chunk holds what fits in its power of two of bytes, from a page up
+// to 4 MiB: a chunk a little over 2 MiB would be mapped as 4 MiB, and its
+// first record past the half would make a whole huge page resident.
+TEST(record_pool, chunks_fill_powers_of_two_of_bytes_up_to_4_MiB)
+{
+    pool_40 pool;
+    SKIP_UNLESS_POOLED(pool);
+    std::vector<size_t> expected;
+    size_t total = 0;
+    for (size_t bytes = 4096; bytes <= (size_t(4) << 20); bytes *= 2) {
+        expected.push_back(bytes / SIZE);
+        total += bytes / SIZE;
+    }
+    expected.push_back((size_t(4) << 20) / SIZE);
+    total += expected.back();
+    // A chunk is a run of records each right after the one before.
+    std::vector<char *> records;
+    for (size_t i = 0; i < total; ++i)
+        records.push_back(static_cast<char *>(pool.allocate()));
+    std::vector<size_t> runs = {1};
+    for (size_t i = 1; i < records.size(); ++i) {
+        if (records[i] - records[i - 1] == std::ptrdiff_t(SIZE))
+            ++runs.back();
+        else
+            runs.push_back(1);
+    }
+    EXPECT_EQ(runs, expected);
+    for (char *r : records)
+        pool.release(r);
+}
+
 TEST(record_pool, once_every_record_is_released_the_next_ones_are_laid_out_afresh_in_the_same_chunks)
 {
     pool_40 pool;
     SKIP_UNLESS_POOLED(pool);
-    // 5000 records span six chunks (103, 206, 412, 824, 1648 and 3296 slots).
+    // 5000 records span six chunks (102, 204, 409, 819, 1638 and 3276 slots).
     std::vector<void *> first;
     for (int i = 0; i < 5000; ++i)
         first.push_back(pool.allocate());

@@ -1,7 +1,9 @@
 #include "standin/scene.h"
+#include "standin/standin.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -262,6 +264,41 @@ TEST_F(grid, surfaces_by_index_follow_the_chain)
     EXPECT_EQ(scene_surface_at(object, 1), left);
     ac_surface *third = square(0, 1, 4, 3);
     EXPECT_EQ(scene_surface_at(object, 2), third);
+}
+
+// Ranks that reach the end of their 32 bits, at either end of the chain,
+// are given afresh in chain order: the chain keeps its order, ranks still
+// rise along it, and corners still name the right vertices when saved.
+TEST_F(grid, vertex_ranks_that_run_out_are_given_afresh_in_chain_order)
+{
+    object->highest_rank = INT32_MAX - 1;
+    ac_vertex *last = scene_new_vertex(9, 0, 0), *after_last = scene_new_vertex(10, 0, 0);
+    scene_append_vertex(object, last);
+    EXPECT_EQ(host_of(last)->rank, INT32_MAX);
+    scene_append_vertex(object, after_last);
+    object->lowest_rank = INT32_MIN + 1;
+    ac_vertex *first = scene_new_vertex(-9, 0, 0), *before_first = scene_new_vertex(-10, 0, 0);
+    scene_prepend_vertex(object, first);
+    EXPECT_EQ(host_of(first)->rank, INT32_MIN);
+    scene_prepend_vertex(object, before_first);
+
+    const std::vector<ac_vertex *> expected = {before_first, first, v[0], v[1], v[2],
+                                               v[3],         v[4],  v[5], last, after_last};
+    std::vector<ac_vertex *> chain;
+    for (ac_list *n = object->vertices; n; n = n->next) {
+        chain.push_back(static_cast<ac_vertex *>(n->item));
+        if (chain.size() > 1)
+            EXPECT_LT(host_of(chain[chain.size() - 2])->rank, host_of(chain.back())->rank);
+    }
+    EXPECT_EQ(chain, expected);
+
+    // The left square's corners are vertices 0, 1, 4 and 3 of the grid,
+    // now at places 2, 3, 6 and 5.
+    ac_object *root = scene_new_object(AC_OBJECT_WORLD);
+    scene_add_child(root, object);
+    const std::string text = ac_file_text(root);
+    EXPECT_NE(text.find("refs 4\n2 0 0\n3 0.5 0\n6 0.5 1\n5 0 1\n"), std::string::npos) << text;
+    object = root;  // deleted with its child by the fixture
 }
 
 }  // namespace
