@@ -541,10 +541,14 @@ private:
             const float v = number(words_[2], "texture v");
             scene_append_corner(s.get(), by_index_[static_cast<size_t>(index)], u, v);
         }
-        // While its corners are still in the cache.
+        // Worked out once the surface is in the object, which files its
+        // normal as due, so that the normal is not due again (the first
+        // command that recalculates would otherwise work out every normal
+        // of the model anew); and while its corners are still in the cache.
+        ac_surface *read = s.release();
+        scene_append_surface(object, read);
         if (with_normal)
-            scene_calc_surface_normal(s.get());
-        scene_append_surface(object, s.release());
+            scene_calc_surface_normal(read);
     }
 
     // A surface's index into the file's materials, as its 16-bit field

@@ -387,9 +387,12 @@ private:
             ac_vertex *v = corner(words_[k], uv);
             scene_append_corner(s.get(), v, uv[0], uv[1]);
         }
+        // Worked out once the surface is in the object, which files its
+        // normal as due, so that it is not due again.
+        ac_surface *read = s.release();
+        scene_append_surface(object_, read);
         if (face)
-            scene_calc_surface_normal(s.get());
-        scene_append_surface(object_, s.release());
+            scene_calc_surface_normal(read);
     }
 
     void tell(std::vector<std::string> *notices) const

@@ -292,8 +292,10 @@ std::vector<ac_vertex *> add_vertices(ac_object *form, const std::vector<positio
 
 void finish_face(ac_object *form, ac_surface *s)
 {
-    scene_calc_surface_normal(s);
+    // Once it is in the form, which files its normal as due, so that it
+    // is not due again.
     scene_append_surface(form, s);
+    scene_calc_surface_normal(s);
 }
 
 ac_object *unrefined_form(ac_object *object, const base_mesh &mesh)
