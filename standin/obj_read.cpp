@@ -1,11 +1,23 @@
 // Reading Wavefront .obj files.
 //
-// Every "o" or "g" statement starts a mesh object under the root, named by
-// it; the faces and lines before the first belong to an unnamed one, and a
-// part with neither makes no object.  Faces stay the polygons they are (no
-// triangulation), each corner with its own texture coordinate, and a
-// position that several faces of an object use is one vertex of that
-// object; faces and lines come in the order of the file.
+// An "o" statement starts an object under the root, named by the rest of
+// its line.  A "g" statement starts a group of faces: outside any "o", a
+// mesh object under the root; inside an "o", a mesh object among the
+// "o"'s children, so the file's object keeps its name and each group its
+// own; as the export takes parents before children, its maps and their
+// names are those of every part made an object of the root.  A group is
+// named by its group names joined by a space: "g left side" puts the faces
+// in the groups "left" and "side", and their object is "left side".  The
+// faces and lines of an "o" before its first "g" are its own mesh; an "o"
+// whose faces all stand in groups becomes a group object holding them,
+// which adds no mesh.  The faces and lines before the first "o" or "g"
+// belong to an unnamed object, and a part with neither makes no object.
+//
+// Faces stay the polygons they are (no triangulation), each corner with
+// its own texture coordinate, and a position that several faces of an
+// object use is one vertex of that object; faces and lines come in the
+// order of the file.  The scene has one material, the host's default,
+// which every surface takes: the reader reads no .mtl file.
 //
 // The text comes line by line through a bounded buffer (text_lines.h), so
 // memory holds the file's numbers and the scene, never its text.  Numbers
@@ -69,6 +81,9 @@ public:
         std::unique_ptr<ac_object, void (*)(ac_object *)> root(scene_new_object(AC_OBJECT_WORLD),
                                                                scene_delete_object);
         root_ = root.get();
+        // The material 0 that every surface takes, so that the model saves
+        // as a .ac file that defines what its surfaces name.
+        root_->materials.emplace_back();
         try {
             std::string_view line;
             bool any_line = false;
@@ -116,6 +131,11 @@ private:
     ac_object *object_ = nullptr;  // the one faces go to; null until the part's first
     std::string name_;             // of the part, from its "o" or "g"
     bool has_name_ = false;
+    // The current "o": its object once made, and its name until then.  A
+    // "g" after it puts the faces that follow in a child of that object.
+    bool in_o_ = false, in_o_group_ = false;
+    ac_object *o_object_ = nullptr;
+    std::string o_name_;
     // The current object's vertex for each position, valid where its stamp
     // is the object's: one table for the whole file, no lookups.
     struct vertex_use {
@@ -303,6 +323,14 @@ private:
                 }
             }
             has_name_ = !name_.empty();
+            if (key == "o") {
+                in_o_ = true;
+                in_o_group_ = false;
+                o_object_ = nullptr;
+                o_name_ = name_;
+            } else {
+                in_o_group_ = in_o_;
+            }
         } else if (key == "usemtl") {
             ++material_uses_;
         } else if (key == "s" || key == "mtllib") {
@@ -366,15 +394,33 @@ private:
         return use.vertex;
     }
 
+    // An object of `type` appended to `parent`'s children, named `name`
+    // unless that is empty.
+    static ac_object *new_object(ac_object *parent, int type, const std::string &name)
+    {
+        std::unique_ptr<ac_object, void (*)(ac_object *)> object(scene_new_object(type), scene_delete_object);
+        if (!name.empty()) {
+            object->name = name;
+            object->has_name = true;
+        }
+        scene_add_child(parent, object.get());
+        return object.release();
+    }
+
     void read_surface(bool face)
     {
         if (!object_) {
-            object_ = scene_new_object(AC_OBJECT_MESH);
-            if (has_name_) {
-                object_->name = name_;
-                object_->has_name = true;
+            ac_object *parent = root_;
+            if (in_o_group_) {
+                // The "o" had no faces before its first group: it holds
+                // groups only.
+                if (!o_object_)
+                    o_object_ = new_object(root_, AC_OBJECT_GROUP, o_name_);
+                parent = o_object_;
             }
-            scene_add_child(root_, object_);
+            object_ = new_object(parent, AC_OBJECT_MESH, has_name_ ? name_ : std::string());
+            if (in_o_ && !in_o_group_)
+                o_object_ = object_;
             ++stamp_;
         }
         if (object_->num_surfaces == INT_MAX)
@@ -409,7 +455,7 @@ private:
                           + " not kept: the modeller has no vertex colours");
         say(material_uses_,
             std::string(material_uses_ == 1 ? "material assignment" : "material assignments")
-                + " (usemtl) in " + path_ + (material_uses_ == 1 ? " is" : " are")
+                + " (usemtl) in " + shown_path_ + (material_uses_ == 1 ? " is" : " are")
                 + " not kept: the host reads no .mtl file, so every surface takes material 0");
         say(free_form_, std::string(free_form_ == 1 ? "free-form curve or surface statement"
                                                     : "free-form curve and surface statements")
