@@ -165,3 +165,67 @@ TEST(ObjReader, FacesAndLinesKeepTheFileOrderAndEachPartIsAnObject)
     EXPECT_STREQ(ac_object_get_name(second), "left side");
     EXPECT_EQ(ac_object_get_num_vertices(second), 3);
 }
+
+namespace {
+
+// The tree under the root in short: a mesh as NAME:SURFACES, a group as
+// NAME{...}, the children of either in braces, "-" for no name.
+std::string tree(ac_object *o)
+{
+    std::string out;
+    for (int i = 0; i < ac_object_get_num_children(o); ++i) {
+        ac_object *c = child(o, i);
+        const char *name = ac_object_get_name(c);
+        out += (i ? " | " : "") + std::string(name ? name : "-");
+        if (c->type == AC_OBJECT_MESH)
+            out += ":" + std::to_string(c->num_surfaces);
+        else
+            EXPECT_EQ(c->type, AC_OBJECT_GROUP);
+        if (ac_object_get_num_children(c) > 0 || c->type == AC_OBJECT_GROUP)
+            out += "{" + tree(c) + "}";
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ObjReader, AnObjectKeepsItsNameAndEachGroupInItIsAChildNamedByTheGroup)
+{
+    const std::string f = "f 1 2 3\n";
+    const struct {
+        std::string text;
+        const char *tree;
+    } cases[] = {
+        {"o Tri_neg\ng grpA grpB\n" + f + f, "Tri_neg{grpA grpB:2}"},
+        {"o Tri_neg\n" + f + "g grpA grpB\n" + f, "Tri_neg:1{grpA grpB:1}"},
+        {"o X\ng a\n" + f + "g b\n" + f + f + "o Y\n" + f, "X{a:1 | b:2} | Y:1"},
+        {"g a\n" + f + "g b c\n" + f + "o X\n" + f + "g d\n" + f, "a:1 | b c:1 | X:1{d:1}"},
+        {f + "o X\ng\n" + f, "-:1 | X{-:1}"},
+        // Names only, no faces after them: no object.
+        {"o X\ng a\no Y\n" + f + "g b\n", "Y:1"},
+        // An "o" starts afresh: its faces before any "g" are its own.
+        {"o X\ng a\n" + f + "o X\n" + f, "X{a:1} | X:1"},
+    };
+    for (const auto &c : cases) {
+        std::string error;
+        scene_ptr root = read("v 0 0 0\nv 1 0 0\nv 0 1 0\n" + c.text, &error);
+        ASSERT_TRUE(root) << c.text << error;
+        EXPECT_EQ(tree(root.get()), c.tree) << c.text;
+    }
+}
+
+TEST(ObjReader, TheSceneHasTheDefaultMaterialThatItsSurfacesTake)
+{
+    std::string error;
+    scene_ptr root = read("v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\n", &error);
+    ASSERT_TRUE(root) << error;
+    ASSERT_EQ(host_material_count(root.get()), 1);
+    EXPECT_EQ(surface(child(root.get(), 0), 0)->col, 0);
+    const std::string text = ac_file_text(root.get());
+    EXPECT_EQ(
+        text.rfind("AC3Db\nMATERIAL \"\" rgb 1 1 1  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.5 0.5 0.5  shi 10  "
+                   "trans 0\nOBJECT world\n",
+                   0),
+        0u)
+        << text;
+}

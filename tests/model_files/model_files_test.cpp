@@ -155,6 +155,8 @@ std::vector<variant> variants()
                        "f 1/1\\\n 2/2 \t\\ \n5/5")},
         {"obj_line_continuation_with_crlf", ".obj",
          replaced(replaced_once(BASE_OBJ, "o plate\n", "o \\\nplate\n"), "\n", "\r\n")},
+        {"obj_faces_in_a_group_of_an_object", ".obj",
+         replaced_once(BASE_OBJ, "o plate\n", "o plate\ng grpA grpB\n")},
         {"obj_unknown_statement", ".obj", BASE_OBJ + "frobnicate 1 2\n",
          "1 line in @/model.obj is not kept: a statement this reader does not use (the first, on line 16: "
          "\"frobnicate\")"},
@@ -238,6 +240,52 @@ TEST_F(model_files, a_material_the_file_does_not_define_saves_back_as_read)
     const std::string saved = read_text(path("saved.ac"));
     EXPECT_EQ(saved.find("mat 0"), std::string::npos) << saved;
     EXPECT_NE(saved.find("SURF 0x10\nmat 5\nrefs 4\n1 0.5 0\n"), std::string::npos) << saved;
+}
+
+// An .obj model saved as .ac defines the material its surfaces take, keeps
+// the names of its objects and their groups, and reads back as it was.
+TEST_F(model_files, an_obj_model_saved_as_ac_reads_back_with_what_it_held)
+{
+    write("model.obj", replaced_once(BASE_OBJ, "o plate\n", "o plate\ng grpA grpB\nusemtl red\n"));
+    tool_result result = run_tool({"extrude", path("model.obj"), "--select", "#0:0", "--times", "1", "--undo",
+                                   "1", "-o", path("saved.ac")},
+                                  logs());
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string saved = read_text(path("saved.ac"));
+    EXPECT_EQ(
+        saved.rfind("AC3Db\nMATERIAL \"\" rgb 1 1 1  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.5 0.5 0.5  shi 10  "
+                    "trans 0\nOBJECT world\nkids 1\nOBJECT group\nname \"plate\"\nkids 1\nOBJECT poly\n"
+                    "name \"grpA grpB\"\n",
+                    0),
+        0u)
+        << saved;
+
+    result = run_tool({"info", path("model.obj")}, logs());
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string counts = "Mesh objects: 1\nVertices: 6\nSurfaces: 2\nMaterials: 1\n";
+    EXPECT_EQ(result.out,
+              "Model: " + path("model.obj") + "\n" + counts + "Notice: 1 material assignment (usemtl) in "
+                  + path("model.obj")
+                  + " is not kept: the host reads no .mtl file, so every surface takes material 0\n");
+    result = run_tool({"info", path("saved.ac")}, logs());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "Model: " + path("saved.ac") + "\n" + counts) << result.err;
+
+    // Exported, the scene of objects and groups gives the maps that the
+    // same parts written as objects of the file give.
+    write("groups.obj", BASE_OBJ + "g top\nf 1/1 2/2 5/5\n");
+    write("objects.obj", BASE_OBJ + "o top\nf 1/1 2/2 5/5\n");
+    for (const char *model : {"groups", "objects"}) {
+        SCOPED_TRACE(model);
+        const std::string out = path(model);
+        std::filesystem::create_directories(out);
+        result = run_tool({"export", path(std::string(model) + ".obj"), "-o", out + "/out.tga"}, logs());
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, "Done.\nwrote " + out + "/plate_out.tga\nwrote " + out + "/top_out.tga\n");
+    }
+    EXPECT_EQ(read_bytes(path("groups/plate_out.tga")), read_bytes(path("objects/plate_out.tga")));
+    EXPECT_EQ(read_bytes(path("groups/top_out.tga")), read_bytes(path("objects/top_out.tga")));
+    EXPECT_EQ(read_bytes(path("groups/top_out.tga")).size(), 12306u);
 }
 
 // A file's name goes into the readers' errors and notices as any outside
@@ -417,7 +465,7 @@ TEST_F(model_files, info_lists_what_a_model_holds_and_what_was_not_kept)
     result = run_tool({"info", path("model.obj")}, logs());
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "Model: " + path("model.obj")
-                              + "\nMesh objects: 1\nVertices: 6\nSurfaces: 2\nMaterials: 0\n"
+                              + "\nMesh objects: 1\nVertices: 6\nSurfaces: 2\nMaterials: 1\n"
                                 "Notice: 3 points in "
                               + path("model.obj") + " are not kept: the modeller has no point primitive\n");
 
