@@ -1,6 +1,7 @@
 #include "export_sculpt_maps.h"
 
 #include <assert.h>
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -42,19 +43,24 @@ static bool export_object(ac_object *object, const char *file_name, bool per_obj
     char output_name[OUTPUT_NAME_MAX];
     if (!form_unique_output_name(object, file_name, per_object_names, written, output_name)) {
         // Never cut short silently: a shortened name would be a different
-        // file, perhaps another object's.
+        // file, perhaps another object's.  No file was opened, so errno
+        // would still hold whatever an earlier call left there; the
+        // reason is set for whoever reads it behind the dialog.
+        errno = ENAMETOOLONG;
         message_dialog("Could not write to file %s.", output_name);
         return false;
     }
     // Taken from here on, whether or not the file gets written: a failure
     // ends the walk anyway.
     if (per_object_names && !written_names_add(written, output_name)) {
+        errno = ENOMEM;
         message_dialog("Could not allocate memory for exported map data.");
         return false;
     }
 
     unsigned char *map = (unsigned char *)malloc(POSITION_MAP_BYTES);
     if (!map) {
+        errno = ENOMEM;
         message_dialog("Could not allocate memory for exported map data.");
         return false;
     }

@@ -8,7 +8,9 @@ extern "C" {
 int *__cdecl _errno(void);
 #define errno (*_errno())
 
+#define ENOMEM 12
 #define EEXIST 17
+#define ENAMETOOLONG 38
 
 #ifdef __cplusplus
 }
