@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "tool_common.h"
 
+#include "export/output_name.h"
 #include "map_files.h"
 #include "map_previews.h"
 #include "run_outputs.h"
@@ -224,7 +225,15 @@ int command_export(int argc, char **argv)
 
     int status = result == 1 ? EXIT_OK : EXIT_FAILED;
     if (result != 1 && seen.reason != 0) {
-        const std::string hint = write_failure_hint(seen.failed_file, seen.reason);
+        std::string hint = write_failure_hint(seen.failed_file, seen.reason);
+        // The exporter cuts an object's name to fit, never the chosen name.
+        if (hint.empty() && seen.reason == ENAMETOOLONG)
+            hint = per_object_names
+                       ? "with a map for each object, the chosen name may have at most "
+                             + std::to_string(NAME_PART_MAX - 1) + " bytes and its file part at most "
+                             + std::to_string(FILE_NAME_BYTES_MAX - 1)
+                             + ": choose a shorter file name or folder"
+                       : "choose a shorter file name";
         std::fprintf(stderr, "qelmprims: %s: %s%s\n",
                      seen.failed_file.empty() ? "the export failed" : printable(seen.failed_file).c_str(),
                      std::strerror(seen.reason), hint.empty() ? "" : (" (" + printable(hint) + ")").c_str());

@@ -254,16 +254,24 @@ TEST_F(export_tool, size_limit_mid_write_keeps_the_existing_file)
 
 // Names that outgrow their buffers fail whole, showing the name as far as
 // it fits, rather than writing under a name cut short.
-TEST_F(export_tool, names_too_long_for_their_buffers)
+TEST_F(export_tool, names_too_long_for_a_file_name_are_cut_to_fit)
 {
-    // The object's name, '_' and "prim.tga" make 260 characters: one more
-    // than the combined name holds, so the message shows it one short.
+    // The object's name, '_' and "prim.tga" would make 260 bytes, more than
+    // the 255 a file name may have: the object's part is cut to 246, and
+    // the object after it is written too.
     std::string long_name(251, 'n');
     tool_result r = export_model(model_with_names({long_name, "b"}), out + "/prim.tga");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(says_in_order(
-        r.err, {"Could not write to file " + out + "/" + long_name + "_prim.tg.", "Error exporting model."}));
-    EXPECT_TRUE(written().empty());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(written(), (std::vector<std::string>{"b_prim.tga", long_name.substr(0, 246) + "_prim.tga"}));
+    expect_sculpt_map(out + "/" + long_name.substr(0, 246) + "_prim.tga");
+
+    // A name of exactly 255 bytes is not cut.
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    tool_result fits = export_model(model_with_names({long_name.substr(0, 246), "b"}), out + "/prim.tga");
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_EQ(written(), (std::vector<std::string>{"b_prim.tga", long_name.substr(0, 246) + "_prim.tga"}));
 }
 
 TEST_F(export_tool, chosen_name_of_260_characters_or_more)
@@ -286,6 +294,8 @@ TEST_F(export_tool, chosen_name_of_260_characters_or_more)
     EXPECT_EQ(two.status, 1);
     EXPECT_TRUE(
         says_in_order(two.err, {"Could not write to file " + chosen + ".", "Error exporting model."}));
+    // No file was opened: the reason is the name's length.
+    EXPECT_NE(two.err.find(": File name too long (with a map for each object"), std::string::npos) << two.err;
     EXPECT_TRUE(std::filesystem::is_empty(deep));
 }
 

@@ -18,6 +18,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -910,6 +911,151 @@ const file_case MORE_CASES[] = {
      {"qelmprims: @/model.ac:2: expected MATERIAL or OBJECT, found \"\\e[31mxxxxxxxxxx*"}},
 };
 
+// --- names too long for a file name ----------------------------------------
+
+// An object's name is cut so that its map's file name fits the 255 bytes
+// both platforms take; names that fit are untouched.
+std::string repeat(const std::string &piece, size_t times)
+{
+    std::string text;
+    for (size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+const std::string LONG_300 = repeat("x", 300);
+const std::string LONG_252 = repeat("a", 252);
+// 255 bytes, less "_m.tga": the object's part of a cut name.
+const size_t OBJECT_ROOM = 255 - 6;
+
+// Fifteen objects, the thirteenth with a name of 300 bytes.
+std::vector<std::string> fifteen_names()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 15; ++i)
+        names.push_back(i == 12 ? LONG_300 : "o" + std::to_string(i));
+    return names;
+}
+
+// The lines and files of an export that writes every one of `files`.
+std::vector<std::string> wrote_lines(std::vector<std::string> files)
+{
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> lines{"Done."};
+    for (const std::string &file : files)
+        lines.push_back("wrote @/" + file);
+    return lines;
+}
+
+std::map<std::string, after> maps_named(const std::vector<std::string> &files)
+{
+    std::map<std::string, after> changed;
+    for (const std::string &file : files)
+        changed[file] = {};
+    return changed;
+}
+
+std::vector<std::string> fifteen_files()
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < 15; ++i)
+        files.push_back((i == 12 ? LONG_300.substr(0, OBJECT_ROOM) : "o" + std::to_string(i)) + "_m.tga");
+    return files;
+}
+
+// "a" and 100 three-byte euro signs: 82 signs fit after the "a", the
+// 83rd would end one byte past the room.
+const std::string EUROS = "a" + repeat("\xE2\x82\xAC", 100);
+// Two-byte letters: 124 fit, the 125th would end past the room.
+const std::string ACUTES = repeat("\xC3\xA9", 200);
+
+const std::string DEEP_FOLDER = repeat("d", 200) + "/" + repeat("e", 100);
+
+const file_case LONG_NAME_CASES[] = {
+    {"a_300_byte_name_is_cut_and_every_map_written",
+     [](const std::string &dir) { return model_with(dir, fifteen_names()); },
+     {"export", "@/model.ac", "-o", "@/m.tga"},
+     true,
+     EXIT_OK,
+     wrote_lines(fifteen_files()),
+     {},
+     maps_named(fifteen_files())},
+
+    {"a_252_byte_name_is_cut_and_the_later_object_written",
+     [](const std::string &dir) {
+         return model_with(dir, {LONG_252, "b"});
+     },
+     {"export", "@/model.ac", "-o", "@/m.tga"},
+     true,
+     EXIT_OK,
+     wrote_lines({LONG_252.substr(0, OBJECT_ROOM) + "_m.tga", "b_m.tga"}),
+     {},
+     maps_named({LONG_252.substr(0, OBJECT_ROOM) + "_m.tga", "b_m.tga"})},
+
+    // Cut alike, the second takes a number, and is cut shorter for it.
+    {"two_long_names_cut_alike_get_a_number",
+     [](const std::string &dir) {
+         return model_with(dir, {LONG_300, repeat("x", 290) + "yyyyyyyyyy"});
+     },
+     {"export", "@/model.ac", "-o", "@/m.tga"},
+     true,
+     EXIT_OK,
+     wrote_lines(
+         {LONG_300.substr(0, OBJECT_ROOM) + "_m.tga", LONG_300.substr(0, OBJECT_ROOM - 2) + "-2_m.tga"}),
+     {},
+     maps_named(
+         {LONG_300.substr(0, OBJECT_ROOM) + "_m.tga", LONG_300.substr(0, OBJECT_ROOM - 2) + "-2_m.tga"})},
+
+    {"a_utf8_name_is_cut_between_characters",
+     [](const std::string &dir) {
+         return model_with(dir, {EUROS, ACUTES});
+     },
+     {"export", "@/model.ac", "-o", "@/m.tga"},
+     true,
+     EXIT_OK,
+     wrote_lines({EUROS.substr(0, 1 + 3 * 82) + "_m.tga", ACUTES.substr(0, 2 * 124) + "_m.tga"}),
+     {},
+     maps_named({EUROS.substr(0, 1 + 3 * 82) + "_m.tga", ACUTES.substr(0, 2 * 124) + "_m.tga"})},
+
+    // bake names its maps with the exporter's code.
+    {"bake_cuts_a_long_name_alike",
+     [](const std::string &dir) {
+         return model_with(dir, {LONG_300, "b"});
+     },
+     {"bake", "@/model.ac", "-o", "@/m.png"},
+     true,
+     EXIT_OK,
+     {"..."},
+     {},
+     {{LONG_300.substr(0, OBJECT_ROOM) + "_m.png", {'f', "png"}}, {"b_m.png", {'f', "png"}}}},
+
+    // A chosen name longer than the host's file-name buffers take: no map,
+    // and the reason is the name's length, not an earlier call's errno.
+    {"a_chosen_name_too_long_for_a_map_per_object_is_refused_honestly",
+     [](const std::string &dir) {
+         make_dir(dir + "/" + DEEP_FOLDER.substr(0, 200));
+         make_dir(dir + "/" + DEEP_FOLDER);
+         return model_with(dir, {"a", "b"});
+     },
+     {"export", "@/model.ac", "-o", "@/" + DEEP_FOLDER + "/m.tga"},
+     true,
+     EXIT_FAILED,
+     {},
+     {"Could not write to file @/" + DEEP_FOLDER + "/m.tga.", "Error exporting model.",
+      "*: File name too long (with a map for each object, the chosen name "
+      "may have at most 259 bytes and its "
+      "file part at most 254: choose a shorter file name or folder)"}},
+
+    {"a_chosen_file_name_too_long_says_so",
+     one_square,
+     {"export", "@/model.ac", "-o", "@/" + repeat("f", 300) + ".tga"},
+     true,
+     EXIT_FAILED,
+     {},
+     {"Could not write to file @/" + repeat("f", 300) + ".tga.", "Error exporting model.",
+      "*: File name too long (choose a shorter file name)"}},
+};
+
 std::string with_dir(std::string text, const std::string &dir)
 {
     for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + dir.size()))
@@ -932,7 +1078,7 @@ std::vector<std::string> lines_of(const std::string &text)
 }
 
 // The lines as the row gives them: a row's line ending in "*" need only
-// begin the printed line, and a last line "..." leaves the rest unread.
+// begin the printed line, one beginning with "*" only end it, and a last line "..." leaves the rest unread.
 // Whatever the row, no line carries a control character or runs on: a
 // message holds at most a file name of 4095 bytes and its words.
 void expect_lines(const std::vector<std::string> &said, const std::vector<std::string> &expected,
@@ -947,7 +1093,10 @@ void expect_lines(const std::vector<std::string> &said, const std::vector<std::s
         EXPECT_EQ(said.size(), count);
     for (size_t i = 0; i < count && i < said.size(); ++i) {
         const std::string &want = expected[i];
-        if (!want.empty() && want.back() == '*')
+        if (!want.empty() && want.front() == '*')
+            EXPECT_EQ(said[i].substr(said[i].size() - std::min(said[i].size(), want.size() - 1)),
+                      want.substr(1));
+        else if (!want.empty() && want.back() == '*')
             EXPECT_EQ(said[i].substr(0, want.size() - 1), want.substr(0, want.size() - 1));
         else
             EXPECT_EQ(said[i], want);
@@ -1096,6 +1245,8 @@ TEST_P(safe_files, leave_every_other_file_as_it_was)
 INSTANTIATE_TEST_SUITE_P(cases, safe_files, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<file_case> &info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(shared, safe_files, ::testing::ValuesIn(SHARED_FOLDER_CASES),
+                         [](const ::testing::TestParamInfo<file_case> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(long_names, safe_files, ::testing::ValuesIn(LONG_NAME_CASES),
                          [](const ::testing::TestParamInfo<file_case> &info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(same_file, safe_files, ::testing::ValuesIn(SAME_FILE_CASES),
                          [](const ::testing::TestParamInfo<file_case> &info) { return info.param.name; });
