@@ -102,18 +102,24 @@ bool bake_sculpt_map(const textured_surface &surface, const bake_request &reques
         *error = "it has no vertices";
         return false;
     }
+    if (!surface.has_drawn_box) {
+        *error = "it has no surface to bake, only lines or single points (give it polygons)";
+        return false;
+    }
     const texture_index index = build_texture_index(surface);
     if (index.usable == 0) {
         *error = "its texture coordinates cover no area (give it a texture layout, e.g. a UV unwrap)";
         return false;
     }
-    out->frame = bake_frame(surface.low, surface.high);
+    // The frame spans the triangles sampled: a vertex that only a line, or
+    // nothing, uses is never drawn, and would only squeeze the colours.
+    out->frame = bake_frame(surface.drawn_low, surface.drawn_high);
     out->uncovered = 0;
     sculpt_image &image = out->image;
     image.width = request.width;
     image.height = request.height;
     image.rgb.assign(size_t(request.width) * request.height * 3, 0);
-    const point3 low = surface.low, high = surface.high;
+    const point3 low = surface.drawn_low, high = surface.drawn_high;
     const std::vector<bake_coordinate> coordinates = bake_pixel_coordinates(request);
     for (size_t i = 0; i < coordinates.size(); ++i) {
         const texture_hit hit = surface_point_at(index, coordinates[i].u, coordinates[i].v);

@@ -36,9 +36,12 @@ model_reference make_model_reference(const textured_surface &surface)
     model_reference model;
     model.triangles = surface_triangles(surface);
     model.index = build_surface_index(model.triangles);
-    if (surface.has_box)
-        model.longest = std::max(
-            {surface.high.x - surface.low.x, surface.high.y - surface.low.y, surface.high.z - surface.low.z});
+    // The unit is the surface compared, so vertices it does not draw (those
+    // of lines) leave the percentages as they are.
+    if (surface.has_drawn_box)
+        model.longest = std::max({surface.drawn_high.x - surface.drawn_low.x,
+                                  surface.drawn_high.y - surface.drawn_low.y,
+                                  surface.drawn_high.z - surface.drawn_low.z});
     return model;
 }
 

@@ -18,7 +18,7 @@
 struct model_reference {
     std::vector<point3> triangles;  // three corners a triangle, model space
     surface_index index;
-    double longest = 0;  // the box's longest side: the unit of the percentages
+    double longest = 0;  // the triangles' box's longest side: the unit of the percentages
 };
 model_reference make_model_reference(const textured_surface &surface);
 

@@ -19,6 +19,12 @@ struct textured_surface {
     point3 low = {0, 0, 0};
     point3 high = {0, 0, 0};
     bool has_box = false;
+    // The box of the triangles' corners: the surface drawn, without the
+    // vertices that only lines, or nothing, use.  A bake's frame spans it.
+    // Empty (`has_drawn_box` false) without triangles.
+    point3 drawn_low = {0, 0, 0};
+    point3 drawn_high = {0, 0, 0};
+    bool has_drawn_box = false;
     // Three corners a triangle, cut as the exporter cuts surfaces, in the
     // order of the surface list: that order settles which triangle a point
     // of texture space belongs to where triangles overlap.

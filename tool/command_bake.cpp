@@ -45,13 +45,6 @@ std::string default_output(const std::string &model)
     return base + ".tga";
 }
 
-std::string format(const char *pattern, double a, double b = 0, double c = 0)
-{
-    char text[160];
-    std::snprintf(text, sizeof text, pattern, a, b, c);
-    return text;
-}
-
 struct baked_object {
     std::string name;  // empty with `named` false when the object has none
     bool named = false;
@@ -93,15 +86,14 @@ void print_results(const std::vector<baked_object> &objects, sculpt_type type)
         const map_assessment &a = o.assessment;
         rows.push_back(
             {std::to_string(i + 1), o.named && !o.name.empty() ? printable(o.name, 100) : "(unnamed)",
-             a.measured ? format("%.2f%%", a.largest_percent) : "-",
-             a.measured ? format("%.2f%%", a.rms_percent) : "-", a.viewer.refused ? "refused" : "accepted",
-             prim_size_text(o.prim.size), sculpt_type_name(type),
+             deviation_cell(a, a.largest_percent), deviation_cell(a, a.rms_percent),
+             a.viewer.refused ? "refused" : "accepted", prim_size_text(o.prim.size), sculpt_type_name(type),
              prim_position_text(o.prim.position, o.prim.size), printable(o.file)});
     }
     print_table(rows);
     std::printf("\n"
                 "largest, rms: distance between the prim and the object, measured both ways, in\n"
-                "  percent of the object's longest side\n"
+                "  percent of the object's longest side; - when the viewer refuses the map\n"
                 "viewer: whether the viewer builds the shape, or shows a placeholder sphere instead\n"
                 "prim size, position: the prim's size X x Y x Z and the position X, Y, Z of its centre\n"
                 "  to set in-world, in the model's units taken as metres; world X is the model's -x,\n"

@@ -365,13 +365,10 @@ int command_check(int argc, char **argv)
         for (size_t i = 0; i < checked.size(); ++i) {
             const checked_object &o = checked[i];
             const map_assessment &a = o.chosen;
-            // A refused map's shape is never shown, so how close it comes
-            // says nothing about the prim.
-            const bool shown = a.measured && !a.viewer.refused;
             const point3 s = o.prim.size, p = o.prim.position;
             rows.push_back({std::to_string(i + 1), o.name && *o.name ? o.name : "(unnamed)",
-                            shown ? format("%.2f%%", a.largest_percent) : "-",
-                            shown ? format("%.2f%%", a.rms_percent) : "-", format("%.4g", a.viewer.area),
+                            deviation_cell(a, a.largest_percent), deviation_cell(a, a.rms_percent),
+                            format("%.4g", a.viewer.area),
                             a.viewer.refused ? "refused: placeholder" : "accepted", prim_size_text(s),
                             format("%g of %g", a.black.black, a.black.read),
                             a.partly_undrawn < 0 ? "-" : std::to_string(a.partly_undrawn),

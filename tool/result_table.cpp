@@ -20,6 +20,15 @@ void print_table(const std::vector<std::vector<std::string>> &rows)
     }
 }
 
+std::string deviation_cell(const map_assessment &a, double percent)
+{
+    if (!a.measured || a.viewer.refused)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f%%", percent);
+    return text;
+}
+
 std::string figure_text(double value, double unit)
 {
     if (std::fabs(value) <= 1e-6 * std::fabs(unit))

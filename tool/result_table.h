@@ -2,6 +2,7 @@
 // as both show them: one text for one figure, whichever command prints it.
 #pragma once
 
+#include "sculpt/map_assessment.h"
 #include "sculpt/surface_distance.h"
 
 #include <string>
@@ -9,6 +10,12 @@
 
 // Rows of cells in columns two spaces apart, each as wide as its widest cell.
 void print_table(const std::vector<std::vector<std::string>> &rows);
+
+// A deviation of `a` (its largest_percent or rms_percent) as a cell:
+// "0.29%", or "-" where it says nothing of the prim in-world: nothing was
+// measured, or the viewer refuses the map and shows a placeholder sphere in
+// its place.  (--json gives the measure whatever the verdict, beside it.)
+std::string deviation_cell(const map_assessment &a, double percent);
 
 // A figure of the prim in 6 significant digits, 0 when it is within a
 // millionth of `unit` of 0: the positions come from the model's 32-bit

@@ -218,6 +218,32 @@ TEST_F(bake_tool, an_axis_without_extent_takes_the_middle_value)
     EXPECT_EQ(high[2], 255);
 }
 
+// The frame is the surface's: a vertex that only a line uses, and one that
+// nothing uses, far outside the sheet, change neither the prim nor a byte
+// of the map.
+TEST_F(bake_tool, vertices_off_the_surface_leave_the_frame_alone)
+{
+    const std::string sheet = "o flat\nv 1 2 0\nv 3 2 0\nv 3 3 0\nv 1 3 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                              "f 1/1 2/2 3/3 4/4\n";
+    std::ofstream(path("bare.obj")) << sheet;
+    std::ofstream(path("lined.obj")) << sheet << "v 9 -8 7\nv -6 5 -4\nl 1 5\n";
+    const tool_result bare = bake({path("bare.obj"), "-o", path("bare.tga"), "--type", "plane", "--json"});
+    const tool_result lined = bake({path("lined.obj"), "-o", path("lined.tga"), "--type", "plane", "--json"});
+    ASSERT_EQ(bare.status, 0) << bare.out << bare.err;
+    ASSERT_EQ(lined.status, 0) << lined.out << lined.err;
+    const std::vector<json_object> a = json_objects(bare.out), b = json_objects(lined.out);
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u) << lined.out;
+    EXPECT_EQ(b[0].triple("size"), (std::vector<double>{2, 0.01, 1})) << lined.out;
+    EXPECT_EQ(b[0].triple("position"), a[0].triple("position")) << lined.out;
+    EXPECT_EQ(b[0].number("largest"), a[0].number("largest")) << lined.out;
+    sculpt_image from_bare, from_lined;
+    std::string error;
+    ASSERT_TRUE(read_sculpt_image(path("bare.tga"), &from_bare, &error)) << error;
+    ASSERT_TRUE(read_sculpt_image(path("lined.tga"), &from_lined, &error)) << error;
+    EXPECT_EQ(from_lined.rgb, from_bare.rgb);
+}
+
 // A table the tool printed as cells by the header's column names: the
 // columns stand two or more spaces apart, and no cell holds two spaces.
 std::vector<std::pair<std::string, std::string>> table_cells(const std::string &out, int number)
@@ -291,6 +317,30 @@ TEST_F(bake_tool, bake_and_check_print_the_same_figures_in_the_same_columns)
         EXPECT_EQ(from_bake_json[0].triple("size"), from_check_json[0].triple("size"));
         EXPECT_EQ(from_bake_json[0].triple("position"), from_check_json[0].triple("position"));
     }
+}
+
+// A map the viewer refuses is shown as a placeholder, so neither table
+// gives a deviation for it: both print "-", while --json keeps the measure
+// beside the verdict.
+TEST_F(bake_tool, a_refused_map_shows_no_deviation_in_either_table)
+{
+    const std::string model = std::string(QELMPRIMS_FIXTURES) + "/one_colour.ac";
+    const tool_result baked = bake({model, "-o", path("out.tga")});
+    const tool_result checked = run_tool({"check", model, "--bake"}, dir.string());
+    for (const tool_result *r : {&baked, &checked}) {
+        EXPECT_EQ(r->status, 1) << r->out << r->err;
+        const auto cells = table_cells(r->out, 1);
+        for (const char *column : {"largest", "rms"})
+            EXPECT_NE(
+                std::find(cells.begin(), cells.end(), std::make_pair(std::string(column), std::string("-"))),
+                cells.end())
+                << column << "\n"
+                << r->out;
+    }
+    const std::vector<json_object> objects = json_objects(bake({model, "-o", path("out.tga"), "--json"}).out);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].text("viewer"), "refused");
+    EXPECT_FALSE(std::isnan(objects[0].number("largest"))) << objects[0].line;
 }
 
 TEST_F(bake_tool, targa_and_png_hold_the_same_map)
