@@ -119,7 +119,24 @@ struct checked_object {
     point3 unclamped_size;            // the object's extent in world axes, times the scale
     map_assessment chosen;            // the type given, or the best of all
     std::vector<map_assessment> all;  // with --type auto: every type, best first
+    // With a type given whose prim strays far: the other three, best first,
+    // to tell a wrong type from a layout the grid cannot follow.
+    std::vector<map_assessment> others;
 };
+
+// The type to suggest instead of `given`, when one of `others` (best
+// first) fits much better: accepted, within half the given type's largest
+// deviation and within what a smooth object costs anyway.  Null otherwise.
+const map_assessment *better_type(const map_assessment &given, const std::vector<map_assessment> &others)
+{
+    if (others.empty())
+        return nullptr;
+    const map_assessment &best = others.front();
+    if (!best.measured || best.viewer.refused || best.largest_percent > LARGE_ERROR_PERCENT
+        || best.largest_percent >= given.largest_percent / 2)
+        return nullptr;
+    return &best;
+}
 
 std::string json_triple(point3 p)
 {
@@ -212,9 +229,20 @@ int command_check(int argc, char **argv)
                      printable(scratch.tried).c_str());
         status = EXIT_FAILED;
     } else {
+        // The stand-in's notices (a subdivision held to fewer levels) are
+        // the user's to read, on standard error under --json so that the
+        // output stays JSON.  The plug-in's own notice ("Done.") belongs to
+        // the export check makes behind the scenes and is left out; the
+        // stand-in's come before it, as each object's surface is read first.
+        bool exporting = false;
         host_set_message_sink([&](host_message_kind kind, const std::string &text) {
-            if (kind == host_message_kind::dialog)
+            if (kind == host_message_kind::dialog) {
                 dialogs.push_back(text);
+            } else if (!exporting) {
+                FILE *to = json ? stderr : stdout;
+                std::fprintf(to, "%s\n", printable(text, std::string::npos).c_str());
+                std::fflush(to);
+            }
         });
         // The mesh objects the exporter writes a map for: those with a vertex.
         std::vector<ac_object *> objects;
@@ -228,14 +256,30 @@ int command_check(int argc, char **argv)
             checked_object result;
             result.name = ac_object_get_name(object);
             std::string error;
+            // Whether the prim of the given type strays so far that the
+            // other types are worth trying, to see whether the type is why.
+            const auto strays = [&](const map_assessment &a) {
+                return !automatic && a.measured && !a.viewer.refused
+                       && a.largest_percent > LARGE_ERROR_PERCENT;
+            };
             if (baked) {
                 // The bake's pixels depend on the type, so each type gets its own.
+                const auto bake_as = [&](sculpt_type candidate, map_assessment *assessment,
+                                         map_frame *frame) {
+                    request.type = candidate;
+                    baked_map map;
+                    if (!bake_sculpt_map(surface, request, &map, &error))
+                        return false;
+                    *assessment = assess_sculpt_map(map.image, candidate, map.frame, reference);
+                    *frame = map.frame;
+                    return true;
+                };
                 for (sculpt_type candidate : PREFERRED_TYPES) {
                     if (!automatic && candidate != type)
                         continue;
-                    request.type = candidate;
-                    baked_map map;
-                    if (!bake_sculpt_map(surface, request, &map, &error)) {
+                    map_assessment assessment;
+                    map_frame f;
+                    if (!bake_as(candidate, &assessment, &f)) {
                         std::fprintf(stderr, "qelmprims: cannot bake object %zu (%s): %s\n", i + 1,
                                      result.name && *result.name ? printable(result.name, 100).c_str()
                                                                  : "unnamed",
@@ -243,18 +287,27 @@ int command_check(int argc, char **argv)
                         status = EXIT_FAILED;
                         break;
                     }
-                    result.all.push_back(assess_sculpt_map(map.image, candidate, map.frame, reference));
-                    result.prim = place_prim(map.frame, scale);
-                    const map_frame &f = map.frame;
+                    result.all.push_back(assessment);
+                    result.prim = place_prim(f, scale);
                     result.unclamped_size = {f.span.x * scale, f.span.z * scale, f.span.y * scale};
                 }
                 if (result.all.size() != (automatic ? 4u : 1u))
                     continue;
                 rank_assessments(result.all);
+                if (strays(result.all.front()))
+                    for (sculpt_type candidate : PREFERRED_TYPES) {
+                        map_assessment assessment;
+                        map_frame f;
+                        if (candidate != type && bake_as(candidate, &assessment, &f))
+                            result.others.push_back(assessment);
+                    }
+                rank_assessments(result.others);
             } else {
                 const std::string map_path = scratch.path + "/map.tga";
                 // Alone, so that the map is the object's own, under this name.
+                exporting = true;
                 const int exported = host_export_object_alone(*exporter, map_path, object);
+                exporting = false;
                 sculpt_image map;
                 if (exported != 1) {
                     for (const std::string &d : dialogs)
@@ -282,6 +335,13 @@ int command_check(int argc, char **argv)
                     result.all.push_back(assess_sculpt_map(map, type, frame, reference,
                                                            drawn_known ? &coverage : nullptr,
                                                            EXPORTER_BLOCK_PIXELS));
+                if (strays(result.all.front()))
+                    for (sculpt_type candidate : PREFERRED_TYPES)
+                        if (candidate != type)
+                            result.others.push_back(assess_sculpt_map(map, candidate, frame, reference,
+                                                                      drawn_known ? &coverage : nullptr,
+                                                                      EXPORTER_BLOCK_PIXELS));
+                rank_assessments(result.others);
                 result.prim = place_prim(frame, scale);
                 result.unclamped_size = {frame.span.x * scale, frame.span.z * scale, frame.span.y * scale};
             }
@@ -311,7 +371,15 @@ int command_check(int argc, char **argv)
                              + "; " + others);
         }
         if (a.measured && !a.viewer.refused && a.largest_percent > LARGE_ERROR_PERCENT) {
-            if (a.black.black > 0 || a.partly_undrawn > 0)
+            // A type that fits where the given one does not is the likelier
+            // cause than anything in the map or the layout.
+            if (const map_assessment *better = better_type(a, o.others))
+                advice.push_back(who + ": as a " + sculpt_type_name(a.type) + " it strays "
+                                 + format("%.2f%%", a.largest_percent) + ", as a "
+                                 + sculpt_type_name(better->type) + " it fits to "
+                                 + format("%.2f%%", better->largest_percent) + ": try --type "
+                                 + sculpt_type_name(better->type));
+            else if (a.black.black > 0 || a.partly_undrawn > 0)
                 advice.push_back(
                     who + ": the large error comes from pixels left undrawn: " + std::to_string(a.black.black)
                     + " pixels the viewer reads are wholly black and "

@@ -78,6 +78,60 @@ TEST_F(check_advice, tube_as_torus_is_caught_and_auto_takes_the_cylinder)
     EXPECT_LT(std::stod(json_field(json.out, 0, "largest")), 0.5) << json.out;
 }
 
+// With a type given, a prim that strays far where another type fits is
+// put down to the type, not the layout: the scene's ball as a torus, from
+// the exporter's map and from the bake's.  The box strays under every type,
+// so its layout stays the cause; left to choose, check names no type to try.
+TEST_F(check_advice, a_wrong_type_is_named_as_the_cause_when_another_fits)
+{
+    const std::string scene = std::string(QELMPRIMS_EXAMPLES) + "/scene.ac";
+    for (const bool baked : {false, true}) {
+        SCOPED_TRACE(baked ? "baked" : "exported");
+        std::vector<std::string> args = {scene, "--type", "torus"};
+        if (baked)
+            args.push_back("--bake");
+        const tool_result r = check(args);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(
+            std::regex_search(r.out, std::regex("object 1 \\(ball\\): as a torus it strays [0-9.]+%, "
+                                                "as a sphere it fits to [0-9.]+%: try --type sphere\n")))
+            << r.out;
+        EXPECT_FALSE(std::regex_search(r.out, std::regex("object 1 \\(ball\\): the prim does not follow")))
+            << r.out;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex("object 2 \\(box\\): the prim does not follow")))
+            << r.out;
+        const tool_result automatic = check(baked ? std::vector<std::string>{scene, "--bake"}
+                                                  : std::vector<std::string>{scene});
+        EXPECT_EQ(automatic.out.find("try --type"), std::string::npos) << automatic.out;
+    }
+}
+
+// A subdivision held to fewer levels than asked is told of, as export and
+// bake tell it: with the table on standard output, beside --json on
+// standard error, whichever maps are checked.
+TEST_F(check_advice, a_held_subdivision_is_told_of)
+{
+    const std::string sphere = std::string(QELMPRIMS_EXAMPLES) + "/sphere.ac";
+    const std::string notice = "subdivision of \"sphere\" held to 4 levels of the 16 asked";
+    for (const bool baked : {false, true})
+        for (const bool json : {false, true}) {
+            SCOPED_TRACE(std::string(baked ? "baked" : "exported") + (json ? ", json" : ""));
+            std::vector<std::string> args = {sphere, "--subdiv", "16"};
+            if (baked)
+                args.push_back("--bake");
+            if (json)
+                args.push_back("--json");
+            const tool_result r = check(args);
+            ASSERT_EQ(r.status, 0) << r.out << r.err;
+            const std::string &told = json ? r.err : r.out, &other = json ? r.out : r.err;
+            EXPECT_NE(told.find(notice), std::string::npos) << r.out << r.err;
+            EXPECT_EQ(other.find(notice), std::string::npos) << r.out << r.err;
+            if (json)
+                EXPECT_EQ(r.out.substr(0, 2), "[\n") << r.out;
+            EXPECT_EQ(r.out.find("Done."), std::string::npos) << "the exporter's own notice: " << r.out;
+        }
+}
+
 // Sizes in metres: a prim under 0.01 or over 64 a side is warned about,
 // and --scale brings it within.
 TEST_F(check_advice, prims_the_world_cannot_hold_are_warned_about)
