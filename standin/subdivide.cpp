@@ -192,27 +192,38 @@ void gather_requests(ac_object *object, std::vector<subdivision_request> &out)
 // faces many times over.  Every object is held to a common cap on its
 // levels, the highest that keeps the faces of all of them within the budget
 // (and at least one level, so that asking for subdivision always gives
-// some).  The cap depends only on the tree, not on which object is asked
-// for first, so every object's form is the same whatever the order.  For an
-// object alone it is the most levels that keep its own faces in the budget.
-int scene_level_cap(ac_object *object)
+// some: a model whose first level alone passes the budget gets that level,
+// four faces for each quad it holds, so bounded by the model's own size).
+// The cap depends only on the tree, not on which object is asked for first,
+// so every object's form is the same whatever the order.  For an object
+// alone it is the most levels that keep its own faces in the budget.
+struct scene_cap {
+    int levels = 1;
+    double faces = 0;  // what the scene's subdivided forms make at that cap
+    ac_object *root = nullptr;
+};
+
+scene_cap scene_level_cap(ac_object *object)
 {
-    ac_object *root = object;
-    while (root->parent)
-        root = root->parent;
+    scene_cap cap;
+    cap.root = object;
+    while (cap.root->parent)
+        cap.root = cap.root->parent;
     std::vector<subdivision_request> requests;
-    gather_requests(root, requests);
+    gather_requests(cap.root, requests);
     int highest = 1;
-    for (const subdivision_request &r : requests)
+    for (const subdivision_request &r : requests) {
         highest = std::max(highest, r.levels);
-    int cap = 1;
+        cap.faces += r.faces;
+    }
     for (int level = 2; level <= highest; ++level) {
         double faces = 0;
         for (const subdivision_request &r : requests)
             faces += r.faces * std::pow(4.0, std::min(r.levels, level) - 1);
         if (faces > SUBDIVISION_FACE_BUDGET)
             break;
-        cap = level;
+        cap.levels = level;
+        cap.faces = faces;
     }
     return cap;
 }
@@ -244,6 +255,27 @@ std::unordered_map<ac_object *, std::pair<int, int>> &told_shortfalls()
 {
     static auto *told = new std::unordered_map<ac_object *, std::pair<int, int>>;
     return *told;
+}
+
+// The scenes told that their first level alone passes the budget, with
+// the faces it makes: once for a scene, not once for each of its objects.
+std::unordered_map<ac_object *, double> &told_overruns()
+{
+    static auto *told = new std::unordered_map<ac_object *, double>;
+    return *told;
+}
+
+void tell_overrun(ac_object *root, double faces)
+{
+    auto found = told_overruns().find(root);
+    if (found != told_overruns().end() && found->second == faces)
+        return;
+    told_overruns()[root] = faces;
+    const std::string text = "subdivision held to 1 level: at one level the scene's subdivided forms make "
+                             + with_thousands(static_cast<size_t>(faces)) + " faces, more than the "
+                             + with_thousands(SUBDIVISION_FACE_BUDGET)
+                             + " they are held to, but a level asked for is always made";
+    display_message(text.c_str());
 }
 
 void tell_shortfall(ac_object *object, int asked, int made)
@@ -376,8 +408,11 @@ ac_object *subdivide(ac_object *object, int levels, bool in_scene)
         return unrefined_form(object, mesh);
     if (!in_scene)
         return refined_form(object, mesh, *refiner, affordable_levels(mesh, levels));
-    const int made = std::min(levels, scene_level_cap(object));
-    if (made < levels)
+    const scene_cap cap = scene_level_cap(object);
+    const int made = std::min(levels, cap.levels);
+    if (cap.faces > SUBDIVISION_FACE_BUDGET)
+        tell_overrun(cap.root, cap.faces);
+    else if (made < levels)
         tell_shortfall(object, levels, made);
     return refined_form(object, mesh, *refiner, made);
 }
@@ -394,6 +429,7 @@ void subdivision_forget(ac_object *object)
     if (object == kept_form_owner)
         kept_form_owner = nullptr;
     told_shortfalls().erase(object);
+    told_overruns().erase(object);
 }
 
 extern "C" {

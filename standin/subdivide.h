@@ -47,7 +47,9 @@ ac_object *subdivide_object(ac_object *object, int levels);
 // The host's form (ac_object_get_subdivision) differs in two ways: the
 // budget is shared by every subdivided object of the object's tree, each
 // held to the highest common cap on levels that keeps all their faces
-// within it; and only the form last asked for is kept, the one before it
+// within it, and at least one level (where the first level of the scene's
+// subdivided objects alone makes more than the budget, each gets that one
+// level, and the scene is told so once, as a notice); and only the form last asked for is kept, the one before it
 // deleted when another object's form is made, so that a walk over many
 // subdivided objects holds one form at a time.  A form handed out stays
 // valid until another object's form is asked for or its object changes.

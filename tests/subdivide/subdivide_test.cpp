@@ -436,6 +436,46 @@ TEST(subdivision, a_shortfall_in_levels_is_told_once_for_each_object)
     scene_delete_object(world);
 }
 
+// A level asked for is always made, even where the scene's first level
+// alone passes the budget: each object gets that one level (its own four
+// faces a quad, bounded by the model), and the scene is told once, however
+// many of its objects are drawn, with no shortfall notice for each.
+TEST(subdivision, a_first_level_past_the_budget_is_made_and_told_once)
+{
+    std::vector<std::string> notices;
+    host_set_message_sink([&](host_message_kind, const std::string &text) { notices.push_back(text); });
+    ac_object *world = scene_new_object(AC_OBJECT_WORLD);
+    // 24 first-level faces a cube: 10,923 of them make 262,152 at one level.
+    const int count = SUBDIVISION_FACE_BUDGET / 24 + 1;
+    std::vector<mesh *> cubes;
+    for (int k = 0; k < count; ++k) {
+        cubes.push_back(new mesh);
+        make_cube(*cubes.back());
+        cubes.back()->object->subdiv = k < 2 ? 3 : 1;
+        scene_add_child(world, cubes.back()->object);
+    }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(list_count(ac_object_get_surfacelist(ac_object_get_subdivision(cubes[k]->object))), 24);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "subdivision held to 1 level: at one level the scene's subdivided forms make "
+                          "262,152 faces, more than the 262,144 they are held to, but a level asked for is "
+                          "always made");
+
+    // One cube fewer asking: the scene is within the budget at one level,
+    // and the two asking for three levels are told they are held to one.
+    host_object_set_subdivision(cubes.back()->object, 0);
+    ac_object_get_subdivision(cubes[0]->object);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_NE(notices[1].find("held to 1 level of the 3 asked"), std::string::npos) << notices[1];
+
+    host_set_message_sink(nullptr);
+    for (mesh *m : cubes) {
+        m->object = nullptr;
+        delete m;
+    }
+    scene_delete_object(world);
+}
+
 // Topology the refinement cannot take, or takes only oddly, never crashes:
 // edges shared by three faces, faces that visit a vertex twice, faces
 // squeezed to a point or a line, and random soups of faces.  What comes back
