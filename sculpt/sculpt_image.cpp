@@ -1,16 +1,20 @@
 #include "sculpt_image.h"
 
+#include "standin/standin.h"
+
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
 
 std::string describe(const std::string &path, const char *what)
 {
-    return "cannot read sculpt map '" + path + "': " + what;
+    return "cannot read sculpt map '" + printable(path) + "': " + what;
 }
 
 // The largest map taken: the viewer scales every sculpt texture down to at
@@ -104,7 +108,7 @@ bool read_sculpt_image(const std::string &path, sculpt_image *image, std::string
 {
     std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file) {
-        *error = describe(path, "the file cannot be opened");
+        *error = describe(path, std::strerror(errno));
         return false;
     }
     // The header first: the size it declares bounds everything read after

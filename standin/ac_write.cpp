@@ -407,7 +407,7 @@ bool write_ac_file(const std::string &path, ac_object *root, std::string *error)
     const int reason = errno;
     if (error) {
         const std::string hint = write_failure_hint(path, reason);
-        *error = path + (existed ? ": cannot write the file: " : ": cannot create the file: ")
+        *error = printable(path) + (existed ? ": cannot write the file: " : ": cannot create the file: ")
                  + std::strerror(reason) + (hint.empty() ? "" : " (" + hint + ")");
     }
     return false;

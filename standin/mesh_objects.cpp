@@ -33,6 +33,11 @@ int host_object_surface_count(ac_object *object)
     return object ? object->num_surfaces : 0;
 }
 
+bool host_surface_is_line(ac_surface *surface)
+{
+    return surface && (host_of(surface)->flags & SURFACE_TYPE_MASK) != 0;
+}
+
 void host_object_set_subdivision(ac_object *object, int levels)
 {
     object->subdiv = levels;

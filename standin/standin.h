@@ -68,9 +68,11 @@ std::string ac_file_text(ac_object *root);
 bool write_ac_file(const std::string &path, ac_object *root, std::string *error);
 
 // What the system's text for `error` (an errno) does not tell about a
-// failed safe replace of `path`, for a message: the link refused on the
-// way (another user's, in a sticky folder everyone may write to), or a
-// FIFO that no program reads.  Empty for any other cause.
+// failed safe replace of `path`, for a message: what to do, and where the
+// reason points elsewhere (a missing or unwritable folder, a read-only
+// file, a link refused on the way or leading nowhere, a FIFO that no
+// program reads), which.  Names in it are quoted printable already.
+// Empty where the reason says it all (a device's own error, say).
 std::string write_failure_hint(const std::string &path, int error);
 
 // --- mesh objects ------------------------------------------------------------
@@ -85,6 +87,10 @@ std::vector<ac_object *> host_mesh_objects(ac_object *root);
 // byte a model file gave it.
 const std::string *host_object_name(ac_object *object);
 int host_object_surface_count(ac_object *object);
+
+// Whether the surface is a line or a closed line, which encloses no area
+// (its SURF type is not 0, a polygon).
+bool host_surface_is_line(ac_surface *surface);
 
 // Sets how many levels of subdivision the object's subdivided form has
 // (0: none).  The form (ac_object_get_subdivision) is built afresh on its
@@ -233,8 +239,9 @@ void host_set_message_sink(host_message_sink sink);
 // Text from outside (a model, a path, a plug-in) made fit for a message:
 // no control character reaches the terminal as it is, and no message runs
 // to megabytes because a model holds one long junk line.  Control
-// characters (below 0x20, and 0x7f) are shown as \n, \t, \r, \e or \xNN,
-// a backslash as \\, and the text is cut after `limit` bytes at a UTF-8
+// characters (below 0x20, 0x7f, and the C1 controls) and bytes that are
+// not well-formed UTF-8 (Latin-1 text, say) are shown as \n, \t, \r, \e
+// or \xNN, a backslash as \\, and the text is cut after `limit` bytes at a UTF-8
 // character boundary, with the number of bytes left out.  Every error and
 // notice of the stand-in quotes outside text through it, so such a message
 // is printed as it is; the tool passes what else it prints through it.

@@ -122,7 +122,7 @@ int command_bake(int argc, char **argv)
                    "Map size WxH, each side a power of two from 8 to 512, 1024 to 65536 pixels "
                    "in all (default: 64x64)");
     app.add_option("--subdiv", subdiv, "Subdivide every mesh object N levels before baking")
-        ->check(CLI::Range(0, 16));
+        ->check(whole_number(0, 16));
     app.add_flag("--preview", preview,
                  "Also write a picture of each prim beside its map (MAP's name with .png, or\n-preview.png "
                  "for a .png map); never over a map");
@@ -149,6 +149,8 @@ int command_bake(int argc, char **argv)
         output = default_output(model);
     const bool as_png = ends_with_png(output);
 
+    if (json)
+        send_notices_to_standard_error();
     if (!open_model(model))
         return EXIT_USAGE;
     if (subdiv >= 0)
@@ -164,7 +166,7 @@ int command_bake(int argc, char **argv)
     std::vector<std::string> files;
     std::string error;
     if (!map_file_names(objects, meshes.size() > 1, output, &files, &error)) {
-        std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());
+        std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
         host_scene_set(nullptr);
         return EXIT_USAGE;
     }
@@ -195,7 +197,7 @@ int command_bake(int argc, char **argv)
         baked_map map;
         if (!bake_sculpt_map(surface, request, &map, &error)) {
             std::fprintf(stderr, "qelmprims: cannot bake object %zu (%s): %s\n", i + 1,
-                         name && *name ? printable(name, 100).c_str() : "unnamed", printable(error).c_str());
+                         name && *name ? printable(name, 100).c_str() : "unnamed", error.c_str());
             status = EXIT_FAILED;
             continue;
         }
@@ -204,7 +206,7 @@ int command_bake(int argc, char **argv)
         if (bytes.empty() || !write_map_file(result.file, bytes, &error)) {
             if (bytes.empty())
                 error = "cannot encode the map of object " + std::to_string(i + 1) + " as PNG";
-            std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());
+            std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
             status = EXIT_FAILED;
             continue;
         }
@@ -220,7 +222,7 @@ int command_bake(int argc, char **argv)
             preview_result shown;
             const std::string picture = picture_name(result.file);
             if (picture_would_replace_map(picture, files)) {
-                std::fprintf(stderr, "qelmprims: %s\n", printable(picture_over_map_text(picture)).c_str());
+                std::fprintf(stderr, "qelmprims: %s\n", picture_over_map_text(picture).c_str());
                 status = EXIT_FAILED;
                 baked.push_back(result);
                 continue;
@@ -229,7 +231,7 @@ int command_bake(int argc, char **argv)
                                       float(result.prim.size.z)};
             if (!preview_sculpt_map(result.file, options, &shown, &error)
                 || !write_preview_png(shown, result.file, options, size, picture, &error)) {
-                std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());
+                std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
                 status = EXIT_FAILED;
             } else {
                 std::fprintf(json ? stderr : stdout, "wrote %s\n", printable(picture).c_str());
@@ -242,8 +244,15 @@ int command_bake(int argc, char **argv)
         print_json(baked, request.type);
     else if (!baked.empty())
         print_results(baked, request.type);
-    else if (objects.empty())
-        std::printf("%s has no mesh object to bake\n", printable(model).c_str());
+    if (objects.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "qelmprims: nothing to bake: %s has no mesh object with vertices (a group or a light "
+                     "gets no map)\n",
+                     printable(model).c_str());
+        status = EXIT_FAILED;
+    }
     host_scene_set(nullptr);
+    host_set_message_sink(nullptr);
     return status;
 }

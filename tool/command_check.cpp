@@ -56,11 +56,12 @@ struct scratch_folder {
     }
 };
 
-// A scale is a finite number above 0, written out whole ("2", "0.5",
-// "1e-3"): nan, inf and 0 would give prims of no size or of none at all.
+// A scale is a finite number above 0, written out whole in decimal ("2",
+// "0.5", "1e-3"): nan, inf and 0 would give prims of no size or of none at
+// all, and strtod's hexadecimal ("0x10") is no way to write a scale.
 bool parse_scale(const std::string &text, double *scale)
 {
-    if (text.empty() || std::isspace((unsigned char)text[0]))
+    if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string::npos)
         return false;
     char *end = nullptr;
     errno = 0;
@@ -162,7 +163,7 @@ int command_check(int argc, char **argv)
         ->check(CLI::IsMember({"auto", "sphere", "torus", "plane", "cylinder"}));
     int subdiv = -1;
     app.add_option("--subdiv", subdiv, "Subdivide every mesh object N levels first, as export --subdiv does")
-        ->check(CLI::Range(0, 16));
+        ->check(whole_number(0, 16));
     std::string scale_text = "1";
     app.add_option("--scale", scale_text,
                    "Multiply the model's units (taken as metres) by F, a number above 0, for the prim "
@@ -199,6 +200,8 @@ int command_check(int argc, char **argv)
         return EXIT_USAGE;
     }
 
+    if (json)
+        send_notices_to_standard_error();
     if (!open_model(model))
         return EXIT_USAGE;
     if (subdiv >= 0)
@@ -283,7 +286,7 @@ int command_check(int argc, char **argv)
                         std::fprintf(stderr, "qelmprims: cannot bake object %zu (%s): %s\n", i + 1,
                                      result.name && *result.name ? printable(result.name, 100).c_str()
                                                                  : "unnamed",
-                                     printable(error).c_str());
+                                     error.c_str());
                         status = EXIT_FAILED;
                         break;
                     }
@@ -320,7 +323,7 @@ int command_check(int argc, char **argv)
                     || !sculpt_map_size_usable(map.width, map.height)) {
                     if (error.empty())
                         error = "the plug-in wrote a sculpt map too small to build a prim from";
-                    std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());
+                    std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
                     status = EXIT_USAGE;
                     break;
                 }
@@ -350,7 +353,17 @@ int command_check(int argc, char **argv)
                 status = EXIT_FAILED;
             checked.push_back(result);
         }
-        host_set_message_sink(nullptr);
+        if (json)
+            send_notices_to_standard_error();
+        else
+            host_set_message_sink(nullptr);
+        if (objects.empty() && status == EXIT_OK) {
+            std::fprintf(stderr,
+                         "qelmprims: nothing to check: %s has no mesh object with vertices (a group or a "
+                         "light gets no map)\n",
+                         printable(model).c_str());
+            status = EXIT_FAILED;
+        }
     }
 
     std::vector<std::string> advice;
@@ -358,7 +371,7 @@ int command_check(int argc, char **argv)
         const checked_object &o = checked[i];
         const map_assessment &a = o.chosen;
         const std::string who = "object " + std::to_string(i + 1) + " ("
-                                + (o.name && *o.name ? std::string(o.name) : "unnamed") + ")";
+                                + (o.name && *o.name ? printable(o.name, 100) : "unnamed") + ")";
         if (automatic) {
             std::string others;
             for (size_t k = 1; k < o.all.size(); ++k)
@@ -434,7 +447,7 @@ int command_check(int argc, char **argv)
             const checked_object &o = checked[i];
             const map_assessment &a = o.chosen;
             const point3 s = o.prim.size, p = o.prim.position;
-            rows.push_back({std::to_string(i + 1), o.name && *o.name ? o.name : "(unnamed)",
+            rows.push_back({std::to_string(i + 1), o.name && *o.name ? printable(o.name, 100) : "(unnamed)",
                             deviation_cell(a, a.largest_percent), deviation_cell(a, a.rms_percent),
                             format("%.4g", a.viewer.area),
                             a.viewer.refused ? "refused: placeholder" : "accepted", prim_size_text(s),
@@ -461,10 +474,9 @@ int command_check(int argc, char **argv)
             std::printf("\n");
         for (const std::string &line : advice)
             std::printf("%s\n", line.c_str());
-    } else if (status == EXIT_OK) {
-        std::printf("%s has no mesh object to check\n", printable(model).c_str());
     }
     host_scene_set(nullptr);
+    host_set_message_sink(nullptr);
     if (plugin)
         host_unload_plugin(plugin);
     return status;

@@ -11,6 +11,7 @@
 #include "sculpt/sculpt_area.h"
 #include "sculpt/sculpt_image.h"
 #include "standin/standin.h"
+#include "write_failure.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -141,7 +142,7 @@ int command_export(int argc, char **argv)
     app.add_option("MODEL", model, "The model to export (.ac or .obj)")->required();
     app.add_option("-o,--output", output, "The sculpt map to write (default: MODEL's name with .tga)");
     app.add_option("--subdiv", subdiv, "Subdivide every mesh object N levels before drawing")
-        ->check(CLI::Range(0, 16));
+        ->check(whole_number(0, 16));
     std::string type_name = "sphere";
     app.add_flag("--preview", preview, "Also write a picture of each prim beside its map");
     app.add_option("--type", type_name,
@@ -225,18 +226,23 @@ int command_export(int argc, char **argv)
 
     int status = result == 1 ? EXIT_OK : EXIT_FAILED;
     if (result != 1 && seen.reason != 0) {
-        std::string hint = write_failure_hint(seen.failed_file, seen.reason);
-        // The exporter cuts an object's name to fit, never the chosen name.
-        if (hint.empty() && seen.reason == ENAMETOOLONG)
-            hint = per_object_names
-                       ? "with a map for each object, the chosen name may have at most "
-                             + std::to_string(NAME_PART_MAX - 1) + " bytes and its file part at most "
-                             + std::to_string(FILE_NAME_BYTES_MAX - 1)
-                             + ": choose a shorter file name or folder"
-                       : "choose a shorter file name";
-        std::fprintf(stderr, "qelmprims: %s: %s%s\n",
-                     seen.failed_file.empty() ? "the export failed" : printable(seen.failed_file).c_str(),
-                     std::strerror(seen.reason), hint.empty() ? "" : (" (" + printable(hint) + ")").c_str());
+        // The exporter cuts an object's name to fit, never the chosen name:
+        // the limits are the ones to give.
+        if (seen.failed_file.empty())
+            std::fprintf(stderr, "qelmprims: the export failed: %s\n", std::strerror(seen.reason));
+        else if (seen.reason == ENAMETOOLONG)
+            std::fprintf(stderr, "qelmprims: cannot write '%s': %s (%s)\n",
+                         printable(seen.failed_file).c_str(), std::strerror(seen.reason),
+                         per_object_names
+                             ? ("with a map for each object, the chosen name may have at most "
+                                + std::to_string(NAME_PART_MAX - 1) + " bytes and its file part at most "
+                                + std::to_string(FILE_NAME_BYTES_MAX - 1)
+                                + ": choose a shorter file name or folder")
+                                   .c_str()
+                             : "choose a shorter file name");
+        else
+            std::fprintf(stderr, "qelmprims: %s\n",
+                         write_failure_text("", seen.failed_file, seen.reason).c_str());
     }
     if (result == 1 && meshes.empty()) {
         std::fprintf(

@@ -5,10 +5,13 @@
 #include "tool_common.h"
 
 #include "map_files.h"
+#include "map_previews.h"
 #include "run_outputs.h"
 
 #include "standin/standin.h"
 
+#include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,6 +33,14 @@ std::string default_output(const std::string &model)
     return base + "-extruded.ac";
 }
 
+// Whether the name ends in .ac, in any case.
+bool ends_with_ac(const std::string &name)
+{
+    return name.size() >= 3 && name[name.size() - 3] == '.'
+           && std::tolower((unsigned char)name[name.size() - 2]) == 'a'
+           && std::tolower((unsigned char)name[name.size() - 1]) == 'c';
+}
+
 bool parse_count(const std::string &text, long *value)
 {
     if (text.empty() || text.size() > 9)
@@ -48,7 +59,7 @@ bool resolve_selection(const std::string &sel, const std::vector<ac_object *> &m
 {
     const size_t colon = sel.find_last_of(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == sel.size()) {
-        *error = "malformed selection \"" + sel
+        *error = "malformed selection \"" + printable(sel, 100)
                  + "\": expected OBJECT:SURFACES, e.g. \"#0:4\" or \"box:0-3,7\"";
         return false;
     }
@@ -57,13 +68,13 @@ bool resolve_selection(const std::string &sel, const std::vector<ac_object *> &m
     long k = 0;
     if (name[0] == '#') {
         if (!parse_count(name.substr(1), &k)) {
-            *error = "malformed object \"" + name + "\" in \"" + sel
+            *error = "malformed object \"" + printable(name, 100) + "\" in \"" + printable(sel, 100)
                      + "\": expected #k with k a number from 0";
             return false;
         }
         if (static_cast<size_t>(k) >= meshes.size()) {
-            *error = "no mesh object " + name + ": the model has " + std::to_string(meshes.size())
-                     + " mesh objects, counted from #0 depth first";
+            *error = "no mesh object " + printable(name, 100) + ": the model has "
+                     + std::to_string(meshes.size()) + " mesh objects, counted from #0 depth first";
             return false;
         }
         *object = meshes[static_cast<size_t>(k)];
@@ -75,11 +86,13 @@ bool resolve_selection(const std::string &sel, const std::vector<ac_object *> &m
                 *object = m;
         }
         if (found == 0) {
-            *error = "no mesh object named \"" + name + "\" in the model (use #k for the k-th mesh object)";
+            *error = "no mesh object named \"" + printable(name, 100)
+                     + "\" in the model (use #k for the k-th mesh object)";
             return false;
         }
         if (found > 1) {
-            *error = std::to_string(found) + " mesh objects are named \"" + name + "\"; use #k to pick one";
+            *error = std::to_string(found) + " mesh objects are named \"" + printable(name, 100)
+                     + "\"; use #k to pick one";
             return false;
         }
     }
@@ -108,13 +121,13 @@ bool resolve_selection(const std::string &sel, const std::vector<ac_object *> &m
                        : parse_count(item.substr(0, dash), &first)
                              && parse_count(item.substr(dash + 1), &last) && first <= last) {
             if (last >= count) {
-                *error = "surface index " + std::to_string(last) + " in \"" + sel
-                         + "\" is out of range: " + name + " has " + std::to_string(count)
+                *error = "surface index " + std::to_string(last) + " in \"" + printable(sel, 100)
+                         + "\" is out of range: " + printable(name, 100) + " has " + std::to_string(count)
                          + " surfaces, 0 to " + std::to_string(count - 1);
                 return false;
             }
         } else {
-            *error = "malformed surface list \"" + list + "\" in \"" + sel
+            *error = "malformed surface list \"" + printable(list, 100) + "\" in \"" + printable(sel, 100)
                      + "\": expected indices, ranges a-b (a <= b) or *, separated by commas";
             return false;
         }
@@ -146,6 +159,18 @@ void explain_a_closed_selection()
     const size_t selected = selection_size();
     if (selected == 0)
         return;
+    // Lines enclose no area, so they have no face to push out; the
+    // plug-in's message for them speaks of surfaces facing opposite ways.
+    size_t lines = 0;
+    for (ac_surface *surface : selection_surfaces())
+        lines += host_surface_is_line(surface) ? 1 : 0;
+    if (lines == selected) {
+        std::fprintf(stderr,
+                     "qelmprims extrude: the selection (%zu surface%s) holds only lines (line and "
+                     "closed-line surfaces), which have no area to extrude; select polygons\n",
+                     selected, selected == 1 ? "" : "s");
+        return;
+    }
     ac_list *outline = ac_selection_get_edges_external();
     const bool closed = list_count(outline) == 0;
     ac_edgelist_free(&outline);
@@ -174,11 +199,11 @@ int command_extrude(int argc, char **argv)
            "first from 0); SURFACES is a comma-separated list of 0-based indices, ranges a-b, or *")
         ->allow_extra_args(false);
     app.add_option("--material", material, "Also select every surface of material index N")
-        ->check(CLI::Range(0, 65535));
+        ->check(whole_number(0, 65535));
     app.add_option("--times", times, "Run the command N times; each run extrudes the caps of the one before")
-        ->check(CLI::Range(1, 1000000));
-    app.add_option("--undo", undos, "Then undo K of the runs")->check(CLI::NonNegativeNumber);
-    app.add_option("--redo", redos, "Then redo K of the undone runs")->check(CLI::NonNegativeNumber);
+        ->check(whole_number(1, 1000000));
+    app.add_option("--undo", undos, "Then undo K of the runs")->check(whole_number(0, INT_MAX));
+    app.add_option("--redo", redos, "Then redo K of the undone runs")->check(whole_number(0, INT_MAX));
     app.add_option("-o,--output", output, "The .ac file to write (default: MODEL's name with -extruded.ac)");
     app.add_option("--export", export_path, "Also export the result as a sculpt map through the plug-in");
     add_plugin_option(app, plugin_path);
@@ -204,6 +229,14 @@ int command_extrude(int argc, char **argv)
     }
     if (output.empty())
         output = default_output(model);
+    if (!ends_with_ac(output)) {
+        std::fprintf(stderr,
+                     "qelmprims extrude: -o %s: extrude saves AC3D models only: give a name ending in .ac\n",
+                     printable(output).c_str());
+        return EXIT_USAGE;
+    }
+    if (empty_output_given(app, export_path, "--export"))
+        return EXIT_USAGE;
 
     if (!open_model(model))
         return EXIT_USAGE;
@@ -215,9 +248,7 @@ int command_extrude(int argc, char **argv)
     // may be the model read, nor one of them another.
     // Saving an .ac model back over itself is an edit in place; an .obj
     // model would be replaced by .ac text, and that is refused.
-    const bool model_is_ac = model.size() >= 3
-                             && (model.compare(model.size() - 3, 3, ".ac") == 0
-                                 || model.compare(model.size() - 3, 3, ".AC") == 0);
+    const bool model_is_ac = ends_with_ac(model);
     std::vector<run_output> outputs = {{output, "the saved model (-o)", true, model_is_ac}};
     std::vector<std::string> maps;
     if (!export_path.empty()) {
@@ -241,7 +272,7 @@ int command_extrude(int argc, char **argv)
         std::vector<int> indices;
         std::string error;
         if (!resolve_selection(sel, meshes, &object, &indices, &error)) {
-            std::fprintf(stderr, "qelmprims extrude: %s\n", printable(error).c_str());
+            std::fprintf(stderr, "qelmprims extrude: %s\n", error.c_str());
             host_scene_set(nullptr);
             return EXIT_USAGE;
         }
@@ -262,8 +293,12 @@ int command_extrude(int argc, char **argv)
     clear_selection();
     for (const auto &c : chosen)
         select_surfaces_by_index(c.first, c.second, nullptr);
-    if (material >= 0)
-        select_surfaces_by_material(root, material);
+    if (material >= 0 && select_surfaces_by_material(root, material) == 0) {
+        std::fprintf(stderr,
+                     "qelmprims extrude: no surface has material %d: nothing to extrude; %s not written\n",
+                     material, printable(output).c_str());
+        return finish(EXIT_USAGE);
+    }
 
     for (int run = 1; run <= times; ++run) {
         // The command files one entry in the undo history for what it
@@ -294,9 +329,11 @@ int command_extrude(int argc, char **argv)
 
     std::string error;
     if (!write_ac_file(output, root, &error)) {
-        std::fprintf(stderr, "qelmprims extrude: %s\n", printable(error).c_str());
+        std::fprintf(stderr, "qelmprims extrude: %s\n", error.c_str());
         return finish(EXIT_FAILED);
     }
+    std::printf("wrote %s\n", printable(output).c_str());
+    std::fflush(stdout);
     if (!export_path.empty()) {
         const host_exporter *exporter = host_find_exporter("SCULPTY");
         if (!exporter) {
@@ -304,9 +341,22 @@ int command_extrude(int argc, char **argv)
                          printable(plugin_path).c_str());
             return finish(EXIT_USAGE);
         }
-        if (exporter->exporter(export_path.c_str(), root) != 1)
+        // The maps as export reports them: those that stand written once
+        // the exporter is done, under the names its own code gives them.
+        const bool per_object_names = meshes.size() > 1;
+        const map_snapshot before = snapshot_maps(export_path);
+        const bool exported = exporter->exporter(export_path.c_str(), root) == 1;
+        std::vector<std::string> written;
+        if (per_object_names)
+            written = maps_written_since(before);
+        else if (exported && !maps.empty())
+            written.push_back(export_path);
+        for (const std::string &map : written)
+            std::printf("wrote %s\n", printable(map).c_str());
+        std::fflush(stdout);
+        if (!exported)
             return finish(EXIT_FAILED);
-        warn_targa_named_png(maps);
+        warn_targa_named_png(written);
     }
     return finish(EXIT_OK);
 }

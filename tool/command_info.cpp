@@ -69,6 +69,11 @@ int command_info(int argc, char **argv)
     const int parsed = parse_arguments(app, argc, argv);
     if (parsed >= 0)
         return parsed;
+    if (app.count("MODEL") > 0 && model.empty()) {
+        std::fprintf(stderr, "qelmprims info: MODEL is empty, which names no file: give the model to read, "
+                             "or leave it out for the plug-in's texts\n");
+        return EXIT_USAGE;
+    }
     if (!model.empty())
         return show_model(model);
 

@@ -41,7 +41,7 @@ int command_preview(int argc, char **argv)
     app.add_flag("--mirror", options.mirror, "The prim's Mirror box is ticked");
     app.add_flag("--invert", options.invert, "The prim's Inside Out box is ticked");
     app.add_option("--lod", options.level, "Level of detail, 0 (lowest) to 3 (highest, the default)")
-        ->check(CLI::Range(0, 3));
+        ->check(whole_number(0, 3));
     app.add_option("-o,--output", output,
                    "The file to write, .png or .obj (default: MAP's name with .png, or with "
                    "-preview.png for a .png map)");
@@ -72,7 +72,7 @@ int command_preview(int argc, char **argv)
     preview_result result;
     std::string error;
     if (!preview_sculpt_map(map, options, &result, &error)) {
-        std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());
+        std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
         return EXIT_USAGE;
     }
     if (result.verdict.refused)
@@ -85,7 +85,7 @@ int command_preview(int argc, char **argv)
     const bool written = as_obj ? write_sculpt_obj(result.mesh, unit, output, &error)
                                 : write_preview_png(result, map, options, unit, output, &error);
     if (!written) {
-        std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());
+        std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
         return EXIT_FAILED;
     }
     std::printf("%s: %s, level %d, %d x %d vertices, area %.4g; wrote %s\n", printable(map).c_str(),

@@ -76,15 +76,15 @@ int main(int argc, char **argv)
     const char *first = argv[1];
     if (!std::strcmp(first, "-h") || !std::strcmp(first, "--help") || !std::strcmp(first, "help")) {
         print_usage(stdout);
-        return EXIT_OK;
+        return finish_standard_output(EXIT_OK);
     }
     if (!std::strcmp(first, "--version")) {
         std::printf("qelmprims %s\n", QELMPRIMS_VERSION);
-        return EXIT_OK;
+        return finish_standard_output(EXIT_OK);
     }
     for (const subcommand &c : SUBCOMMANDS)
         if (!std::strcmp(first, c.name))
-            return run_guarded(c, argc - 1, argv + 1);
+            return finish_standard_output(run_guarded(c, argc - 1, argv + 1));
     std::fprintf(stderr, "qelmprims: unknown command \"%s\"; run \"qelmprims --help\" for the list\n", first);
     return EXIT_USAGE;
 }

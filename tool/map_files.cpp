@@ -24,7 +24,7 @@ bool map_file_names(const std::vector<ac_object *> &objects, bool per_object_nam
         for (int number = 2; formed && per_object_names && taken.count(name); ++number)
             formed = form_numbered_output_name(objects[i], chosen.c_str(), per_object_names, number, name);
         if (!formed) {
-            *error = "the map of object " + std::to_string(i + 1) + " would be named '" + name
+            *error = "the map of object " + std::to_string(i + 1) + " would be named '" + printable(name)
                      + "', which is too long: choose a shorter file name or folder";
             return false;
         }

@@ -71,7 +71,7 @@ bool picture_would_replace_map(const std::string &picture, const std::vector<std
 
 std::string picture_over_map_text(const std::string &picture)
 {
-    return "not writing the picture '" + picture
+    return "not writing the picture '" + printable(picture)
            + "': a sculpt map is there, which it would replace (move that map away, or name the map "
              "otherwise)";
 }
@@ -134,13 +134,13 @@ bool write_map_previews(const std::vector<std::string> &maps, sculpt_type type)
         std::string error;
         const std::string png = unique_picture_name(map, maps);
         if (picture_would_replace_map(png, maps)) {
-            std::fprintf(stderr, "qelmprims: %s\n", printable(picture_over_map_text(png)).c_str());
+            std::fprintf(stderr, "qelmprims: %s\n", picture_over_map_text(png).c_str());
             all = false;
             continue;
         }
         if (!preview_sculpt_map(map, options, &result, &error)
             || !write_preview_png(result, map, options, {1, 1, 1}, png, &error)) {
-            std::fprintf(stderr, "qelmprims: %s\n", printable(error).c_str());
+            std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
             all = false;
             continue;
         }

@@ -2,7 +2,11 @@
 
 #include "standin/standin.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include <vector>
 
@@ -28,10 +32,41 @@ int parse_arguments(CLI::App &app, int argc, char **argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
-        const int status = app.exit(e);
-        return status == 0 ? EXIT_OK : EXIT_USAGE;
+        if (e.get_exit_code() == 0)
+            return app.exit(e) == 0 ? EXIT_OK : EXIT_USAGE;  // --help
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: %s\nRun \"%s --help\" for the options.\n", app.get_name().c_str(),
+                     printable(e.what()).c_str(), app.get_name().c_str());
+        return EXIT_USAGE;
     }
     return -1;
+}
+
+CLI::Validator whole_number(long long low, long long high)
+{
+    const std::string range = high >= INT_MAX ? std::to_string(low) + " or more"
+                                              : std::to_string(low) + " to " + std::to_string(high);
+    return CLI::Validator(
+        [low, high, range](std::string &text) -> std::string {
+            const size_t digits = text.size() > 0 && text[0] == '-' ? 1 : 0;
+            bool decimal = text.size() > digits && text.size() - digits <= 18;
+            for (size_t i = digits; i < text.size() && decimal; ++i)
+                decimal = text[i] >= '0' && text[i] <= '9';
+            const long long value = decimal ? std::strtoll(text.c_str(), nullptr, 10) : 0;
+            if (decimal && value >= low && value <= high)
+                return "";
+            return printable(text, 40) + (decimal ? " is out of range" : " is not a whole number") + ": give "
+                   + range;
+        },
+        range.size() < 12 ? "[" + range + "]" : "");
+}
+
+void send_notices_to_standard_error()
+{
+    host_set_message_sink([](host_message_kind, const std::string &text) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", text.c_str());
+    });
 }
 
 bool open_model(const std::string &path)
@@ -59,11 +94,33 @@ void set_subdivision_levels(ac_object *root, int levels)
         host_object_set_subdivision(object, levels);
 }
 
-bool empty_output_given(const CLI::App &app, const std::string &output)
+bool empty_output_given(const CLI::App &app, const std::string &output, const char *option)
 {
-    if (app.count("--output") == 0 || !output.empty())
+    if (app.count(option) == 0 || (!output.empty() && output != "-"))
         return false;
-    std::fprintf(stderr, "qelmprims: -o was given an empty name, which names no file: give the file to "
-                         "write, or leave -o out for the default name\n");
+    const std::string shown = std::strcmp(option, "--output") == 0 ? "-o" : option;
+    if (output.empty())
+        std::fprintf(stderr,
+                     "qelmprims: %s was given an empty name, which names no file: give the file to "
+                     "write, or leave %s out for the default name\n",
+                     shown.c_str(), shown.c_str());
+    else
+        std::fprintf(stderr,
+                     "qelmprims: %s -: writing to standard output is not supported: give the file to "
+                     "write (./- for a file named -)\n",
+                     shown.c_str());
     return true;
+}
+
+int finish_standard_output(int status)
+{
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int reason = errno;
+    if (flushed && !std::ferror(stdout))
+        return status;
+    // An earlier flush may have failed and taken its reason with it.
+    std::fprintf(stderr, "qelmprims: cannot write to standard output: %s\n",
+                 !flushed && reason != 0 ? std::strerror(reason) : "an earlier write to it failed");
+    return status > EXIT_FAILED ? status : EXIT_FAILED;
 }

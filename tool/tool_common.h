@@ -23,8 +23,19 @@ void add_plugin_option(CLI::App &app, std::string &plugin_path);
 
 // Parses argv into `app`.  Returns -1 when the command should go on, or the
 // exit status to return at once (0 after --help, EXIT_USAGE on an error,
-// with CLI11's message printed).
+// with CLI11's message printed after the command's name, as every other
+// message of the tool is).
 int parse_arguments(CLI::App &app, int argc, char **argv);
+
+// A validator for a whole-number option from `low` to `high`, written in
+// decimal digits only: CLI11 on its own reads "0x10" as 16 and names the
+// bounds of a double range in 300 digits.
+CLI::Validator whole_number(long long low, long long high);
+
+// Sends the host's notices (what the reader could not keep, the
+// exporter's "Done.") to standard error, as its dialogs are: with --json
+// standard output holds the JSON alone.
+void send_notices_to_standard_error();
 
 // Loads the model as the current scene; on failure prints the reader's
 // error on standard error and returns false.
@@ -36,6 +47,13 @@ host_plugin *load_plugin(const std::string &path);
 // Sets the subdivision level of every mesh object in the tree.
 void set_subdivision_levels(ac_object *root, int levels);
 
-// Whether -o was given with an empty name (which names no file); says so on
+// Whether `option` (-o by default) was given a name that names no file
+// the tool writes: an empty one, or "-", which commands that write to
+// standard output take for it and this tool does not support.  Says so on
 // standard error when it was.
-bool empty_output_given(const CLI::App &app, const std::string &output);
+bool empty_output_given(const CLI::App &app, const std::string &output, const char *option = "--output");
+
+// Writes out what standard output still holds; when it or an earlier
+// write to it failed (a full disk, a closed pipe), says so on standard
+// error and returns EXIT_FAILED, or `status` when that is higher.
+int finish_standard_output(int status);

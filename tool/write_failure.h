@@ -6,5 +6,6 @@
 
 // "cannot write WHAT'PATH': REASON (HINT)" for the errno value `error` of
 // a failed replace_file of `path`; `what` is "" or a noun and a space
-// ("the picture ").
+// ("the picture ").  The path is quoted printable, so the text is printed
+// as it is.
 std::string write_failure_text(const std::string &what, const std::string &path, int error);

@@ -64,8 +64,8 @@ const bad_input_case CASES[] = {
      {"surface index 5 in \"#1:5\" is out of range"}},
     {"selection_of_a_material_no_surface_has",
      {"extrude", TWO, "--material", "9", "-o", "@/earlier.ac"},
-     EXIT_FAILED,
-     {"changed nothing; @/earlier.ac not written"}},
+     EXIT_USAGE,
+     {"no surface has material 9: nothing to extrude; @/earlier.ac not written"}},
     {"export_into_a_missing_directory",
      {"export", TWO, "-o", "@/missing/prim.tga"},
      EXIT_FAILED,
@@ -99,9 +99,9 @@ const bad_input_case CASES[] = {
      EXIT_FAILED,
      {"Could not write to file @/folder.obj.", "Error exporting model.", ": Is a directory"}},
     {"extrude_saved_onto_a_directory",
-     {"extrude", TWO, "--select", "#0:0", "-o", "@/folder.obj"},
+     {"extrude", TWO, "--select", "#0:0", "-o", "@/folder.ac"},
      EXIT_FAILED,
-     {"@/folder.obj: cannot write the file: Is a directory"}},
+     {"@/folder.ac: cannot write the file: Is a directory"}},
     {"preview_picture_onto_a_full_disk",
      {"preview", "@/sphere.tga", "-o", "@/earlier.png"},
      EXIT_FAILED,
@@ -173,6 +173,7 @@ TEST_P(bad_input, fails_with_one_message_and_leaves_every_file_as_it_was)
     write_bytes(path("earlier.ac"), std::vector<unsigned char>(model_text.begin(), model_text.end()));
     write_bytes(path("junk.ac"), {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l', '\n'});
     std::filesystem::create_directory(path("folder.obj"));
+    std::filesystem::create_directory(path("folder.ac"));
     write_bytes(path("earlier.png"), {'a', 'n', ' ', 'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
     write_bytes(path("earlier.obj"), {'v', ' ', '0', ' ', '0', ' ', '0', '\n'});
     const std::string logs = (std::filesystem::temp_directory_path()

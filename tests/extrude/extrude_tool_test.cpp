@@ -49,10 +49,11 @@ TEST_F(extrude_tool, bad_selections_write_nothing)
 
 TEST_F(extrude_tool, a_run_that_changes_nothing_fails_and_says_why)
 {
+    // A material no surface has selects nothing: a usage error, said so.
     tool_result r = extrude({"--material", "7"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Must select one or more surfaces to extrude.\n");
-    EXPECT_EQ(r.err.find("closed"), std::string::npos) << "nothing was selected: " << r.err;
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("no surface has material 7: nothing to extrude"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(path("out.ac")));
 
     // A whole ball is selected, but a closed selection has no outline to

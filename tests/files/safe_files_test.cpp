@@ -346,7 +346,7 @@ const file_case CASES[] = {
      EXIT_FAILED,
      {},
      {"Could not write to file /dev/full.", "Error exporting model.",
-      "qelmprims: /dev/full: No space left on device"},
+      "qelmprims: cannot write '/dev/full': No space left on device"},
      {},
      nullptr,
      {"/dev/full"}},
@@ -388,7 +388,8 @@ const file_case CASES[] = {
      true,
      EXIT_FAILED,
      {},
-     {"Could not write to file @/m.tga.", "Error exporting model.", "qelmprims: @/m.tga: Permission denied"}},
+     {"Could not write to file @/m.tga.", "Error exporting model.", "qelmprims: cannot write '@/m.tga': Permission denied (the file is read-only: make it "
+      "writable or choose another name)"}},
 
     {"a_read_only_model_is_refused",
      [](const std::string &dir) {
@@ -400,7 +401,8 @@ const file_case CASES[] = {
      true,
      EXIT_FAILED,
      {},
-     {"qelmprims extrude: @/out.ac: cannot write the file: Permission denied"}},
+     {"qelmprims extrude: @/out.ac: cannot write the file: Permission denied (the file is read-only: "
+      "make it writable or choose another name)"}},
 
     {"a_read_only_picture_is_refused",
      [](const std::string &dir) {
@@ -443,7 +445,8 @@ const file_case CASES[] = {
      EXIT_FAILED,
      {},
      {"Could not write to file @/taken.tga.", "Error exporting model.",
-      "qelmprims: @/taken.tga: Is a directory"}},
+      "qelmprims: cannot write '@/taken.tga': Is a directory (a folder has that name: give the "
+      "name of a file, e.g. with -o)"}},
 
     {"a_missing_directory_writes_nothing",
      one_square,
@@ -452,7 +455,8 @@ const file_case CASES[] = {
      EXIT_FAILED,
      {},
      {"Could not write to file @/missing/m.tga.", "Error exporting model.",
-      "qelmprims: @/missing/m.tga: No such file or directory"}},
+      "qelmprims: cannot write '@/missing/m.tga': No such file or directory (the folder "
+      "'@/missing' does not exist: create it or choose another)"}},
 
     // A bake's write error gives the system's reason, and a hint only
     // where the reason points to one.
@@ -475,7 +479,7 @@ const file_case CASES[] = {
      true,
      EXIT_FAILED,
      {},
-     {"qelmprims: cannot write '@/missing/m.tga': No such file or directory (the folder @/missing does not "
+     {"qelmprims: cannot write '@/missing/m.tga': No such file or directory (the folder '@/missing' does not "
       "exist: create it or choose another)"}},
 
     {"a_bake_over_a_read_only_map_is_refused",
@@ -503,7 +507,7 @@ const file_case CASES[] = {
      true,
      EXIT_FAILED,
      {},
-     {"qelmprims: cannot write '@/theirs/m.tga': Permission denied (you may not create files in @/theirs: "
+     {"qelmprims: cannot write '@/theirs/m.tga': Permission denied (you may not create files in the folder '@/theirs': "
       "choose a folder of your own)"}},
 
     {"a_bake_to_dev_full_gives_the_device_s_error_alone",
@@ -594,7 +598,7 @@ const file_case SHARED_FOLDER_CASES[] = {
      EXIT_FAILED,
      {},
      {"Could not write to file @/shared/m.tga.", "Error exporting model.",
-      with_text("qelmprims: @/shared/m.tga: ", PLANTED_LINK)}},
+      with_text("qelmprims: cannot write '@/shared/m.tga': ", PLANTED_LINK)}},
 
     // Reached through a link of root's own elsewhere: the planted one on
     // the way is still refused, and named.
@@ -634,7 +638,7 @@ const file_case SHARED_FOLDER_CASES[] = {
      EXIT_FAILED,
      {},
      {"Could not write to file @/pipe.tga.", "Error exporting model.",
-      "qelmprims: @/pipe.tga: No such device or address (no program is reading the pipe: start the reader "
+      "qelmprims: cannot write '@/pipe.tga': No such device or address (no program is reading the pipe: start the reader "
       "first)"}},
 };
 
@@ -716,7 +720,7 @@ const file_case SAME_FILE_CASES[] = {
      {"extrude", "@/model.ac", "--select", "#0:0", "-o", "@/model.ac"},
      true,
      EXIT_OK,
-     {},
+     {"wrote @/model.ac"},
      {},
      {{"model.ac", {'f', "ac"}}}},
 
@@ -729,8 +733,7 @@ const file_case SAME_FILE_CASES[] = {
      true,
      EXIT_USAGE,
      {},
-     {"qelmprims extrude: not writing anything: the saved model (-o) '@/model.obj' is the model "
-      "'@/model.obj' itself, which it would replace; choose another name for it"}},
+     {"qelmprims extrude: -o @/model.obj: extrude saves AC3D models only: give a name ending in .ac"}},
 
     // Neither exists yet: the names are compared once made normal.
     {"an_extrude_saving_and_exporting_to_one_file_is_refused",
@@ -739,24 +742,24 @@ const file_case SAME_FILE_CASES[] = {
          make_dir(dir + "/sub");
          return std::string();
      },
-     {"extrude", "@/model.ac", "--select", "#0:0", "-o", "@/x.tga", "--export", "@/sub/../x.tga"},
+     {"extrude", "@/model.ac", "--select", "#0:0", "-o", "@/x.ac", "--export", "@/sub/../x.ac"},
      true,
      EXIT_USAGE,
      {},
-     {"qelmprims extrude: not writing anything: the saved model (-o) '@/x.tga' and the map (--export) "
-      "'@/sub/../x.tga' are the same file, so one would replace the other; give them different names"}},
+     {"qelmprims extrude: not writing anything: the saved model (-o) '@/x.ac' and the map (--export) "
+      "'@/sub/../x.ac' are the same file, so one would replace the other; give them different names"}},
 
-    // With two objects the exporter writes a_x.tga and b_x.tga.
+    // With two objects the exporter writes a_x.ac and b_x.ac.
     {"an_extrude_saving_over_one_of_its_maps_is_refused",
      [](const std::string &dir) {
          return model_with(dir, {"a", "b"});
      },
-     {"extrude", "@/model.ac", "--select", "#0:0", "-o", "@/a_x.tga", "--export", "@/x.tga"},
+     {"extrude", "@/model.ac", "--select", "#0:0", "-o", "@/a_x.ac", "--export", "@/x.ac"},
      true,
      EXIT_USAGE,
      {},
-     {"qelmprims extrude: not writing anything: the saved model (-o) '@/a_x.tga' and the map (--export) "
-      "'@/a_x.tga' are the same file, so one would replace the other; give them different names"}},
+     {"qelmprims extrude: not writing anything: the saved model (-o) '@/a_x.ac' and the map (--export) "
+      "'@/a_x.ac' are the same file, so one would replace the other; give them different names"}},
 };
 
 const file_case MORE_CASES[] = {
@@ -884,7 +887,7 @@ const file_case MORE_CASES[] = {
      {"extrude", "@/model.ac", "--select", "STARS", "-o", "@/out.ac"},
      true,
      EXIT_OK,
-     {},
+     {"wrote @/out.ac"},
      {},
      {{"out.ac", {'f', "ac"}}}},
 

@@ -225,7 +225,7 @@ TEST_F(preview_tool, refuses_unusable_input_with_status_2)
         const char *said;
     } cases[] = {
         {{path("sixteen.tga")}, "16 bits"},       {{path("tiny.tga")}, "too small"},
-        {{path("none.tga")}, "cannot be opened"}, {{map_path, "-o", path("p.jpg")}, ".png or .obj"},
+        {{path("none.tga")}, "No such file or directory"}, {{map_path, "-o", path("p.jpg")}, ".png or .obj"},
         {{map_path, "--lod", "4"}, "--lod"},      {{map_path, "--type", "cube"}, "--type"},
     };
     for (const auto &c : cases) {

@@ -86,7 +86,7 @@ TEST_F(targa_file, refuses_what_is_not_a_true_colour_targa)
     sculpt_image read;
     std::string error;
     EXPECT_FALSE(read_sculpt_image(path + ".missing", &read, &error));
-    EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 }
 
 }  // namespace

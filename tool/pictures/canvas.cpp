@@ -3,6 +3,8 @@
 #include "export/replace_file.h"
 #include "write_failure.h"
 
+#include "standin/standin.h"
+
 #include <stb/stb_easy_font.h>
 #include <stb/stb_image_write.h>
 
@@ -77,7 +79,7 @@ bool write_png(const canvas &c, const std::string &path, std::string *error)
     // success.
     std::string bytes;
     if (!stbi_write_png_to_func(append_bytes, &bytes, c.width, c.height, 3, c.pixels.data(), c.width * 3)) {
-        *error = "cannot encode the picture '" + path + "'";
+        *error = "cannot encode the picture '" + printable(path) + "'";
         return false;
     }
     if (!replace_file(path.c_str(), bytes.data(), bytes.size())) {

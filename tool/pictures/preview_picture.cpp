@@ -3,6 +3,8 @@
 #include "render_picture.h"
 #include "sculpt/sculpt_area.h"
 
+#include "standin/standin.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -24,8 +26,8 @@ bool preview_sculpt_map(const std::string &map_path, const sculpt_options &optio
     if (!read_sculpt_image(map_path, &image, error))
         return false;
     if (!sculpt_map_size_usable(image.width, image.height)) {
-        *error = "cannot use sculpt map '" + map_path + "': at " + std::to_string(image.width) + " x "
-                 + std::to_string(image.height)
+        *error = "cannot use sculpt map '" + printable(map_path) + "': at " + std::to_string(image.width)
+                 + " x " + std::to_string(image.height)
                  + " pixels it is too small to give a grid (use 4 x 4 or more)";
         return false;
     }
