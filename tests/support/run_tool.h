@@ -25,6 +25,7 @@ struct tool_options {
     bool as_nobody = false;                      // drop root to uid/gid 65534 first
     std::string working_dir;                     // the child's working directory; empty: the test's
     rlim_t address_space_limit = RLIM_INFINITY;  // RLIMIT_AS, in bytes
+    std::string stdout_path;                     // standard output to this file (/dev/full); empty: kept
 };
 
 // Exit status of a child that could not become an unprivileged user able
@@ -65,7 +66,8 @@ inline tool_result run_tool(const std::vector<std::string> &args, const std::str
     const std::string out_path = logs + "/tool.out", err_path = logs + "/tool.err";
     tool_result result;
     result.status = run_in_child([&] {
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string &to = options.stdout_path.empty() ? out_path : options.stdout_path;
+        const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             return 126;

@@ -181,3 +181,132 @@ TEST_F(tool_run, TheSphereReadsTheSameFromItsObjFileAsFromItsAcFile)
     EXPECT_EQ(a.size(), 12306u);
     EXPECT_TRUE(a == b);
 }
+
+TEST_F(tool_run, OptionErrorsNameTheCommandAndTheRange)
+{
+    const std::string sphere = QELMPRIMS_EXAMPLES "/sphere.ac";
+    const struct {
+        std::vector<std::string> args;
+        const char *says;
+    } cases[] = {
+        {{"extrude", sphere, "--select", "#0:0", "--undo", "-1"},
+         "qelmprims extrude: --undo: -1 is out of range: give 0 or more\n"},
+        {{"extrude", sphere, "--select", "#0:0", "--times", "0x2"},
+         "qelmprims extrude: --times: 0x2 is not a whole number: give 1 to 1000000\n"},
+        {{"check", sphere, "--scale", "0x10"}, "qelmprims: --scale 0x10 is not a scale"},
+        {{"check", sphere, "--frobnicate"},
+         "qelmprims check: The following argument was not expected: --frobnicate\n"},
+        {{"info", ""}, "qelmprims info: MODEL is empty"},
+        {{"bake", sphere, "-o", "-"}, "qelmprims: -o -: writing to standard output is not supported"},
+        {{"export", sphere, "-o", "-"}, "qelmprims: -o -: writing to standard output is not supported"},
+        {{"extrude", sphere, "--select", "#0:0", "-o", "x.obj"},
+         "qelmprims extrude: -o x.obj: extrude saves AC3D models only"},
+        {{"extrude", sphere, "--select", "#0:0", "-o", "x.tga"},
+         "qelmprims extrude: -o x.tga: extrude saves AC3D models only: give a name ending in .ac\n"},
+    };
+    for (const auto &c : cases) {
+        run(c.args);
+        EXPECT_EQ(status, 2) << c.says << ": " << err;
+        EXPECT_EQ(err.rfind(c.says, 0), 0u) << err;
+        EXPECT_TRUE(out.empty()) << out;
+    }
+    EXPECT_TRUE(files().empty());
+    run({"extrude", sphere, "--select", "#0:0", "-o", "x.AC"});  // the case of .ac is the user's
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(out, "wrote x.AC\n");
+}
+
+TEST_F(tool_run, JsonHoldsStandardOutputAlone)
+{
+    // A point the reader does not keep makes a notice.
+    write("dotted.obj", slurp(QELMPRIMS_EXAMPLES "/sphere.obj") + "p 1\n");
+    for (const char *command : {"bake", "check"}) {
+        run({command, "dotted.obj", "--json"});
+        EXPECT_EQ(status, 0) << command << ": " << err;
+        EXPECT_EQ(out.rfind("[\n  {\"object\": ", 0), 0u) << out;
+        EXPECT_EQ(out.substr(out.size() - 2), "]\n") << out;
+        EXPECT_NE(err.find("1 point in dotted.obj is not kept"), std::string::npos) << err;
+    }
+}
+
+TEST_F(tool_run, AModelWithoutAMeshObjectFailsEveryCommand)
+{
+    write("empty.ac", "AC3Db\nOBJECT world\nkids 0\n");
+    const struct {
+        std::vector<std::string> args;
+        const char *says;
+    } cases[] = {
+        {{"bake", "empty.ac"}, "qelmprims: nothing to bake: empty.ac has no mesh object with vertices"},
+        {{"bake", "empty.ac", "--json"},
+         "qelmprims: nothing to bake: empty.ac has no mesh object with vertices"},
+        {{"check", "empty.ac"}, "qelmprims: nothing to check: empty.ac has no mesh object with vertices"},
+        {{"check", "empty.ac", "--json"},
+         "qelmprims: nothing to check: empty.ac has no mesh object with vertices"},
+        {{"export", "empty.ac"},
+         "qelmprims: nothing was exported: empty.ac has no mesh object with vertices"},
+    };
+    for (const auto &c : cases) {
+        run(c.args);
+        EXPECT_EQ(status, 1) << c.args[0];
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+}
+
+TEST_F(tool_run, AFailedWriteToStandardOutputFails)
+{
+    tool_options options;
+    options.working_dir = work;
+    options.stdout_path = "/dev/full";
+    const std::string sphere = QELMPRIMS_EXAMPLES "/sphere.ac";
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"check", sphere, "--json"},
+                                                 {"check", sphere},
+                                                 {"info"},
+                                                 {"info", sphere},
+                                                 {"bake", sphere, "--json"},
+                                                 {"export", sphere},
+                                                 {"--version"}}) {
+        const tool_result r = run_tool(args, dir.string(), options);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_NE(r.err.find("qelmprims: cannot write to standard output: "), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(tool_run, OutsideTextIsShownOnceEscapedAndCutAlone)
+{
+    // An object name with a terminal's colour code and bell, a backslash,
+    // a Latin-1 byte, DEL and a C1 control; none reaches the terminal raw.
+    std::string model = slurp(QELMPRIMS_EXAMPLES "/sphere.ac");
+    const std::string raw = "a\\b\x1b[31mred\x07\xe9\x7f\xc2\x9b\xc3\xa9";
+    model.replace(model.find("name \"sphere\""), 13, "name \"" + raw + "\"");
+    write("odd.ac", model);
+    const std::string shown = "a\\\\b\\e[31mred\\x07\\xe9\\x7f\\xc2\\x9b\xc3\xa9";
+    for (const char *command : {"check", "bake"}) {
+        run({command, "odd.ac"});
+        EXPECT_EQ(status, 0) << command << ": " << err;
+        const std::string both = out + err;
+        EXPECT_NE(table_row(out, 1).at(1), "") << out;
+        EXPECT_EQ(table_row(out, 1).at(1), shown) << out;
+        for (char c : both)
+            EXPECT_FALSE((c >= 0 && c < 0x20 && c != '\n') || c == 0x7f) << command << ": " << int(c);
+        EXPECT_EQ(both.find('\xe9'), std::string::npos);
+    }
+    run({"check", "odd.ac"});
+    EXPECT_NE(out.find("object 1 (" + shown + "): best as sphere"), std::string::npos) << out;
+
+    // A folder named with a backslash, escaped once, in the path and in
+    // the hint alike.
+    run({"bake", "odd.ac", "-o", "no\\where/m.tga"});
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(
+        err.find("cannot write 'no\\\\where/m.tga': No such file or directory (the folder 'no\\\\where' "
+                 "does not exist"),
+        std::string::npos)
+        << err;
+
+    // A long name is cut, and the sentence around it kept whole.
+    const std::string folder = std::string(200, 'x') + "/" + std::string(200, 'y');
+    run({"bake", "odd.ac", "-o", folder + "/m.tga"});
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find(" more bytes)' does not exist: create it or choose another)\n"), std::string::npos)
+        << err;
+}
