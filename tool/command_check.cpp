@@ -243,7 +243,8 @@ int command_check(int argc, char **argv)
                 dialogs.push_back(text);
             } else if (!exporting) {
                 FILE *to = json ? stderr : stdout;
-                std::fprintf(to, "%s\n", printable(text, std::string::npos).c_str());
+                // The stand-in quotes outside text printable already.
+                std::fprintf(to, "%s\n", text.c_str());
                 std::fflush(to);
             }
         });
