@@ -164,8 +164,9 @@ void select_subtree(ac_object *object, int material, int *count)
 {
     for (ac_list *n = object->surfaces; n; n = n->next) {
         ac_surface *s = static_cast<ac_surface *>(n->item);
-        if (s->col == material && !selection_has(s)) {
-            selection_add(s);
+        if (s->col == material) {
+            if (!selection_has(s))
+                selection_add(s);
             ++*count;
         }
     }

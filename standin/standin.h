@@ -136,7 +136,8 @@ size_t selection_size();
 bool select_surfaces_by_index(ac_object *object, const std::vector<int> &indices, std::string *error);
 // Selects every surface of every object under `root` (itself included)
 // whose material index is `material`, in depth-first order; returns how
-// many it selected.
+// many surfaces have that material, whether selected before or not, so
+// that 0 means the material names nothing.
 int select_surfaces_by_material(ac_object *root, int material);
 
 // --- the undo history --------------------------------------------------------

@@ -209,10 +209,13 @@ result $? "ac3d.exe --batch under Wine makes all $runs_count runs in one process
                 > "$name.out" 2> "$name.err"
             echo $? > "$name.status"
             # What the tool reports beyond the host's part, which the test
-            # host does not repeat: the files it found written and its
-            # warnings about maps.
+            # host does not repeat: the files it found written, its warnings
+            # about maps, and the advice it adds in parentheses after the
+            # system's reason for a failed write (it looks at the folder and
+            # the file, which the test host leaves to the user).
             grep -v '^wrote ' "$name.out" > "$name.out.host"
-            grep -v '^qelmprims: warning: ' "$name.err" > "$name.err.host"
+            grep -v '^qelmprims: warning: ' "$name.err" \
+                | sed -E '/^qelmprims.*(cannot (write|create)|: cannot)/s/ \([^()]*\)$//' > "$name.err.host"
             mv "$name.out.host" "$name.out"
             mv "$name.err.host" "$name.err"
         done < ../jobs.txt

@@ -55,6 +55,11 @@ TEST_F(extrude_tool, a_run_that_changes_nothing_fails_and_says_why)
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("no surface has material 7: nothing to extrude"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(path("out.ac")));
+    // A material whose surfaces --select named already still names them.
+    r = extrude({"--select", "sheet:*", "--material", "0"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(path("out.ac")));
+    std::filesystem::remove(path("out.ac"));
 
     // A whole ball is selected, but a closed selection has no outline to
     // extrude from: the plug-in's message stays, and the tool explains it.

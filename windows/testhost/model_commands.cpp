@@ -194,13 +194,19 @@ void select_surface(ac_surface *surface)
         list_add_item(&selection, surface);
 }
 
-void select_material(ac_object *object, int material)
+// Selects every surface of the material in the tree; returns how many
+// surfaces have it, selected before or not.
+int select_material(ac_object *object, int material)
 {
+    int count = 0;
     for (ac_list *n = object->surfaces; n; n = n->next)
-        if (((ac_surface *)n->item)->col == material)
+        if (((ac_surface *)n->item)->col == material) {
             select_surface((ac_surface *)n->item);
+            ++count;
+        }
     for (ac_list *n = object->children; n; n = n->next)
-        select_material((ac_object *)n->item, material);
+        count += select_material((ac_object *)n->item, material);
+    return count;
 }
 
 // Tears down what a run leaves: the history first (its entries hold
@@ -292,7 +298,8 @@ int run_export(int argc, char **argv)
     free(meshes.items);
     finish_scene(root);
     if (result != 1 && first_dialog.reason != 0)
-        error_line("qelmprims: %s: %s", failed_file(first_dialog.text), strerror(first_dialog.reason));
+        error_line("qelmprims: cannot write '%s': %s", failed_file(first_dialog.text),
+                   strerror(first_dialog.reason));
     if (result == 1 && with_vertices == 0) {
         error_line("qelmprims: nothing was exported: %s has no mesh object with vertices (a group or a light "
                    "gets no map)",
@@ -395,8 +402,13 @@ int run_extrude(const char *plugin_path, int argc, char **argv)
         for (int i = 0; i < selection_count; ++i)
             for (int k = 0; k < indices[i].count; ++k)
                 select_surface(scene_surface_at(objects[i], indices[i].items[k]));
-        if (material >= 0)
-            select_material(root, (int)material);
+        // As the tool: a material that no surface has names nothing, as a
+        // surface index beyond the object's does.
+        if (material >= 0 && select_material(root, (int)material) == 0) {
+            error_line("qelmprims extrude: no surface has material %ld: nothing to extrude; %s not written",
+                       material, output_path);
+            status = EXIT_USAGE;
+        }
     }
     for (long run = 1; status == EXIT_OK && run <= times; ++run) {
         // A run that leaves the saved model as it was changed nothing; the
