@@ -445,8 +445,14 @@ private:
             fail("a second numvert in one object");
         scene_defer_position_index(object);
         for (int i = 0; i < n; ++i) {
-            const std::string_view line = need_line("a vertex line (x y z)");
             float p[3];
+            const char *first, *last, *lf;
+            if (lines_.window(&first, &last) && (lf = fast_parse::floats_line(first, last, p, 3))
+                && lines_.take_through(lf)) {
+                scene_append_vertex(object, scene_new_vertex(p[0], p[1], p[2]));
+                continue;
+            }
+            const std::string_view line = need_line("a vertex line (x y z)");
             if (fast_parse::floats(line, p, 3)) {
                 scene_append_vertex(object, scene_new_vertex(p[0], p[1], p[2]));
                 continue;
@@ -475,21 +481,33 @@ private:
             read_surface(object, n - i, with_normals);
     }
 
+    // The bytes of the file left once the next `taken` are taken.
+    uint64_t after(ptrdiff_t taken) const
+    {
+        const uint64_t left = lines_.bytes_left();
+        return left > static_cast<uint64_t>(taken) ? left - static_cast<uint64_t>(taken) : 0;
+    }
+
     void read_surface(ac_object *object, int to_come, bool with_normal)
     {
-        // SURF, mat and refs lines of the plain form are read in place;
-        // any other goes through the words, which also words the errors.
-        std::string_view line = need_line("a SURF line");
+        // SURF, mat, refs and corner lines of the plain form are read in
+        // place in the reader's buffer, or else as lines; any other goes
+        // through the words, which also words the errors.
+        const char *first, *last, *lf;
         unsigned flags;
-        if (!fast_parse::surf_flags(line, &flags)) {
-            split(line);
-            // SURF flags are written in hexadecimal, 0x.., so they take C's
-            // prefixes; every other whole number is decimal.
-            if (words_[0] != "SURF")
-                fail("expected SURF, found \"" + shown(words_[0]) + "\" (" + std::to_string(to_come)
-                     + " surfaces still to come)");
-            expect_count(2);
-            flags = static_cast<unsigned>(integer(words_[1], "SURF flags", 0, 0xff, 0));
+        if (!(lines_.window(&first, &last) && (lf = fast_parse::surf_flags_line(first, last, &flags))
+              && lines_.take_through(lf))) {
+            const std::string_view line = need_line("a SURF line");
+            if (!fast_parse::surf_flags(line, &flags)) {
+                split(line);
+                // SURF flags are written in hexadecimal, 0x.., so they take
+                // C's prefixes; every other whole number is decimal.
+                if (words_[0] != "SURF")
+                    fail("expected SURF, found \"" + shown(words_[0]) + "\" (" + std::to_string(to_come)
+                         + " surfaces still to come)");
+                expect_count(2);
+                flags = static_cast<unsigned>(integer(words_[1], "SURF flags", 0, 0xff, 0));
+            }
         }
         if ((flags & SURFACE_TYPE_MASK) > 2)
             fail("unknown surface type " + std::to_string(flags & SURFACE_TYPE_MASK)
@@ -497,35 +515,60 @@ private:
 
         std::unique_ptr<ac_surface, void (*)(ac_surface *)> s(new_surface(), scene_delete_surface);
         host_of(s.get())->flags = flags;
-        line = need_line("a mat or refs line");
         long value;
-        if (fast_parse::keyword_and_count(line, "mat", &value) && value < material_limit_) {
+        std::string_view line;
+        bool refs_line_read = false;  // the surface has no mat line: `line` is its refs line
+        if (lines_.window(&first, &last)
+            && (lf = fast_parse::keyword_and_count_line(first, last, "mat", &value))
+            && value < material_limit_ && lines_.take_through(lf)) {
             s->col = static_cast<uint16_t>(value);
-            line = need_line("a refs line");
         } else {
-            split(line);
-            if (words_[0] == "mat") {
-                expect_count(2);
-                s->col = material_index(words_[1]);
-                line = need_line("a refs line");
+            line = need_line("a mat or refs line");
+            if (fast_parse::keyword_and_count(line, "mat", &value) && value < material_limit_) {
+                s->col = static_cast<uint16_t>(value);
+            } else {
+                split(line);
+                if (words_[0] == "mat") {
+                    expect_count(2);
+                    s->col = material_index(words_[1]);
+                } else {
+                    refs_line_read = true;
+                }
             }
         }
+        // A count of corners the rest of the file cannot hold (six bytes the
+        // shortest corner line) goes to count(), which refuses it.
         int refs;
-        if (fast_parse::keyword_and_count(line, "refs", &value) && value <= MAX_CORNERS
-            && static_cast<uint64_t>(value) <= lines_.bytes_left() / 6) {
+        if (!refs_line_read && lines_.window(&first, &last)
+            && (lf = fast_parse::keyword_and_count_line(first, last, "refs", &value)) && value <= MAX_CORNERS
+            && static_cast<uint64_t>(value) <= after(lf + 1 - first) / 6 && lines_.take_through(lf)) {
             refs = static_cast<int>(value);
         } else {
-            split(line);
-            if (words_[0] != "refs")
-                fail("expected refs, found \"" + shown(words_[0]) + "\"");
-            expect_count(2);
-            refs = count(words_[1], "refs count", 6, MAX_CORNERS);
+            if (!refs_line_read)
+                line = need_line("a refs line");
+            if (fast_parse::keyword_and_count(line, "refs", &value) && value <= MAX_CORNERS
+                && static_cast<uint64_t>(value) <= lines_.bytes_left() / 6) {
+                refs = static_cast<int>(value);
+            } else {
+                split(line);
+                if (words_[0] != "refs")
+                    fail("expected refs, found \"" + shown(words_[0]) + "\"");
+                expect_count(2);
+                refs = count(words_[1], "refs count", 6, MAX_CORNERS);
+            }
         }
         const long highest = static_cast<long>(by_index_.size()) - 1;
         for (int k = 0; k < refs; ++k) {
-            const std::string_view line = need_line("a refs line (vertex index, u, v)");
             long fast_index;
             float uv[2];
+            const char *first, *last, *lf;
+            if (lines_.window(&first, &last)
+                && (lf = fast_parse::index_and_floats_line(first, last, &fast_index, uv, 2))
+                && fast_index <= highest && lines_.take_through(lf)) {
+                scene_append_corner(s.get(), by_index_[static_cast<size_t>(fast_index)], uv[0], uv[1]);
+                continue;
+            }
+            const std::string_view line = need_line("a refs line (vertex index, u, v)");
             if (fast_parse::index_and_floats(line, &fast_index, uv, 2) && fast_index <= highest) {
                 scene_append_corner(s.get(), by_index_[static_cast<size_t>(fast_index)], uv[0], uv[1]);
                 continue;

@@ -27,9 +27,11 @@ inline const char *skip_blanks(const char *p, const char *e)
     return p;
 }
 
+// An LF ends a word too, for a line parsed in place in the reader's
+// buffer (a line taken as a view holds none).
 inline bool ends_word(const char *p, const char *e)
 {
-    return p == e || *p == ' ' || *p == '\t';
+    return p == e || *p == ' ' || *p == '\t' || *p == '\n';
 }
 
 // A word of the form modellers write most, [-]digits[.digits], whose
@@ -99,10 +101,10 @@ inline bool floats(std::string_view line, float *out, int n)
     return floats_from(p, e, out, n) && skip_blanks(p, e) == e;
 }
 
-// A line of a decimal index (at most nine digits, no sign) and `n` numbers.
-inline bool index_and_floats(std::string_view line, long *index, float *out, int n)
+// A decimal index (at most nine digits, no sign) and `n` numbers from `p`;
+// *p is left after the last.
+inline bool index_and_floats_from(const char *&p, const char *e, long *index, float *out, int n)
 {
-    const char *p = line.data(), *e = p + line.size();
     p = skip_blanks(p, e);
     const char *digits = p;
     long value = 0;
@@ -111,13 +113,40 @@ inline bool index_and_floats(std::string_view line, long *index, float *out, int
     if (p == digits || !ends_word(p, e))
         return false;
     *index = value;
-    return floats_from(p, e, out, n) && skip_blanks(p, e) == e;
+    return floats_from(p, e, out, n);
 }
 
-// A line of `keyword` and a decimal count (at most nine digits, no sign).
-inline bool keyword_and_count(std::string_view line, std::string_view keyword, long *count)
+// A line of a decimal index and `n` numbers.
+inline bool index_and_floats(std::string_view line, long *index, float *out, int n)
 {
     const char *p = line.data(), *e = p + line.size();
+    return index_and_floats_from(p, e, index, out, n) && skip_blanks(p, e) == e;
+}
+
+// The LF that ends the line at `p` when only blanks are left of it, or null.
+inline const char *line_end(const char *p, const char *e)
+{
+    p = skip_blanks(p, e);
+    return p < e && *p == '\n' ? p : nullptr;
+}
+
+// The same lines parsed in place at the start of [p, e), the unread text:
+// the LF that ends the line, or null when the line is not of the plain
+// form or does not end in an LF before `e`.
+inline const char *floats_line(const char *p, const char *e, float *out, int n)
+{
+    return floats_from(p, e, out, n) ? line_end(p, e) : nullptr;
+}
+
+inline const char *index_and_floats_line(const char *p, const char *e, long *index, float *out, int n)
+{
+    return index_and_floats_from(p, e, index, out, n) ? line_end(p, e) : nullptr;
+}
+
+// `keyword` and a decimal count (at most nine digits, no sign) from `p`;
+// *p is left after the count.
+inline bool keyword_and_count_from(const char *&p, const char *e, std::string_view keyword, long *count)
+{
     p = skip_blanks(p, e);
     if (static_cast<size_t>(e - p) <= keyword.size() || std::string_view(p, keyword.size()) != keyword)
         return false;
@@ -129,16 +158,28 @@ inline bool keyword_and_count(std::string_view line, std::string_view keyword, l
     long value = 0;
     while (p < e && *p >= '0' && *p <= '9' && p - digits < 9)
         value = value * 10 + (*p++ - '0');
-    if (p == digits || skip_blanks(p, e) != e)
+    if (p == digits)
         return false;
     *count = value;
     return true;
 }
 
-// "SURF 0x" and one or two hexadecimal digits.
-inline bool surf_flags(std::string_view line, unsigned *flags)
+// A line of `keyword` and a decimal count.
+inline bool keyword_and_count(std::string_view line, std::string_view keyword, long *count)
 {
     const char *p = line.data(), *e = p + line.size();
+    return keyword_and_count_from(p, e, keyword, count) && skip_blanks(p, e) == e;
+}
+
+inline const char *keyword_and_count_line(const char *p, const char *e, std::string_view keyword, long *count)
+{
+    return keyword_and_count_from(p, e, keyword, count) ? line_end(p, e) : nullptr;
+}
+
+// "SURF 0x" and one or two hexadecimal digits from `p`; *p is left after
+// them.
+inline bool surf_flags_from(const char *&p, const char *e, unsigned *flags)
+{
     p = skip_blanks(p, e);
     if (e - p < 8 || std::string_view(p, 5) != "SURF " || p[5] != '0' || (p[6] != 'x' && p[6] != 'X'))
         return false;
@@ -155,10 +196,22 @@ inline bool surf_flags(std::string_view line, unsigned *flags)
             break;
         value = value * 16 + static_cast<unsigned>(d);
     }
-    if (p == digits || skip_blanks(p, e) != e)
+    if (p == digits)
         return false;
     *flags = value;
     return true;
+}
+
+// A line of "SURF 0x" and one or two hexadecimal digits.
+inline bool surf_flags(std::string_view line, unsigned *flags)
+{
+    const char *p = line.data(), *e = p + line.size();
+    return surf_flags_from(p, e, flags) && skip_blanks(p, e) == e;
+}
+
+inline const char *surf_flags_line(const char *p, const char *e, unsigned *flags)
+{
+    return surf_flags_from(p, e, flags) ? line_end(p, e) : nullptr;
 }
 
 }  // namespace fast_parse

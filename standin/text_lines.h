@@ -58,6 +58,35 @@ public:
     // line before the data ended in CRLF.  False as raw is.
     bool data(size_t n, std::string *to);
 
+    // For a caller that parses the common lines in place, without a scan
+    // for each line's end first: [*first, *last) are the bytes read and not
+    // yet taken, the next line at *first.  False where next() has more to
+    // do than find an LF (the text has ended, or a CR before *first may
+    // still take an LF); the caller then takes the line from next().
+    bool window(const char **first, const char **last) const
+    {
+        if (done_ || skip_lf_ || !error_.empty() || line_ == 0)
+            return false;
+        *first = buffer_.get() + begin_;
+        *last = buffer_.get() + end_;
+        return true;
+    }
+
+    // Takes the line that ends at `lf`, an LF in the window whose line
+    // holds no other stop byte (CR, NUL, Ctrl-Z), as next() would have
+    // returned it.  False, taking nothing, for a line longer than MAX_LINE,
+    // which next() refuses.
+    bool take_through(const char *lf)
+    {
+        const size_t at = static_cast<size_t>(lf - buffer_.get());
+        if (at - begin_ > MAX_LINE)
+            return false;
+        ++line_;
+        begin_ = at + 1;
+        crlf_ = false;
+        return true;
+    }
+
     // The number of the last line returned, from 1; 0 before the first.
     int line() const { return line_; }
 

@@ -365,6 +365,14 @@ std::vector<refusal> refusals()
          "@/nul.ac:14: a NUL byte inside the text"},
         {"a_line_too_long", "long.obj", "v 0 0 0\n" + long_line, "@/long.obj:2: a line longer than 4 MiB"},
         {"a_line_too_long_in_ac", "long.ac", "AC3Db\n" + long_line, "@/long.ac:2: a line longer than 4 MiB"},
+        // Vertex and corner lines are parsed in place in the buffer: blanks
+        // that run past the bound are still a line too long.
+        {"a_vertex_line_too_long", "long.ac",
+         replaced_once(BASE_AC, "1 0 0.5\n", "1 0" + std::string((4u << 20) + 10, ' ') + "0.5\n"),
+         "@/long.ac:9: a line longer than 4 MiB"},
+        {"a_refs_line_too_long", "long.ac",
+         replaced_once(BASE_AC, "1 0.5 0\n", "1 0.5" + std::string((4u << 20) + 10, ' ') + "0\n"),
+         "@/long.ac:19: a line longer than 4 MiB"},
         {"a_face_of_65536_corners", "big.ac", ac_with_big_face(65536),
          "@/big.ac:31: the refs count 65536 is out of range (0 to 65535)"},
         {"an_obj_face_of_65536_corners", "big.obj", obj_with_big_face(65536),
