@@ -23,28 +23,6 @@
 
 namespace {
 
-bool ends_with_png(const std::string &name)
-{
-    if (name.size() < 4)
-        return false;
-    std::string tail = name.substr(name.size() - 4);
-    for (char &c : tail)
-        c = char(std::tolower((unsigned char)c));
-    return tail == ".png";
-}
-
-// The model's own name with .tga, in the current directory, as export
-// names its file.
-std::string default_output(const std::string &model)
-{
-    const size_t slash = model.find_last_of('/');
-    std::string base = slash == std::string::npos ? model : model.substr(slash + 1);
-    const size_t dot = base.find_last_of('.');
-    if (dot != std::string::npos && dot > 0)
-        base.erase(dot);
-    return base + ".tga";
-}
-
 struct baked_object {
     std::string name;  // empty with `named` false when the object has none
     bool named = false;
@@ -146,8 +124,8 @@ int command_bake(int argc, char **argv)
         return EXIT_USAGE;
     }
     if (output.empty())
-        output = default_output(model);
-    const bool as_png = ends_with_png(output);
+        output = output_beside_model(model, ".tga");
+    const bool as_png = has_extension(output, ".png");
 
     if (json)
         send_notices_to_standard_error();

@@ -21,17 +21,6 @@
 
 namespace {
 
-// The model's own name with the extension .tga, in the current directory.
-std::string default_output(const std::string &model)
-{
-    const size_t slash = model.find_last_of('/');
-    std::string base = slash == std::string::npos ? model : model.substr(slash + 1);
-    const size_t dot = base.find_last_of('.');
-    if (dot != std::string::npos && dot > 0)
-        base.erase(dot);
-    return base + ".tga";
-}
-
 // What the plug-in showed, printed as the stand-in would print it, and the
 // system's reason behind its first dialog: the plug-in asks for a dialog
 // right after the call that failed.
@@ -157,7 +146,7 @@ int command_export(int argc, char **argv)
     if (empty_output_given(app, output))
         return EXIT_USAGE;
     if (output.empty())
-        output = default_output(model);
+        output = output_beside_model(model, ".tga");
 
     if (!open_model(model))
         return EXIT_USAGE;

@@ -22,25 +22,6 @@ namespace {
 
 const char *const EXTRUDE_COMMAND_LINE = "ac3d qelmprims_extrudesurface";
 
-// The model's own name with "-extruded.ac", in the current directory.
-std::string default_output(const std::string &model)
-{
-    const size_t slash = model.find_last_of('/');
-    std::string base = slash == std::string::npos ? model : model.substr(slash + 1);
-    const size_t dot = base.find_last_of('.');
-    if (dot != std::string::npos && dot > 0)
-        base.erase(dot);
-    return base + "-extruded.ac";
-}
-
-// Whether the name ends in .ac, in any case.
-bool ends_with_ac(const std::string &name)
-{
-    return name.size() >= 3 && name[name.size() - 3] == '.'
-           && std::tolower((unsigned char)name[name.size() - 2]) == 'a'
-           && std::tolower((unsigned char)name[name.size() - 1]) == 'c';
-}
-
 bool parse_count(const std::string &text, long *value)
 {
     if (text.empty() || text.size() > 9)
@@ -228,8 +209,8 @@ int command_extrude(int argc, char **argv)
         return EXIT_USAGE;
     }
     if (output.empty())
-        output = default_output(model);
-    if (!ends_with_ac(output)) {
+        output = output_beside_model(model, "-extruded.ac");
+    if (!has_extension(output, ".ac")) {
         std::fprintf(stderr,
                      "qelmprims extrude: -o %s: extrude saves AC3D models only: give a name ending in .ac\n",
                      printable(output).c_str());
@@ -248,7 +229,7 @@ int command_extrude(int argc, char **argv)
     // may be the model read, nor one of them another.
     // Saving an .ac model back over itself is an edit in place; an .obj
     // model would be replaced by .ac text, and that is refused.
-    const bool model_is_ac = ends_with_ac(model);
+    const bool model_is_ac = has_extension(model, ".ac");
     std::vector<run_output> outputs = {{output, "the saved model (-o)", true, model_is_ac}};
     std::vector<std::string> maps;
     if (!export_path.empty()) {

@@ -13,20 +13,6 @@
 #include <cctype>
 #include <cstdio>
 
-namespace {
-
-bool ends_with(const std::string &text, const std::string &tail)
-{
-    if (text.size() < tail.size())
-        return false;
-    for (size_t i = 0; i < tail.size(); ++i)
-        if (std::tolower((unsigned char)text[text.size() - tail.size() + i]) != tail[i])
-            return false;
-    return true;
-}
-
-}  // namespace
-
 int command_preview(int argc, char **argv)
 {
     CLI::App app{"Builds the prim from a sculpt map as the viewer does, and writes a shaded\n"
@@ -54,8 +40,8 @@ int command_preview(int argc, char **argv)
     parse_sculpt_type(type_name, &options.type);
     if (output.empty())
         output = picture_name(map);
-    const bool as_obj = ends_with(output, ".obj");
-    if (!as_obj && !ends_with(output, ".png")) {
+    const bool as_obj = has_extension(output, ".obj");
+    if (!as_obj && !has_extension(output, ".png")) {
         std::fprintf(stderr, "qelmprims: cannot tell what to write to '%s': name it .png or .obj\n",
                      printable(output).c_str());
         return EXIT_USAGE;

@@ -1,4 +1,5 @@
 #include "map_files.h"
+#include "tool_common.h"
 #include "write_failure.h"
 
 #include "export/output_name.h"
@@ -42,25 +43,11 @@ bool write_map_file(const std::string &path, const std::vector<uint8_t> &bytes, 
     return false;
 }
 
-namespace {
-
-bool named_png(const std::string &name)
-{
-    if (name.size() < 4)
-        return false;
-    std::string tail = name.substr(name.size() - 4);
-    for (char &c : tail)
-        c = char(std::tolower((unsigned char)c));
-    return tail == ".png";
-}
-
-}  // namespace
-
 void warn_targa_named_png(const std::vector<std::string> &maps)
 {
     std::vector<std::string> named;
     for (const std::string &map : maps)
-        if (named_png(map))
+        if (has_extension(map, ".png"))
             named.push_back(map);
     if (named.empty())
         return;

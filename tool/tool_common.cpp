@@ -124,3 +124,24 @@ int finish_standard_output(int status)
                  !flushed && reason != 0 ? std::strerror(reason) : "an earlier write to it failed");
     return status > EXIT_FAILED ? status : EXIT_FAILED;
 }
+
+bool has_extension(const std::string &name, const char *extension)
+{
+    const size_t length = std::strlen(extension);
+    if (name.size() < length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+        if (std::tolower((unsigned char)name[name.size() - length + i]) != extension[i])
+            return false;
+    return true;
+}
+
+std::string output_beside_model(const std::string &model, const char *suffix)
+{
+    const size_t slash = model.find_last_of('/');
+    std::string base = slash == std::string::npos ? model : model.substr(slash + 1);
+    const size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        base.erase(dot);
+    return base + suffix;
+}

@@ -44,6 +44,13 @@ bool open_model(const std::string &path);
 // Loads the plug-in; on failure prints why and returns null.
 host_plugin *load_plugin(const std::string &path);
 
+// Whether `name` ends in `extension` (".png", lower case), in any case.
+bool has_extension(const std::string &name, const char *extension);
+
+// The model's file name without its folder and extension, followed by
+// `suffix`: the default output of a command, in the current directory.
+std::string output_beside_model(const std::string &model, const char *suffix);
+
 // Sets the subdivision level of every mesh object in the tree.
 void set_subdivision_levels(ac_object *root, int levels);
 
