@@ -4,6 +4,21 @@
 #include <cmath>
 #include <cstdio>
 
+namespace {
+
+// The columns a cell takes on a terminal: one a character, so a UTF-8 name
+// (which printable() passes through as it is) counts its characters, not
+// its bytes.  Continuation bytes (10xxxxxx) start no character.
+size_t columns(const std::string &cell)
+{
+    size_t n = 0;
+    for (unsigned char c : cell)
+        n += (c & 0xc0) != 0x80;
+    return n;
+}
+
+}  // namespace
+
 void print_table(const std::vector<std::vector<std::string>> &rows)
 {
     if (rows.empty())
@@ -11,11 +26,11 @@ void print_table(const std::vector<std::vector<std::string>> &rows)
     std::vector<size_t> width(rows[0].size(), 0);
     for (const auto &r : rows)
         for (size_t k = 0; k < r.size() && k < width.size(); ++k)
-            width[k] = std::max(width[k], r[k].size());
+            width[k] = std::max(width[k], columns(r[k]));
     for (const auto &r : rows) {
         std::string line;
         for (size_t k = 0; k < r.size(); ++k)
-            line += r[k] + (k + 1 < r.size() ? std::string(width[k] - r[k].size() + 2, ' ') : "");
+            line += r[k] + (k + 1 < r.size() ? std::string(width[k] - columns(r[k]) + 2, ' ') : "");
         std::printf("%s\n", line.c_str());
     }
 }

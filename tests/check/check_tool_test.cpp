@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,6 +90,40 @@ TEST_F(check_tool, one_colour_map_is_refused)
     EXPECT_EQ(row[5], "refused:");
     EXPECT_EQ(row[6], "placeholder");
     EXPECT_EQ(row[12], row[14]) << "every pixel read is black:\n" << r.out;
+}
+
+// The table's columns line up by characters: an object named in UTF-8
+// ("b\xc3\xa4ll", five bytes, four characters) keeps its row's later
+// columns under their headings.
+TEST_F(check_tool, columns_line_up_by_characters_for_utf8_names)
+{
+    std::string scene = slurp(std::string(QELMPRIMS_EXAMPLES) + "/scene.ac");
+    const std::string ball = "name \"ball\"";
+    scene.replace(scene.find(ball), ball.size(), "name \"b\xc3\xa4ll\"");
+    {
+        std::ofstream out(path("scene.ac"), std::ios::binary);
+        out << scene;
+    }
+    const tool_result r = check(path("scene.ac"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // The character at which each row's third column starts.
+    auto third_column = [](const std::string &line) {
+        size_t bytes = line.find("  ");
+        bytes = line.find_first_not_of(' ', bytes);
+        bytes = line.find_first_not_of(' ', line.find("  ", bytes));
+        size_t characters = 0;
+        for (size_t k = 0; k < bytes; ++k)
+            characters += (static_cast<unsigned char>(line[k]) & 0xc0) != 0x80;
+        return characters;
+    };
+    std::istringstream lines(r.out);
+    std::vector<std::string> table;
+    for (std::string line; std::getline(lines, line) && !line.empty();)
+        table.push_back(line);
+    ASSERT_EQ(table.size(), 4u) << r.out;
+    EXPECT_NE(table[1].find("b\xc3\xa4ll"), std::string::npos) << r.out;
+    for (size_t k = 1; k < table.size(); ++k)
+        EXPECT_EQ(third_column(table[k]), third_column(table[0])) << r.out;
 }
 
 TEST_F(check_tool, unreadable_model_is_a_usage_error)
