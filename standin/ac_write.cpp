@@ -233,49 +233,55 @@ void put_material(text_out &out, const host_material &m)
 }
 
 // Where each vertex of an object stands in the object's list, which a
-// corner names.  The list stands in the order of the vertices' ranks, so
-// the place is found among the ranks: at once while they have no gaps (an
-// object as read, or grown at its ends), else by a binary search in a list
-// of them made for the purpose.
+// corner names.  The list stands in the order of the vertices' ranks, and
+// it falls into runs of consecutive ranks: one for an object as read, two
+// once an edit has added vertices at the head (appends take ranks from 1
+// up, head insertions from -1 down), one more for each gap that taking
+// out a vertex left.  So the place is the rank's offset in its run, the
+// run found by a binary search in a list of the runs' starts, which stays
+// in the cache however many corners ask it.  An object whose every vertex
+// is a run of its own costs a search among the vertices, no more.
 class vertex_places {
 public:
     explicit vertex_places(ac_object *object) : object_(object)
     {
-        if (!object->vertices)
-            return;
-        first_ = rank_of(object->vertices);
-        last_ = rank_of(object->last_vertex);
-        // Ranks rise along the chain, so a span as long as the chain has no
-        // gaps.
-        no_gaps_ = last_ - first_ + 1 == static_cast<long long>(object->num_vertices);
-        if (no_gaps_)
-            return;
-        ranks_.reserve(static_cast<size_t>(object->num_vertices));
-        for (ac_list *n = object->vertices; n; n = n->next) {
-            assert(ranks_.empty() || rank_of(n) > ranks_.back());
-            ranks_.push_back(rank_of(n));
+        long long place = 0, next_rank = 0;
+        for (ac_list *n = object->vertices; n; n = n->next, ++place) {
+            const long long rank = rank_of(n);
+            assert(runs_.empty() || rank >= next_rank);
+            if (runs_.empty() || rank != next_rank)
+                runs_.push_back({rank, place});
+            next_rank = rank + 1;
         }
+        last_ = next_rank - 1;
     }
 
     // The vertex's place, or -1 when it is not the object's.
     long long of(ac_vertex *v) const
     {
-        if (host_of(v)->owner != object_)
+        if (host_of(v)->owner != object_ || runs_.empty())
             return -1;
         const long long rank = host_of(v)->rank;
-        if (no_gaps_)
-            return rank >= first_ && rank <= last_ ? rank - first_ : -1;
-        const auto at = std::lower_bound(ranks_.begin(), ranks_.end(), rank);
-        return at != ranks_.end() && *at == rank ? at - ranks_.begin() : -1;
+        if (rank < runs_.front().rank || rank > last_)
+            return -1;
+        // The last run that starts at or before the rank: an owned vertex's
+        // rank lies in it.
+        const auto after = std::upper_bound(runs_.begin(), runs_.end(), rank,
+                                            [](long long r, const run &x) { return r < x.rank; });
+        const run &in = after[-1];
+        return in.place + (rank - in.rank);
     }
 
 private:
+    struct run {
+        long long rank;   // of the run's first vertex
+        long long place;  // of that vertex in the list
+    };
     static long long rank_of(ac_list *node) { return host_of(static_cast<ac_vertex *>(node->item))->rank; }
 
     ac_object *object_;
-    long long first_ = 0, last_ = -1;
-    bool no_gaps_ = true;
-    std::vector<long long> ranks_;
+    std::vector<run> runs_;
+    long long last_ = -1;  // the last vertex's rank
 };
 
 void put_object(text_out &out, ac_object *object)

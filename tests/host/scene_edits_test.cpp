@@ -302,3 +302,32 @@ TEST_F(grid, vertex_ranks_that_run_out_are_given_afresh_in_chain_order)
 }
 
 }  // namespace
+
+namespace {
+
+// Corners name their vertices' places in the saved list however the ranks
+// run: with a gap where a vertex added at the head meets those appended,
+// and one where a vertex was taken out.
+TEST_F(grid, corners_name_their_places_across_gaps_in_the_ranks)
+{
+    ac_vertex *head = scene_new_vertex(-1, 0, 0), *gone = scene_new_vertex(3, 0, 0),
+              *tail = scene_new_vertex(3, 1, 0);
+    scene_prepend_vertex(object, head);
+    scene_append_vertex(object, gone);
+    scene_append_vertex(object, tail);
+    scene_remove_vertex(object, gone);
+    scene_delete_vertex(gone);
+    ac_surface *s = new_surface();
+    for (ac_vertex *corner : {head, v[0], v[5], tail})
+        surface_add_vertex(s, corner, 0, 0);
+    scene_append_surface(object, s);
+
+    ac_object *root = scene_new_object(AC_OBJECT_WORLD);
+    scene_add_child(root, object);
+    const std::string text = ac_file_text(root);
+    EXPECT_NE(text.find("numvert 8\n-1 0 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("refs 4\n0 0 0\n1 0 0\n6 0 0\n7 0 0\n"), std::string::npos) << text;
+    object = root;  // deleted with its child by the fixture
+}
+
+}  // namespace
