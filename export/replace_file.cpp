@@ -114,6 +114,12 @@ struct replace_output {
     int file;
     bool failed;
     int reason;
+#ifndef _WIN32
+    // Whether each piece is sent on to the disk as it is written, and
+    // where the next piece goes.
+    bool start_writeback;
+    off_t offset;
+#endif
 };
 
 // The bytes of replace_file, given whole.
@@ -279,18 +285,30 @@ bool replace_output_write(struct replace_output *out, const void *data, size_t s
 {
     if (out->failed)
         return false;
-    if (write_all(out->file, (const unsigned char *)data, size))
+    if (write_all(out->file, (const unsigned char *)data, size)) {
+#ifdef __linux__
+        // Starts these bytes on their way to the disk now, without waiting
+        // for them, so that the disk writes while the rest is being made
+        // and the fsync at the end waits for the last pieces only.  What is
+        // durable, and when, does not change: the fsync still decides.
+        if (out->start_writeback)
+            sync_file_range(out->file, out->offset, (off_t)size, SYNC_FILE_RANGE_WRITE);
+#endif
+        out->offset += (off_t)size;
         return true;
+    }
     out->failed = true;
     out->reason = errno;
     return false;
 }
 
 // Runs the producer on `file`: true when it made every byte and each one
-// was written; else errno tells why.
-static bool produce_into(int file, bool (*produce)(struct replace_output *, void *), void *context)
+// was written; else errno tells why.  `start_writeback` for a file that
+// will be flushed to the disk once written.
+static bool produce_into(int file, bool (*produce)(struct replace_output *, void *), void *context,
+                         bool start_writeback)
 {
-    struct replace_output out = {file, false, 0};
+    struct replace_output out = {file, false, 0, start_writeback, 0};
     const bool made = produce(&out, context);
     if (out.failed) {
         errno = out.reason;
@@ -396,7 +414,7 @@ static bool write_in_place(const char *path, bool (*produce)(struct replace_outp
         errno = reason;
         return false;
     }
-    const bool written = produce_into(file, produce, context);
+    const bool written = produce_into(file, produce, context, false);
     const int reason = errno;
     const bool closed = close(file) == 0;
     if (!written)
@@ -444,7 +462,7 @@ static bool write_beside(const char *path, const struct stat *old,
 
     if (old)
         take_over_attributes(file, old);
-    bool done = produce_into(file, produce, context);
+    bool done = produce_into(file, produce, context, old != NULL);
     // Only a file that held something before waits for the disk: should
     // the power fail, the old file or the new one is there, never an empty
     // one.  A new name has nothing to lose.
