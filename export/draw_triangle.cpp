@@ -5,7 +5,9 @@
 // corners coincide; the split corner is computed in the operation order
 // written, ((A - C) * r) * t + A, which rounds differently from any
 // rearrangement of it.
+#include "double_pair.h"
 #include "rasterizer.h"
+#include "triangle_half_walk.h"
 
 #include <assert.h>
 
@@ -18,10 +20,12 @@ inline void exchange(const corner_record *&p, const corner_record *&q)
     q = t;
 }
 
-inline bool finite_and_in_range(double v)
+// The same bound as the half's: a pixel index that fits 32 bits.  A
+// corner's x and y follow each other in its record and are tested as one
+// pair.
+inline bool corner_in_range(const corner_record &p)
 {
-    // The same bound as the half's: a pixel index that fits 32 bits.
-    return v >= -2147483647.0 && v <= 2147483647.0;  // false for NaN too
+    return pair_within(pair_load(&p.x), -2147483647.0, 2147483647.0);  // false for NaN too
 }
 
 }  // namespace
@@ -38,8 +42,7 @@ void draw_triangle_at(const corner_record &a, const corner_record &b, const corn
     assert(map && width > 0 && height > 0);
     // Walked literally, such a triangle would never end (or its halves would
     // be drawn by one side only), so it is left out whole.
-    if (!finite_and_in_range(a.x) || !finite_and_in_range(a.y) || !finite_and_in_range(b.x)
-        || !finite_and_in_range(b.y) || !finite_and_in_range(c.x) || !finite_and_in_range(c.y))
+    if (!corner_in_range(a) || !corner_in_range(b) || !corner_in_range(c))
         return;
 
     // The working slots A, B, C point at the corners; exchanging two slots
@@ -54,23 +57,27 @@ void draw_triangle_at(const corner_record &a, const corner_record &b, const corn
     if (B->y < A->y)
         exchange(A, B);
 
-    if (A->y == B->y || B->y == C->y) {
-        fill_triangle_half_at(*A, *B, *C, map, width, height);
-        return;
-    }
-
-    // D: the point of edge A-C on the row of B.
-    const double r = 1.0 / (A->y - C->y);
-    const double dy = A->y - B->y;
-    const double t = dy < 0 ? -dy : dy;
+    // One half, or two: the first from A to the row of B, the second from
+    // there to C.  The halves are walked by one loop, so that the walk is
+    // inlined once.
+    const corner_record *first[2] = {A, A}, *middle[2] = {B, B}, *last[2] = {C, C};
+    int halves = 1;
     corner_record D;
-    D.x = ((A->x - C->x) * r) * t + A->x;
-    D.y = B->y;
-    D.c0 = ((A->c0 - C->c0) * r) * t + A->c0;
-    D.c1 = ((A->c1 - C->c1) * r) * t + A->c1;
-    D.c2 = ((A->c2 - C->c2) * r) * t + A->c2;
-
-    // The second half writes the row of B last, so its values stay there.
-    fill_triangle_half_at(*A, *B, D, map, width, height);
-    fill_triangle_half_at(D, *B, *C, map, width, height);
+    if (A->y != B->y && B->y != C->y) {
+        // D: the point of edge A-C on the row of B.
+        const double r = 1.0 / (A->y - C->y);
+        const double dy = A->y - B->y;
+        const double t = dy < 0 ? -dy : dy;
+        D.x = ((A->x - C->x) * r) * t + A->x;
+        D.y = B->y;
+        D.c0 = ((A->c0 - C->c0) * r) * t + A->c0;
+        D.c1 = ((A->c1 - C->c1) * r) * t + A->c1;
+        D.c2 = ((A->c2 - C->c2) * r) * t + A->c2;
+        // The second half writes the row of B last, so its values stay there.
+        last[0] = &D;
+        first[1] = &D;
+        halves = 2;
+    }
+    for (int i = 0; i < halves; ++i)
+        walk_triangle_half(*first[i], *middle[i], *last[i], map, width, height);
 }

@@ -34,13 +34,6 @@ void draw_triangle_at(const corner_record &a, const corner_record &b, const corn
 void fill_triangle_half(corner_record p0, corner_record p1, corner_record p2, unsigned char *map, int width,
                         int height);
 
-// fill_triangle_half on corners that stay where they are, for the
-// rasterizer's own calls, so that no corner record is copied on the way.
-// The caller has made sure the coordinates are finite and within the
-// 32-bit pixel range (up to a rounding).
-void fill_triangle_half_at(const corner_record &p0, const corner_record &p1, const corner_record &p2,
-                           unsigned char *map, int width, int height);
-
 // The value of `sum` after `count` times `sum = sum + step` in doubles, bit
 // for bit, computed in far fewer steps.  `count` is a whole number below
 // 2^53, passed as a double so that 32-bit builds need no 64-bit integer

@@ -1,0 +1,273 @@
+// One half of a triangle, the half with a horizontal edge, filled row by row
+// and sample by sample with incremental interpolation.  Inline, for the two
+// callers of the rasterizer (fill_triangle_half.cpp and draw_triangle.cpp):
+// a triangle of a finely divided object covers a pixel or two, and a call
+// per half, with its corners passed through memory and sixteen
+// accumulators saved around it, would cost about as much as its pixels.
+//
+// Byte-exact: each accumulator below advances by repeated addition of its
+// step, in the order written, as one rounded double operation each; the
+// row ends at the sum h + p0.y as written (not p2.y).  Reassociating any of
+// it, or contracting a multiply and an add into one fused operation, moves
+// samples and channel values and so changes written bytes.  The
+// accumulators go in pairs (double_pair.h), each lane the same operation on
+// the same doubles as alone: x on the left and the right edge, channels 0
+// and 1 on the left edge, on the right edge and of a sample, and channel 2
+// on the left and the right edge.
+//
+// The walk is the literal one, with shortcuts that cannot change a byte,
+// because without them a walk over coordinates of millions of pixels
+// would take hours:
+// - rows whose pixel row lies below the raster end the half, since y only
+//   grows; samples right of the last column end the row, since x only grows;
+// - rows far above the raster, and samples far left of it, write nothing
+//   but still move the accumulators that later rows and samples start from.
+//   They are passed over with repeated_addition, which gives exactly the
+//   values that one addition per row or sample would give.  While a value
+//   is -2 or less, adding 1.0 to it is exact, so the row or sample reached
+//   after n of them is exactly start + n.
+#pragma once
+
+#include "double_pair.h"
+#include "rasterizer.h"
+
+#include <math.h>
+#include <stddef.h>
+
+#if defined(__GNUC__)
+#define HALF_WALK_INLINE inline __attribute__((always_inline))
+#else
+#define HALF_WALK_INLINE inline
+#endif
+
+namespace half_walk {
+
+// Channel value to byte: clamped to 0 to 255, not-a-number to 0, then
+// rounded down.  Truncation is that floor here, since e is never negative.
+// A comparison with not-a-number is false, so the first selection takes
+// the lower bound: x86's maximum and minimum instructions select exactly
+// so (the second operand unless the first is greater, or less).
+#if defined(DOUBLE_PAIR_SSE2)
+HALF_WALK_INLINE void write_pixel(unsigned char *pixel, double_pair s01, double s2)
+{
+    const __m128d high = _mm_set1_pd(255.0), low = _mm_setzero_pd();
+    const __m128d e01 = _mm_min_pd(_mm_max_pd(_mm_mul_pd(s01.v, high), low), high);
+    const __m128i b01 = _mm_cvttpd_epi32(e01);
+    const __m128d e2 = _mm_min_sd(_mm_max_sd(_mm_mul_sd(_mm_set_sd(s2), high), low), high);
+    pixel[0] = (unsigned char)_mm_cvtsi128_si32(b01);
+    pixel[1] = (unsigned char)_mm_cvtsi128_si32(_mm_srli_epi64(b01, 32));
+    pixel[2] = (unsigned char)_mm_cvttsd_si32(e2);
+}
+#else
+// The bounds come in as values rather than constants: with constants the
+// compiler proves what the conversion of each bound gives and splits every
+// clamp into two branches per channel.
+HALF_WALK_INLINE unsigned char channel_byte(double s)
+{
+    volatile double low_bound = 0.0, high_bound = 255.0;
+    const double low = low_bound, high = high_bound;
+    double e = s * 255.0;
+    e = e > low ? e : low;
+    e = e < high ? e : high;
+    return (unsigned char)(int)e;
+}
+HALF_WALK_INLINE void write_pixel(unsigned char *pixel, double_pair s01, double s2)
+{
+    pixel[0] = channel_byte(pair_low(s01));
+    pixel[1] = channel_byte(pair_high(s01));
+    pixel[2] = channel_byte(s2);
+}
+#endif
+
+// `count` single additions of each lane's step, exactly as the walk would
+// make them.
+inline double_pair pair_repeated_addition(double_pair sum, double_pair step, double count)
+{
+    return pair_of(repeated_addition(pair_low(sum), pair_low(step), count),
+                   repeated_addition(pair_high(sum), pair_high(step), count));
+}
+
+// The samples of one row.  `pixel_row` points to the row's first pixel;
+// l01 and r01 hold channels 0 and 1 on the left and the right edge.
+//
+// A row whose first sample is the last one (a span narrower than a pixel,
+// as most rows of a finely divided object are) reads only the left values:
+// the per-sample steps, and the division behind them, are worked out once
+// a second sample is taken.
+HALF_WALK_INLINE void walk_span(double xl, double xr, double_pair l01, double l2, double_pair r01, double r2,
+                                unsigned char *pixel_row, int width)
+{
+    double x = xl;
+    double_pair s01 = l01;
+    double s2 = l2;
+    double_pair d01;
+    double d2;
+    if (x + 0.5 >= 0) {
+        // The first sample is not left of the raster.
+        const double column = x + 0.5;
+        if (!(column < width))
+            return;
+        write_pixel(pixel_row + 3 * (int)column, s01, s2);
+        x += 1.0;
+        if (!(x <= xr))
+            return;
+        const double w = 1.0 / (xr - xl);
+        d01 = pair_mul(pair_sub(r01, l01), pair_both(w));
+        d2 = (r2 - l2) * w;
+        s01 = pair_add(s01, d01);
+        s2 += d2;
+    } else {
+        const double w = 1.0 / (xr - xl);
+        d01 = pair_mul(pair_sub(r01, l01), pair_both(w));
+        d2 = (r2 - l2) * w;
+        if (x <= -2.0) {
+            // Samples x, x + 1, ... up to -2 or less: all left of column 0.
+            const double skipped = floor(-x) - 1;
+            const double reached = x + skipped;  // exact, see above
+            if (!(reached <= xr))
+                return;  // the span ends before it reaches the raster
+            s01 = pair_repeated_addition(s01, d01, skipped);
+            s2 = repeated_addition(s2, d2, skipped);
+            x = reached;
+        }
+        // The first sample is always taken, even when xl > xr.  Those still
+        // left of column 0 (two at most, after the skip) write nothing.
+        while (x + 0.5 < 0) {
+            s01 = pair_add(s01, d01);
+            s2 += d2;
+            x += 1.0;
+            if (!(x <= xr))
+                return;
+        }
+    }
+    for (;;) {
+        const double column = x + 0.5;  // pixel column floor(x + 0.5)
+        // Written so that not-a-number ends the span too: the split corner
+        // of a triangle whose height is subnormal can have x = 0 * infinity.
+        if (!(column < width))
+            return;
+        write_pixel(pixel_row + 3 * (int)column, s01, s2);
+        s01 = pair_add(s01, d01);
+        s2 += d2;
+        x += 1.0;
+        if (!(x <= xr))
+            return;
+    }
+}
+
+// The edges as the rows walk them: x on the left and the right edge,
+// channels 0 and 1 on the left and on the right edge, channel 2 on both;
+// each with its step per row, (end - start) / height as one product with k.
+struct edges {
+    double_pair x, left01, right01, c2;
+    double_pair step_x, step_left01, step_right01, step_c2;
+};
+
+// Set while the edges still hold their start values.
+HALF_WALK_INLINE void set_steps(edges &e, const corner_record &left_to, const corner_record &right_to,
+                                double k)
+{
+    const double_pair both_k = pair_both(k);
+    e.step_x = pair_mul(pair_sub(pair_of(left_to.x, right_to.x), e.x), both_k);
+    e.step_left01 = pair_mul(pair_sub(pair_load(&left_to.c0), e.left01), both_k);
+    e.step_right01 = pair_mul(pair_sub(pair_load(&right_to.c0), e.right01), both_k);
+    e.step_c2 = pair_mul(pair_sub(pair_of(left_to.c2, right_to.c2), e.c2), both_k);
+}
+
+HALF_WALK_INLINE void next_row(edges &e)
+{
+    e.x = pair_add(e.x, e.step_x);
+    e.left01 = pair_add(e.left01, e.step_left01);
+    e.right01 = pair_add(e.right01, e.step_right01);
+    e.c2 = pair_add(e.c2, e.step_c2);
+}
+
+HALF_WALK_INLINE void walk_row(const edges &e, unsigned char *pixel_row, int width)
+{
+    walk_span(pair_low(e.x), pair_high(e.x), e.left01, pair_low(e.c2), e.right01, pair_high(e.c2), pixel_row,
+              width);
+}
+
+}  // namespace half_walk
+
+// fill_triangle_half on corners whose coordinates the caller has made sure
+// are finite and within the 32-bit pixel range (up to a rounding).
+// draw_triangle's split corner lies on an edge between two checked corners,
+// at most a rounding beyond the bound, except when the triangle's height is
+// so small that 1 / (A.y - C.y) overflows: then its x can be 0 times
+// infinity, not a number.  The walk handles both: it is exact for the first
+// and writes nothing for the second.
+HALF_WALK_INLINE void walk_triangle_half(const corner_record &p0, const corner_record &p1,
+                                         const corner_record &p2, unsigned char *map, int width, int height)
+{
+    using namespace half_walk;
+    const bool apex_first = p1.y == p2.y && p0.y != p1.y;
+    const bool apex_last = p1.y != p2.y && p0.y == p1.y && p0.y != p2.y;
+    if (!apex_first && !apex_last)
+        return;
+
+    const double dy = p2.y - p0.y;
+    const double h = dy < 0 ? -dy : dy;
+
+    // An apex-first half runs both edges from the apex to the ends of the
+    // far edge; an apex-last half runs them from the ends of the near edge
+    // to the apex.
+    const bool flip_first = apex_first ? p2.x < p1.x : p1.x < p0.x;
+    const corner_record &near_a = apex_first ? p1 : p0;
+    const corner_record &near_b = apex_first ? p2 : p1;
+    const corner_record &l = flip_first ? near_b : near_a;
+    const corner_record &r = flip_first ? near_a : near_b;
+    const corner_record &left_from = apex_first ? p0 : l;
+    const corner_record &left_to = apex_first ? l : p2;
+    const corner_record &right_from = apex_first ? p0 : r;
+    const corner_record &right_to = apex_first ? r : p2;
+    edges e;
+    e.x = pair_of(left_from.x, right_from.x);
+    e.left01 = pair_load(&left_from.c0);
+    e.right01 = pair_load(&right_from.c0);
+    e.c2 = pair_of(left_from.c2, right_from.c2);
+
+    // The steps are worked out only for a half of more than one row: the
+    // first row reads the start values alone.
+    double y = p0.y;
+    const double y_end = h + p0.y;
+    if (y <= -2.0) {
+        // Rows y, y + 1, ... up to -2 or less: all above row 0.
+        const double skipped = floor(-y) - 1;
+        const double reached = y + skipped;  // exact, see above
+        if (!(reached <= y_end))
+            return;
+        set_steps(e, left_to, right_to, 1.0 / h);
+        e.x = pair_repeated_addition(e.x, e.step_x, skipped);
+        e.left01 = pair_repeated_addition(e.left01, e.step_left01, skipped);
+        e.right01 = pair_repeated_addition(e.right01, e.step_right01, skipped);
+        e.c2 = pair_repeated_addition(e.c2, e.step_c2, skipped);
+        y = reached;
+    } else {
+        // The first row is always walked.  A half of this one row needs no
+        // steps, nor the division behind them.
+        const double row = y + 0.5;  // pixel row floor(y + 0.5)
+        if (row >= height)
+            return;
+        if (row >= 0)
+            walk_row(e, map + (size_t)(int)row * (size_t)width * 3, width);
+        y += 1.0;
+        if (!(y <= y_end))
+            return;
+        set_steps(e, left_to, right_to, 1.0 / h);
+        next_row(e);
+    }
+    // The accumulators move on only when another row follows: the walk
+    // reads none of them after its last row.
+    for (;;) {
+        const double row = y + 0.5;  // pixel row floor(y + 0.5)
+        if (row >= height)
+            return;
+        if (row >= 0)
+            walk_row(e, map + (size_t)(int)row * (size_t)width * 3, width);
+        y += 1.0;
+        if (!(y <= y_end))
+            return;
+        next_row(e);
+    }
+}
