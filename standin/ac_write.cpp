@@ -1,6 +1,7 @@
 // Saving a scene as an AC3D .ac file: ac_file_text and write_ac_file
 // (standin.h).
 #include "scene.h"
+#include "shortest_float.h"
 #include "standin.h"
 
 #include "export/replace_file.h"
@@ -23,7 +24,9 @@ namespace {
 // the cache, and the whole file is never held in memory.
 const size_t CHUNK = 256 * 1024;
 // The most one line of numbers takes: a keyword and nine floats (a rot
-// line), at most 15 characters each ("-1.17549435e-38"), and separators.
+// line), at most 15 characters each ("-1.17549435e-38"), and separators;
+// and room past the last float's start for the 32 bytes its writer may
+// touch (shortest_float.h).
 const size_t LINE_MAX = 192;
 
 // A buffer that hands its bytes to `sink` whenever it fills.  After a
@@ -85,9 +88,7 @@ private:
 // there.
 char *put_float(char *to, float value)
 {
-    auto result = std::to_chars(to, to + 32, value);
-    assert(result.ec == std::errc());
-    return result.ptr;
+    return put_shortest_float(to, value);
 }
 
 // The number of decimal digits of `value`.
