@@ -1,5 +1,6 @@
 // Saving a scene as an AC3D .ac file: ac_file_text and write_ac_file
 // (standin.h).
+#include "blocks_in_order.h"
 #include "scene.h"
 #include "shortest_float.h"
 #include "standin.h"
@@ -50,6 +51,14 @@ public:
     void put(char c) { *room(1) = c, ++used_; }
     void put(const char *text, size_t size)
     {
+        // A text larger than the buffer (a block that threads made) goes
+        // to the sink as it is, after what stands before it.
+        if (size >= CHUNK) {
+            flush();
+            if (ok_)
+                ok_ = sink_(context_, text, size);
+            return;
+        }
         while (size > 0) {
             char *to = room(1);
             const size_t piece = std::min(size, CHUNK - used_);
@@ -82,6 +91,12 @@ private:
     size_t used_ = 0;
     bool ok_ = true;
 };
+
+bool append_to_string(void *context, const char *data, size_t size)
+{
+    static_cast<std::string *>(context)->append(data, size);
+    return true;
+}
 
 // The shortest decimal that reads back (with strtof) to exactly these bits;
 // -0, inf and nan come out as "-0", "inf" and "nan".  Room for it must be
@@ -285,6 +300,117 @@ private:
     long long last_ = -1;  // the last vertex's rank
 };
 
+// The vertex lines of `count` vertices from `first` on.
+void put_vertex_lines(text_out &out, ac_list *first, size_t count)
+{
+    ac_list *n = first;
+    for (size_t i = 0; i < count; ++i, n = n->next) {
+        const ac_vertex *v = static_cast<ac_vertex *>(n->item);
+        char *to = put_float(out.room(LINE_MAX), v->x);
+        *to++ = ' ';
+        to = put_float(to, v->y);
+        *to++ = ' ';
+        to = put_float(to, v->z);
+        *to++ = '\n';
+        out.advance(to);
+    }
+}
+
+// The SURF, mat, refs and corner lines of `count` surfaces from `first` on.
+void put_surface_lines(text_out &out, ac_list *first, size_t count, const vertex_places &places)
+{
+    ac_list *n = first;
+    for (size_t i = 0; i < count; ++i, n = n->next) {
+        ac_surface *s = static_cast<ac_surface *>(n->item);
+        char *to = put_literal(out.room(LINE_MAX), "SURF 0x");
+        to = std::to_chars(to, to + 8, host_of(s)->flags, 16).ptr;
+        to = put_literal(to, "\nmat ");
+        to = put_unsigned(to, s->col);
+        to = put_literal(to, "\nrefs ");
+        to = put_int(to, s->num_vertices);
+        *to++ = '\n';
+        out.advance(to);
+        for (ac_list *c = s->vertices; c; c = c->next) {
+            const ac_svertex *corner = static_cast<ac_svertex *>(c->item);
+            const long long place = places.of(corner->vertex);
+            assert(place >= 0 && "a corner's vertex belongs to its object");
+            to = put_int(out.room(LINE_MAX), place);
+            *to++ = ' ';
+            to = put_float(to, corner->u);
+            *to++ = ' ';
+            to = put_float(to, corner->v);
+            *to++ = '\n';
+            out.advance(to);
+        }
+    }
+}
+
+// A stretch of a chain: its first node and how many nodes from there.
+struct stretch {
+    ac_list *first;
+    size_t count;
+};
+
+// The chain from `first` in stretches of about `lines` lines each, a node
+// counting as line_count(node) lines.
+template <typename Lines>
+std::vector<stretch> stretches_of(ac_list *first, size_t lines, Lines line_count)
+{
+    std::vector<stretch> out;
+    size_t in_this = 0;
+    for (ac_list *n = first; n; n = n->next) {
+        if (out.empty() || in_this >= lines) {
+            out.push_back({n, 0});
+            in_this = 0;
+        }
+        ++out.back().count;
+        in_this += line_count(n);
+    }
+    return out;
+}
+
+// Lines of text in one block that threads make (blocks_in_order.h): about
+// a megabyte of text, so that handing on a block costs little beside
+// making it and a few blocks in hand cost little memory.
+const size_t BLOCK_LINES = 32768;
+
+// The stretches' lines, made by several threads when there are several
+// stretches, else here.
+template <typename Put>
+void put_stretches(text_out &out, const std::vector<stretch> &stretches, Put put)
+{
+    if (stretches.size() < 2) {
+        for (const stretch &s : stretches)
+            put(out, s);
+        return;
+    }
+    blocks_in_order(
+        stretches.size(),
+        [&](size_t b, std::string &text) {
+            text.reserve(BLOCK_LINES * 40);
+            text_out block(append_to_string, &text);
+            put(block, stretches[b]);
+            block.finish();
+        },
+        [&](const std::string &text) { out.put(text); });
+}
+
+void put_vertices(text_out &out, ac_object *object)
+{
+    const auto stretches = stretches_of(object->vertices, BLOCK_LINES, [](ac_list *) { return size_t(1); });
+    put_stretches(out, stretches,
+                  [](text_out &to, const stretch &s) { put_vertex_lines(to, s.first, s.count); });
+}
+
+void put_surfaces(text_out &out, ac_object *object, const vertex_places &places)
+{
+    const auto stretches = stretches_of(object->surfaces, BLOCK_LINES, [](ac_list *n) {
+        return size_t(3) + size_t(static_cast<ac_surface *>(n->item)->num_vertices);
+    });
+    put_stretches(out, stretches,
+                  [&](text_out &to, const stretch &s) { put_surface_lines(to, s.first, s.count, places); });
+}
+
 void put_object(text_out &out, ac_object *object)
 {
     out.put(type_line(object->type));
@@ -323,43 +449,12 @@ void put_object(text_out &out, ac_object *object)
 
     if (object->num_vertices > 0) {
         put_count_line(out, "numvert ", object->num_vertices);
-        for (ac_list *n = object->vertices; n; n = n->next) {
-            const ac_vertex *v = static_cast<ac_vertex *>(n->item);
-            char *to = put_float(out.room(LINE_MAX), v->x);
-            *to++ = ' ';
-            to = put_float(to, v->y);
-            *to++ = ' ';
-            to = put_float(to, v->z);
-            *to++ = '\n';
-            out.advance(to);
-        }
+        put_vertices(out, object);
     }
     if (object->num_surfaces > 0) {
         const vertex_places places(object);
         put_count_line(out, "numsurf ", object->num_surfaces);
-        for (ac_list *n = object->surfaces; n; n = n->next) {
-            ac_surface *s = static_cast<ac_surface *>(n->item);
-            char *to = put_literal(out.room(LINE_MAX), "SURF 0x");
-            to = std::to_chars(to, to + 8, host_of(s)->flags, 16).ptr;
-            to = put_literal(to, "\nmat ");
-            to = put_unsigned(to, s->col);
-            to = put_literal(to, "\nrefs ");
-            to = put_int(to, s->num_vertices);
-            *to++ = '\n';
-            out.advance(to);
-            for (ac_list *c = s->vertices; c; c = c->next) {
-                const ac_svertex *corner = static_cast<ac_svertex *>(c->item);
-                const long long place = places.of(corner->vertex);
-                assert(place >= 0 && "a corner's vertex belongs to its object");
-                to = put_int(out.room(LINE_MAX), place);
-                *to++ = ' ';
-                to = put_float(to, corner->u);
-                *to++ = ' ';
-                to = put_float(to, corner->v);
-                *to++ = '\n';
-                out.advance(to);
-            }
-        }
+        put_surfaces(out, object, places);
     }
     put_count_line(out, "kids ", object->num_children);
     for (ac_list *n = object->children; n; n = n->next)
@@ -374,12 +469,6 @@ void put_scene(text_out &out, ac_object *root)
             put_material(out, m);
         put_object(out, root);
     }
-}
-
-bool append_to_string(void *context, const char *data, size_t size)
-{
-    static_cast<std::string *>(context)->append(data, size);
-    return true;
 }
 
 bool write_to_file(void *context, const char *data, size_t size)

@@ -5,10 +5,12 @@
 #include "standin/scene.h"
 #include "standin/standin.h"
 
+#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -116,6 +118,43 @@ TEST_F(ac_write, a_file_many_times_the_buffer_holds_the_whole_text_and_reads_bac
     EXPECT_TRUE(ac_file_text(again) == text);
     scene_delete_object(root);
     scene_delete_object(again);
+}
+
+// The same object's vertex and surface lines as one line after another
+// in chain order, made here with the library's own float formatting: a
+// large object's lines are made in blocks by several threads, and they
+// stand as one thread would have written them.
+TEST_F(ac_write, a_large_object_s_lines_stand_in_chain_order)
+{
+    ac_object *root = large_model();
+    const ac_object *mesh = static_cast<ac_object *>(root->children->item);
+    auto number = [](float f) {
+        char text[32];
+        return std::string(text, std::to_chars(text, text + sizeof text, f).ptr);
+    };
+    std::string expected = "numvert " + std::to_string(mesh->num_vertices) + "\n";
+    std::unordered_map<const ac_vertex *, size_t> place;
+    for (ac_list *n = mesh->vertices; n; n = n->next) {
+        const ac_vertex *v = static_cast<ac_vertex *>(n->item);
+        place.emplace(v, place.size());
+        expected += number(v->x) + " " + number(v->y) + " " + number(v->z) + "\n";
+    }
+    expected += "numsurf " + std::to_string(mesh->num_surfaces) + "\n";
+    for (ac_list *n = mesh->surfaces; n; n = n->next) {
+        const ac_surface *s = static_cast<ac_surface *>(n->item);
+        expected += "SURF 0x0\nmat 0\nrefs 4\n";
+        for (ac_list *c = s->vertices; c; c = c->next) {
+            const ac_svertex *corner = static_cast<ac_svertex *>(c->item);
+            expected += std::to_string(place.at(corner->vertex)) + " " + number(corner->u) + " "
+                        + number(corner->v) + "\n";
+        }
+    }
+    expected += "kids 0\n";
+    const std::string text = ac_file_text(root);
+    const size_t start = text.find("numvert ");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_TRUE(text.compare(start, std::string::npos, expected) == 0);
+    scene_delete_object(root);
 }
 
 // The file stops taking bytes part way through the text: the save fails

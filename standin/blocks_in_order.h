@@ -1,0 +1,100 @@
+// Text made in blocks by a few threads and handed on in order: the writer
+// of a large model formats its vertices and surfaces this way, which is
+// most of a save's time, while the thread that called it writes the blocks
+// already made.
+//
+// At most a window of blocks stands made and not yet handed on, so the
+// memory held is a few blocks whatever the count.  The blocks' text is the
+// same as one thread would make, in the same order: each block depends on
+// its index alone.
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+// Calls make(b, text) for each b below `count`, each on an empty string,
+// and take(text) with the blocks' text in the order of b.  `make` runs on
+// other threads, several at once, and must only read what they share;
+// `take` runs on the calling thread.
+template <typename Make, typename Take>
+void blocks_in_order(size_t count, Make make, Take take)
+{
+    // Four makers keep ahead of one writer (formatting costs some four
+    // times what writing does); more would mostly wait for the window.
+    const unsigned makers = std::min(4u, std::thread::hardware_concurrency());
+    if (makers < 2 || count < 2) {
+        std::string text;
+        for (size_t b = 0; b < count; ++b) {
+            text.clear();
+            make(b, text);
+            take(text);
+        }
+        return;
+    }
+    const size_t window = 2 * size_t(makers);
+    std::mutex lock;
+    std::condition_variable made, taken;
+    size_t next = 0, handed_on = 0;
+    std::vector<std::string> texts(count);
+    std::vector<char> ready(count, 0);
+
+    auto maker = [&] {
+        for (;;) {
+            size_t b;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                taken.wait(hold, [&] { return next >= count || next < handed_on + window; });
+                if (next >= count)
+                    return;
+                b = next++;
+            }
+            std::string text;
+            make(b, text);
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                texts[b].swap(text);
+                ready[b] = 1;
+            }
+            made.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(makers);
+    try {
+        for (unsigned i = 0; i < makers; ++i)
+            threads.emplace_back(maker);
+    } catch (const std::system_error &) {
+        // The system gives no more threads: those started do the work.
+    }
+    if (threads.empty()) {
+        std::string text;
+        for (size_t b = 0; b < count; ++b) {
+            text.clear();
+            make(b, text);
+            take(text);
+        }
+        return;
+    }
+    for (size_t b = 0; b < count; ++b) {
+        std::string text;
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            made.wait(hold, [&] { return ready[b] != 0; });
+            text.swap(texts[b]);
+        }
+        take(text);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            handed_on = b + 1;
+        }
+        taken.notify_all();
+    }
+    for (std::thread &t : threads)
+        t.join();
+}
