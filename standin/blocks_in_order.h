@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -41,6 +42,12 @@ void blocks_in_order(size_t count, Make make, Take take)
     std::mutex lock;
     std::condition_variable made, taken;
     size_t next = 0, handed_on = 0;
+    // What a maker threw (memory running out, most likely): the first is
+    // passed on to the caller from its own thread, as one thread would have
+    // thrown it, and the makers stop.  An exception may not leave a thread
+    // function: that ends the process.
+    std::exception_ptr failure;
+    bool stop = false;
     std::vector<std::string> texts(count);
     std::vector<char> ready(count, 0);
 
@@ -49,13 +56,25 @@ void blocks_in_order(size_t count, Make make, Take take)
             size_t b;
             {
                 std::unique_lock<std::mutex> hold(lock);
-                taken.wait(hold, [&] { return next >= count || next < handed_on + window; });
-                if (next >= count)
+                taken.wait(hold, [&] { return stop || next >= count || next < handed_on + window; });
+                if (stop || next >= count)
                     return;
                 b = next++;
             }
             std::string text;
-            make(b, text);
+            try {
+                make(b, text);
+            } catch (...) {
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    if (!failure)
+                        failure = std::current_exception();
+                    stop = true;
+                }
+                made.notify_all();
+                taken.notify_all();
+                return;
+            }
             {
                 std::lock_guard<std::mutex> hold(lock);
                 texts[b].swap(text);
@@ -81,20 +100,39 @@ void blocks_in_order(size_t count, Make make, Take take)
         }
         return;
     }
-    for (size_t b = 0; b < count; ++b) {
-        std::string text;
-        {
-            std::unique_lock<std::mutex> hold(lock);
-            made.wait(hold, [&] { return ready[b] != 0; });
-            text.swap(texts[b]);
-        }
-        take(text);
+    // The makers are stopped and joined before anything leaves, whether a
+    // maker failed or `take` threw here.
+    auto finish = [&] {
         {
             std::lock_guard<std::mutex> hold(lock);
-            handed_on = b + 1;
+            stop = true;
         }
         taken.notify_all();
+        for (std::thread &t : threads)
+            t.join();
+    };
+    try {
+        for (size_t b = 0; b < count; ++b) {
+            std::string text;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                made.wait(hold, [&] { return ready[b] != 0 || failure; });
+                if (!ready[b])
+                    break;
+                text.swap(texts[b]);
+            }
+            take(text);
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                handed_on = b + 1;
+            }
+            taken.notify_all();
+        }
+    } catch (...) {
+        finish();
+        throw;
     }
-    for (std::thread &t : threads)
-        t.join();
+    finish();
+    if (failure)
+        std::rethrow_exception(failure);
 }

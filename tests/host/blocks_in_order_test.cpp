@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,5 +37,32 @@ TEST(BlocksInOrder, EachBlockOnceInOrderWithinAWindow)
             EXPECT_EQ(out[b], "block " + std::to_string(b));
         EXPECT_EQ(made.load(), count);
         EXPECT_LE(most_ahead.load(), size_t(8)) << count;  // twice the four makers at most
+    }
+}
+
+// What a maker or the taker throws reaches the caller on its own thread,
+// after every maker has stopped (an exception leaving a thread would end
+// the process), and what was handed on before it is a prefix in order.
+TEST(BlocksInOrder, AThrowReachesTheCallerAndStopsTheMakers)
+{
+    for (const bool in_maker : {true, false}) {
+        SCOPED_TRACE(in_maker ? "a maker throws" : "the taker throws");
+        std::vector<std::string> out;
+        EXPECT_THROW(blocks_in_order(
+                         200,
+                         [&](size_t b, std::string &text) {
+                             if (in_maker && b == 7)
+                                 throw std::bad_alloc();
+                             text = "block " + std::to_string(b);
+                         },
+                         [&](const std::string &text) {
+                             if (!in_maker && out.size() == 3)
+                                 throw std::bad_alloc();
+                             out.push_back(text);
+                         }),
+                     std::bad_alloc);
+        ASSERT_LE(out.size(), 7u);
+        for (size_t b = 0; b < out.size(); ++b)
+            EXPECT_EQ(out[b], "block " + std::to_string(b));
     }
 }
