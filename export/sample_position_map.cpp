@@ -46,12 +46,18 @@ const ac_svertex *corner_at(ac_list *corners, int index)
     return (const ac_svertex *)list_get_item(corners, index);
 }
 
+// The three corners are fetched before any record is worked out: a host
+// call between two records would have the doubles of the first saved and
+// restored around it, since a call may change any register that holds one.
 void draw_corners(ac_list *corners, int p, int q, int r, const normalisation &n, double pass_scale,
                   unsigned char *map)
 {
-    const corner_record a = corner_of(corner_at(corners, p), n, pass_scale);
-    const corner_record b = corner_of(corner_at(corners, q), n, pass_scale);
-    const corner_record c = corner_of(corner_at(corners, r), n, pass_scale);
+    const ac_svertex *at_p = corner_at(corners, p);
+    const ac_svertex *at_q = corner_at(corners, q);
+    const ac_svertex *at_r = corner_at(corners, r);
+    const corner_record a = corner_of(at_p, n, pass_scale);
+    const corner_record b = corner_of(at_q, n, pass_scale);
+    const corner_record c = corner_of(at_r, n, pass_scale);
     draw_triangle_at(a, b, c, map, POSITION_MAP_SIZE, POSITION_MAP_SIZE);
 }
 
@@ -60,7 +66,9 @@ void draw_corners(ac_list *corners, int p, int q, int r, const normalisation &n,
 // triangulation, asked for afresh in each pass.  The second triangle of a
 // quad fetches its corners as the first did; a corner record the host
 // hands out again is the same corner, so its record is not worked out
-// twice.
+// twice.  A quad's six fetches come first, in the order the two triangles
+// make them, for the reason draw_corners gives: drawing calls no host
+// function, so the host sees the same calls in the same order.
 void draw_surface(ac_surface *surface, const normalisation &n, double pass_scale, unsigned char *map)
 {
     ac_list *corners = surface->vertices;
@@ -69,18 +77,20 @@ void draw_surface(ac_surface *surface, const normalisation &n, double pass_scale
         draw_corners(corners, 0, 1, 2, n, pass_scale, map);
     } else if (count == 4) {
         const ac_svertex *first = corner_at(corners, 0);
-        corner_record a = corner_of(first, n, pass_scale);
-        const corner_record b = corner_of(corner_at(corners, 1), n, pass_scale);
+        const ac_svertex *second = corner_at(corners, 1);
         const ac_svertex *third = corner_at(corners, 2);
-        corner_record c = corner_of(third, n, pass_scale);
-        draw_triangle_at(a, b, c, map, POSITION_MAP_SIZE, POSITION_MAP_SIZE);
         const ac_svertex *again_first = corner_at(corners, 0);
+        const ac_svertex *again_third = corner_at(corners, 2);
+        const ac_svertex *fourth = corner_at(corners, 3);
+        corner_record a = corner_of(first, n, pass_scale);
+        const corner_record b = corner_of(second, n, pass_scale);
+        corner_record c = corner_of(third, n, pass_scale);
+        const corner_record d = corner_of(fourth, n, pass_scale);
+        draw_triangle_at(a, b, c, map, POSITION_MAP_SIZE, POSITION_MAP_SIZE);
         if (again_first != first)
             a = corner_of(again_first, n, pass_scale);
-        const ac_svertex *again_third = corner_at(corners, 2);
         if (again_third != third)
             c = corner_of(again_third, n, pass_scale);
-        const corner_record d = corner_of(corner_at(corners, 3), n, pass_scale);
         draw_triangle_at(a, c, d, map, POSITION_MAP_SIZE, POSITION_MAP_SIZE);
     } else {
         ac_list *triangles = surface_get_triangulations(surface);

@@ -127,6 +127,35 @@ enum {
     SHORT_WALK = 8
 };
 
+// list_get_item beyond the first few nodes, by the facts' cursor where the
+// list has facts, so that reading a list in order steps one node per call.
+// Kept out of list_get_item, whose near case is most calls.
+[[gnu::noinline]] void *list_item_far(ac_list *list, int index)
+{
+    if (!list || index < 0)
+        return nullptr;
+    list_facts *f = facts_of(list);
+    ac_list *n = list;
+    int at = 0;
+    if (f) {
+        if (index >= f->count)
+            return nullptr;
+        if (f->cursor && f->cursor_index <= index) {
+            n = f->cursor;
+            at = f->cursor_index;
+        }
+    }
+    for (; n && at < index; ++at)
+        n = n->next;
+    if (!n)
+        return nullptr;
+    if (f) {
+        f->cursor = n;
+        f->cursor_index = at;
+    }
+    return n->item;
+}
+
 }  // namespace
 
 void list_cache_forget(ac_list *head)
@@ -171,36 +200,18 @@ int list_count(ac_list *list)
 
 void *list_get_item(ac_list *list, int index)
 {
-    if (!list || index < 0)
-        return nullptr;
-    if (index < SHORT_WALK) {
-        // Near the head: walked from it at once, as list_count does, with
-        // the cursor left where it is (it stays valid; it only saves steps).
+    // Near the head (a surface's corners, the exporter's many calls): walked
+    // from it at once, as list_count does, with the cursor left where it is
+    // (it stays valid; it only saves steps), in a body small enough to need
+    // no registers saved.  A negative index goes the far way, which refuses
+    // it.
+    if ((unsigned)index < SHORT_WALK) {
         ac_list *n = list;
-        for (int at = 0; n && at < index; ++at)
+        for (; n && index > 0; --index)
             n = n->next;
         return n ? n->item : nullptr;
     }
-    list_facts *f = facts_of(list);
-    ac_list *n = list;
-    int at = 0;
-    if (f) {
-        if (index >= f->count)
-            return nullptr;
-        if (f->cursor && f->cursor_index <= index) {
-            n = f->cursor;
-            at = f->cursor_index;
-        }
-    }
-    for (; n && at < index; ++at)
-        n = n->next;
-    if (!n)
-        return nullptr;
-    if (f) {
-        f->cursor = n;
-        f->cursor_index = at;
-    }
-    return n->item;
+    return list_item_far(list, index);
 }
 
 void list_add_item(ac_list **list, void *item)
