@@ -61,11 +61,15 @@ DOUBLE_PAIR_INLINE double_pair pair_mul(double_pair a, double_pair b)
 {
     return double_pair{_mm_mul_pd(a.v, b.v)};
 }
-// Whether both values lie in [low, high]; false for not-a-number.
-DOUBLE_PAIR_INLINE bool pair_within(double_pair p, double low, double high)
+// Whether all six values of three pairs lie in [low, high]; false where
+// one is not a number.
+DOUBLE_PAIR_INLINE bool pairs_within(double_pair p, double_pair q, double_pair r, double low, double high)
 {
-    const __m128d in = _mm_and_pd(_mm_cmpge_pd(p.v, _mm_set1_pd(low)), _mm_cmple_pd(p.v, _mm_set1_pd(high)));
-    return _mm_movemask_pd(in) == 3;
+    const __m128d l = _mm_set1_pd(low), h = _mm_set1_pd(high);
+    const __m128d in_p = _mm_and_pd(_mm_cmpge_pd(p.v, l), _mm_cmple_pd(p.v, h));
+    const __m128d in_q = _mm_and_pd(_mm_cmpge_pd(q.v, l), _mm_cmple_pd(q.v, h));
+    const __m128d in_r = _mm_and_pd(_mm_cmpge_pd(r.v, l), _mm_cmple_pd(r.v, h));
+    return _mm_movemask_pd(_mm_and_pd(_mm_and_pd(in_p, in_q), in_r)) == 3;
 }
 
 #else
@@ -109,6 +113,10 @@ DOUBLE_PAIR_INLINE double_pair pair_mul(double_pair a, double_pair b)
 DOUBLE_PAIR_INLINE bool pair_within(double_pair p, double low, double high)
 {
     return p.low >= low && p.low <= high && p.high >= low && p.high <= high;
+}
+DOUBLE_PAIR_INLINE bool pairs_within(double_pair p, double_pair q, double_pair r, double low, double high)
+{
+    return pair_within(p, low, high) && pair_within(q, low, high) && pair_within(r, low, high);
 }
 
 #endif

@@ -21,11 +21,12 @@ inline void exchange(const corner_record *&p, const corner_record *&q)
 }
 
 // The same bound as the half's: a pixel index that fits 32 bits.  A
-// corner's x and y follow each other in its record and are tested as one
-// pair.
-inline bool corner_in_range(const corner_record &p)
+// corner's x and y follow each other in its record, so the three corners
+// are tested as three pairs.
+inline bool corners_in_range(const corner_record &a, const corner_record &b, const corner_record &c)
 {
-    return pair_within(pair_load(&p.x), -2147483647.0, 2147483647.0);  // false for NaN too
+    return pairs_within(pair_load(&a.x), pair_load(&b.x), pair_load(&c.x), -2147483647.0,
+                        2147483647.0);  // false for NaN too
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ void draw_triangle_at(const corner_record &a, const corner_record &b, const corn
     assert(map && width > 0 && height > 0);
     // Walked literally, such a triangle would never end (or its halves would
     // be drawn by one side only), so it is left out whole.
-    if (!corner_in_range(a) || !corner_in_range(b) || !corner_in_range(c))
+    if (!corners_in_range(a, b, c))
         return;
 
     // The working slots A, B, C point at the corners; exchanging two slots
@@ -60,10 +61,11 @@ void draw_triangle_at(const corner_record &a, const corner_record &b, const corn
     // One half, or two: the first from A to the row of B, the second from
     // there to C.  The halves are walked by one loop, so that the walk is
     // inlined once.
-    const corner_record *first[2] = {A, A}, *middle[2] = {B, B}, *last[2] = {C, C};
-    int halves = 1;
+    const walk_raster raster = walk_raster_of(map, width, height);
+    const corner_record *first = A, *last = C;
     corner_record D;
-    if (A->y != B->y && B->y != C->y) {
+    const bool split = A->y != B->y && B->y != C->y;
+    if (split) {
         // D: the point of edge A-C on the row of B.
         const double r = 1.0 / (A->y - C->y);
         const double dy = A->y - B->y;
@@ -73,11 +75,14 @@ void draw_triangle_at(const corner_record &a, const corner_record &b, const corn
         D.c0 = ((A->c0 - C->c0) * r) * t + A->c0;
         D.c1 = ((A->c1 - C->c1) * r) * t + A->c1;
         D.c2 = ((A->c2 - C->c2) * r) * t + A->c2;
-        // The second half writes the row of B last, so its values stay there.
-        last[0] = &D;
-        first[1] = &D;
-        halves = 2;
+        last = &D;
     }
-    for (int i = 0; i < halves; ++i)
-        walk_triangle_half(*first[i], *middle[i], *last[i], map, width, height);
+    for (int half = 0;; ++half) {
+        walk_triangle_half(*first, *B, *last, raster);
+        if (!split || half == 1)
+            return;
+        // The second half writes the row of B last, so its values stay there.
+        first = &D;
+        last = C;
+    }
 }

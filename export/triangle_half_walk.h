@@ -40,6 +40,26 @@
 #define HALF_WALK_INLINE inline
 #endif
 
+// The raster as the walk reads it, worked out once a triangle: its
+// width and height as doubles, for the comparisons with sample and row
+// positions (the same comparisons as with the integers, which convert
+// exactly), and the bytes of a row.
+struct walk_raster {
+    unsigned char *map;
+    size_t row_bytes;
+    double width, height;
+};
+
+inline walk_raster walk_raster_of(unsigned char *map, int width, int height)
+{
+    walk_raster r;
+    r.map = map;
+    r.row_bytes = (size_t)width * 3;
+    r.width = width;
+    r.height = height;
+    return r;
+}
+
 namespace half_walk {
 
 // Channel value to byte: clamped to 0 to 255, not-a-number to 0, then
@@ -88,38 +108,24 @@ inline double_pair pair_repeated_addition(double_pair sum, double_pair step, dou
 }
 
 // The samples of one row.  `pixel_row` points to the row's first pixel;
-// l01 and r01 hold channels 0 and 1 on the left and the right edge.
+// l01 and r01 hold channels 0 and 1 on the left and the right edge, and
+// `width` is the raster's width.
 //
-// A row whose first sample is the last one (a span narrower than a pixel,
-// as most rows of a finely divided object are) reads only the left values:
-// the per-sample steps, and the division behind them, are worked out once
-// a second sample is taken.
+// The per-sample steps are worked out for every row, as one division and
+// three products that the rows of one sample (most rows of a finely
+// divided object) never read: that costs less than a path of its own for
+// the first sample.  They are the same doubles whenever they are worked
+// out, since nothing they come from changes within the row.
 HALF_WALK_INLINE void walk_span(double xl, double xr, double_pair l01, double l2, double_pair r01, double r2,
-                                unsigned char *pixel_row, int width)
+                                unsigned char *pixel_row, double width)
 {
+    const double w = 1.0 / (xr - xl);
+    const double_pair d01 = pair_mul(pair_sub(r01, l01), pair_both(w));
+    const double d2 = (r2 - l2) * w;
     double x = xl;
     double_pair s01 = l01;
     double s2 = l2;
-    double_pair d01;
-    double d2;
-    if (x + 0.5 >= 0) {
-        // The first sample is not left of the raster.
-        const double column = x + 0.5;
-        if (!(column < width))
-            return;
-        write_pixel(pixel_row + 3 * (int)column, s01, s2);
-        x += 1.0;
-        if (!(x <= xr))
-            return;
-        const double w = 1.0 / (xr - xl);
-        d01 = pair_mul(pair_sub(r01, l01), pair_both(w));
-        d2 = (r2 - l2) * w;
-        s01 = pair_add(s01, d01);
-        s2 += d2;
-    } else {
-        const double w = 1.0 / (xr - xl);
-        d01 = pair_mul(pair_sub(r01, l01), pair_both(w));
-        d2 = (r2 - l2) * w;
+    if (x + 0.5 < 0) {
         if (x <= -2.0) {
             // Samples x, x + 1, ... up to -2 or less: all left of column 0.
             const double skipped = floor(-x) - 1;
@@ -182,8 +188,10 @@ HALF_WALK_INLINE void next_row(edges &e)
     e.c2 = pair_add(e.c2, e.step_c2);
 }
 
-HALF_WALK_INLINE void walk_row(const edges &e, unsigned char *pixel_row, int width)
+HALF_WALK_INLINE void walk_row(const edges &e, const walk_raster &raster, double row)
 {
+    unsigned char *pixel_row = raster.map + (size_t)(int)row * raster.row_bytes;
+    const double width = raster.width;
     walk_span(pair_low(e.x), pair_high(e.x), e.left01, pair_low(e.c2), e.right01, pair_high(e.c2), pixel_row,
               width);
 }
@@ -198,7 +206,7 @@ HALF_WALK_INLINE void walk_row(const edges &e, unsigned char *pixel_row, int wid
 // infinity, not a number.  The walk handles both: it is exact for the first
 // and writes nothing for the second.
 HALF_WALK_INLINE void walk_triangle_half(const corner_record &p0, const corner_record &p1,
-                                         const corner_record &p2, unsigned char *map, int width, int height)
+                                         const corner_record &p2, const walk_raster &raster)
 {
     using namespace half_walk;
     const bool apex_first = p1.y == p2.y && p0.y != p1.y;
@@ -247,10 +255,10 @@ HALF_WALK_INLINE void walk_triangle_half(const corner_record &p0, const corner_r
         // The first row is always walked.  A half of this one row needs no
         // steps, nor the division behind them.
         const double row = y + 0.5;  // pixel row floor(y + 0.5)
-        if (row >= height)
+        if (row >= raster.height)
             return;
         if (row >= 0)
-            walk_row(e, map + (size_t)(int)row * (size_t)width * 3, width);
+            walk_row(e, raster, row);
         y += 1.0;
         if (!(y <= y_end))
             return;
@@ -261,10 +269,10 @@ HALF_WALK_INLINE void walk_triangle_half(const corner_record &p0, const corner_r
     // reads none of them after its last row.
     for (;;) {
         const double row = y + 0.5;  // pixel row floor(y + 0.5)
-        if (row >= height)
+        if (row >= raster.height)
             return;
         if (row >= 0)
-            walk_row(e, map + (size_t)(int)row * (size_t)width * 3, width);
+            walk_row(e, raster, row);
         y += 1.0;
         if (!(y <= y_end))
             return;
