@@ -37,6 +37,15 @@ DOUBLE_PAIR_INLINE double_pair pair_load(const double *at)
 {
     return double_pair{_mm_loadu_pd(at)};
 }
+// Two floats that follow each other in memory, each widened (exactly).
+DOUBLE_PAIR_INLINE double_pair pair_load_floats(const float *at)
+{
+    return double_pair{_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i *)at)))};
+}
+DOUBLE_PAIR_INLINE void pair_store(double *at, double_pair p)
+{
+    _mm_storeu_pd(at, p.v);
+}
 DOUBLE_PAIR_INLINE double_pair pair_both(double value)
 {
     return double_pair{_mm_set1_pd(value)};
@@ -85,6 +94,15 @@ DOUBLE_PAIR_INLINE double_pair pair_of(double low, double high)
 DOUBLE_PAIR_INLINE double_pair pair_load(const double *at)
 {
     return double_pair{at[0], at[1]};
+}
+DOUBLE_PAIR_INLINE double_pair pair_load_floats(const float *at)
+{
+    return double_pair{(double)at[0], (double)at[1]};
+}
+DOUBLE_PAIR_INLINE void pair_store(double *at, double_pair p)
+{
+    at[0] = p.low;
+    at[1] = p.high;
 }
 DOUBLE_PAIR_INLINE double_pair pair_both(double value)
 {

@@ -15,29 +15,34 @@
 // channel values across byte boundaries.
 #include "position_map.h"
 
+#include "double_pair.h"
 #include "rasterizer.h"
 
 namespace {
 
+// The float box corner and scale, widened to double once (exactly) rather
+// than for every corner, the pass factor beside them.
 struct normalisation {
-    float min_corner[3];
-    float scale;
+    double_pair min_xy;
+    double min_z;
+    double_pair scale, pass_scale;
 };
 
-corner_record corner_of(const ac_svertex *sv, const normalisation &n, double pass_scale)
+// The record's x and y, and a vertex's x and y, follow each other in
+// memory (as do u and v), and each pair of them goes through the same
+// operations, so they are worked out as pairs (double_pair.h): the same
+// doubles as one by one.
+corner_record corner_of(const ac_svertex *sv, const normalisation &n)
 {
     const ac_vertex *v = sv->vertex;
     corner_record c;
-    c.x = (double)sv->u * pass_scale;
-    c.y = (double)sv->v * pass_scale;
-    const double s = n.scale;
-    const double x = ((double)v->x - (double)n.min_corner[0]) * s;
-    const double y = ((double)v->y - (double)n.min_corner[1]) * s;
-    const double z = ((double)v->z - (double)n.min_corner[2]) * s;
+    pair_store(&c.x, pair_mul(pair_load_floats(&sv->u), n.pass_scale));
+    const double_pair xy = pair_mul(pair_sub(pair_load_floats(&v->x), n.min_xy), n.scale);
+    const double z = ((double)v->z - n.min_z) * pair_low(n.scale);
     // The sculpt map's axes: mirrored x, then z, then y.
-    c.c0 = 1.0 - x;
+    c.c0 = 1.0 - pair_low(xy);
     c.c1 = z;
-    c.c2 = y;
+    c.c2 = pair_high(xy);
     return c;
 }
 
@@ -49,15 +54,14 @@ const ac_svertex *corner_at(ac_list *corners, int index)
 // The three corners are fetched before any record is worked out: a host
 // call between two records would have the doubles of the first saved and
 // restored around it, since a call may change any register that holds one.
-void draw_corners(ac_list *corners, int p, int q, int r, const normalisation &n, double pass_scale,
-                  unsigned char *map)
+void draw_corners(ac_list *corners, int p, int q, int r, const normalisation &n, unsigned char *map)
 {
     const ac_svertex *at_p = corner_at(corners, p);
     const ac_svertex *at_q = corner_at(corners, q);
     const ac_svertex *at_r = corner_at(corners, r);
-    const corner_record a = corner_of(at_p, n, pass_scale);
-    const corner_record b = corner_of(at_q, n, pass_scale);
-    const corner_record c = corner_of(at_r, n, pass_scale);
+    const corner_record a = corner_of(at_p, n);
+    const corner_record b = corner_of(at_q, n);
+    const corner_record c = corner_of(at_r, n);
     draw_triangle_at(a, b, c, map, POSITION_MAP_SIZE, POSITION_MAP_SIZE);
 }
 
@@ -69,12 +73,12 @@ void draw_corners(ac_list *corners, int p, int q, int r, const normalisation &n,
 // twice.  A quad's six fetches come first, in the order the two triangles
 // make them, for the reason draw_corners gives: drawing calls no host
 // function, so the host sees the same calls in the same order.
-void draw_surface(ac_surface *surface, const normalisation &n, double pass_scale, unsigned char *map)
+void draw_surface(ac_surface *surface, const normalisation &n, unsigned char *map)
 {
     ac_list *corners = surface->vertices;
     const int count = list_count(corners);
     if (count == 3) {
-        draw_corners(corners, 0, 1, 2, n, pass_scale, map);
+        draw_corners(corners, 0, 1, 2, n, map);
     } else if (count == 4) {
         const ac_svertex *first = corner_at(corners, 0);
         const ac_svertex *second = corner_at(corners, 1);
@@ -82,22 +86,22 @@ void draw_surface(ac_surface *surface, const normalisation &n, double pass_scale
         const ac_svertex *again_first = corner_at(corners, 0);
         const ac_svertex *again_third = corner_at(corners, 2);
         const ac_svertex *fourth = corner_at(corners, 3);
-        corner_record a = corner_of(first, n, pass_scale);
-        const corner_record b = corner_of(second, n, pass_scale);
-        corner_record c = corner_of(third, n, pass_scale);
-        const corner_record d = corner_of(fourth, n, pass_scale);
+        corner_record a = corner_of(first, n);
+        const corner_record b = corner_of(second, n);
+        corner_record c = corner_of(third, n);
+        const corner_record d = corner_of(fourth, n);
         draw_triangle_at(a, b, c, map, POSITION_MAP_SIZE, POSITION_MAP_SIZE);
         if (again_first != first)
-            a = corner_of(again_first, n, pass_scale);
+            a = corner_of(again_first, n);
         if (again_third != third)
-            c = corner_of(again_third, n, pass_scale);
+            c = corner_of(again_third, n);
         draw_triangle_at(a, c, d, map, POSITION_MAP_SIZE, POSITION_MAP_SIZE);
     } else {
         ac_list *triangles = surface_get_triangulations(surface);
         const int triangle_count = list_count(triangles);
         for (int j = 0; j < triangle_count; ++j) {
             ac_surface *triangle = (ac_surface *)list_get_item(triangles, j);
-            draw_corners(triangle->vertices, 0, 1, 2, n, pass_scale, map);
+            draw_corners(triangle->vertices, 0, 1, 2, n, map);
         }
         ac_surfacelist_free(&triangles);
     }
@@ -122,11 +126,13 @@ void sample_position_map(ac_object *object, unsigned char *map)
     if (extent[2] > m)
         m = extent[2];
     normalisation n;
-    for (int i = 0; i < 3; ++i)
-        n.min_corner[i] = min_corner[i];
+    n.min_xy = pair_of(min_corner[0], min_corner[1]);
+    n.min_z = min_corner[2];
     // A box of one point gives infinity: its channels come out not-a-number
-    // and the rasterizer writes them as 0.
-    n.scale = 1.0f / m;
+    // and the rasterizer writes them as 0.  The scale is a float, then
+    // widened.
+    const float scale = 1.0f / m;
+    n.scale = pair_both(scale);
 
     // The enlarged pass draws at 1.01 times the map's size, first, so that
     // each region's edges towards larger u and v get a margin of up to 5.12
@@ -137,14 +143,16 @@ void sample_position_map(ac_object *object, unsigned char *map)
     const int count = surfaces ? list_count(surfaces) : 0;
     if (count > 0) {
         int i = 0;
+        n.pass_scale = pair_both(enlarged_pass_scale);
         for (ac_list *node = surfaces; node; node = node->next, ++i) {
             set_progress_bar_tick(count, i / 2);
-            draw_surface((ac_surface *)node->item, n, enlarged_pass_scale, map);
+            draw_surface((ac_surface *)node->item, n, map);
         }
         i = 0;
+        n.pass_scale = pair_both(exact_pass_scale);
         for (ac_list *node = surfaces; node; node = node->next, ++i) {
             set_progress_bar_tick(count, count / 2 + i / 2);
-            draw_surface((ac_surface *)node->item, n, exact_pass_scale, map);
+            draw_surface((ac_surface *)node->item, n, map);
         }
     }
     set_progress_bar(0);
