@@ -60,9 +60,16 @@ void draw_triangle_at(const corner_record &a, const corner_record &b, const corn
 
     // One half, or two: the first from A to the row of B, the second from
     // there to C.  The halves are walked by one loop, so that the walk is
-    // inlined once.
+    // inlined once.  The order of the slots tells each half's arrangement:
+    // three corners on one row make neither, and draw nothing; otherwise a
+    // single half has its apex first where B and C share a row, and last
+    // where A and B do; of two halves the first has its apex first (A) and
+    // the second last (C).
+    if (A->y == B->y && B->y == C->y)
+        return;
     const walk_raster raster = walk_raster_of(map, width, height);
     const corner_record *first = A, *last = C;
+    bool apex_first = B->y == C->y;
     corner_record D;
     const bool split = A->y != B->y && B->y != C->y;
     if (split) {
@@ -76,13 +83,15 @@ void draw_triangle_at(const corner_record &a, const corner_record &b, const corn
         D.c1 = ((A->c1 - C->c1) * r) * t + A->c1;
         D.c2 = ((A->c2 - C->c2) * r) * t + A->c2;
         last = &D;
+        apex_first = true;
     }
     for (int half = 0;; ++half) {
-        walk_triangle_half(*first, *B, *last, raster);
+        walk_triangle_half(*first, *B, *last, apex_first, raster);
         if (!split || half == 1)
             return;
         // The second half writes the row of B last, so its values stay there.
         first = &D;
         last = C;
+        apex_first = false;
     }
 }

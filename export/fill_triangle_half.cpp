@@ -21,5 +21,8 @@ void fill_triangle_half(corner_record p0, corner_record p1, corner_record p2, un
     if (!coordinate_in_range(p0.x) || !coordinate_in_range(p0.y) || !coordinate_in_range(p1.x)
         || !coordinate_in_range(p1.y) || !coordinate_in_range(p2.x) || !coordinate_in_range(p2.y))
         return;
-    walk_triangle_half(p0, p1, p2, walk_raster_of(map, width, height));
+    const half_arrangement arrangement = half_arrangement_of(p0, p1, p2);
+    if (arrangement == HALF_NEITHER)
+        return;
+    walk_triangle_half(p0, p1, p2, arrangement == HALF_APEX_FIRST, walk_raster_of(map, width, height));
 }

@@ -198,21 +198,37 @@ HALF_WALK_INLINE void walk_row(const edges &e, const walk_raster &raster, double
 
 }  // namespace half_walk
 
-// fill_triangle_half on corners whose coordinates the caller has made sure
-// are finite and within the 32-bit pixel range (up to a rounding).
-// draw_triangle's split corner lies on an edge between two checked corners,
-// at most a rounding beyond the bound, except when the triangle's height is
-// so small that 1 / (A.y - C.y) overflows: then its x can be 0 times
-// infinity, not a number.  The walk handles both: it is exact for the first
-// and writes nothing for the second.
+// The arrangement of a half's corners: apex first (p1.y == p2.y, p0.y
+// apart), apex last (p0.y == p1.y, p2.y apart), or neither, which draws
+// nothing.
+enum half_arrangement {
+    HALF_NEITHER,
+    HALF_APEX_FIRST,
+    HALF_APEX_LAST,
+};
+
+inline half_arrangement half_arrangement_of(const corner_record &p0, const corner_record &p1,
+                                            const corner_record &p2)
+{
+    if (p1.y == p2.y && p0.y != p1.y)
+        return HALF_APEX_FIRST;
+    if (p1.y != p2.y && p0.y == p1.y && p0.y != p2.y)
+        return HALF_APEX_LAST;
+    return HALF_NEITHER;
+}
+
+// fill_triangle_half on corners in the arrangement given (apex first, or
+// else apex last), whose coordinates the caller has made sure are finite
+// and within the 32-bit pixel range (up to a rounding).  draw_triangle's
+// split corner lies on an edge between two checked corners, at most a
+// rounding beyond the bound, except when the triangle's height is so small
+// that 1 / (A.y - C.y) overflows: then its x can be 0 times infinity, not a
+// number.  The walk handles both: it is exact for the first and writes
+// nothing for the second.
 HALF_WALK_INLINE void walk_triangle_half(const corner_record &p0, const corner_record &p1,
-                                         const corner_record &p2, const walk_raster &raster)
+                                         const corner_record &p2, bool apex_first, const walk_raster &raster)
 {
     using namespace half_walk;
-    const bool apex_first = p1.y == p2.y && p0.y != p1.y;
-    const bool apex_last = p1.y != p2.y && p0.y == p1.y && p0.y != p2.y;
-    if (!apex_first && !apex_last)
-        return;
 
     const double dy = p2.y - p0.y;
     const double h = dy < 0 ? -dy : dy;
