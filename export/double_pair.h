@@ -70,14 +70,15 @@ DOUBLE_PAIR_INLINE double_pair pair_mul(double_pair a, double_pair b)
 {
     return double_pair{_mm_mul_pd(a.v, b.v)};
 }
-// Whether all six values of three pairs lie in [low, high]; false where
-// one is not a number.
-DOUBLE_PAIR_INLINE bool pairs_within(double_pair p, double_pair q, double_pair r, double low, double high)
+// Whether all six values of three pairs lie in [-bound, bound], that is
+// whether their magnitudes do; false where one is not a number.
+DOUBLE_PAIR_INLINE bool pairs_within(double_pair p, double_pair q, double_pair r, double bound)
 {
-    const __m128d l = _mm_set1_pd(low), h = _mm_set1_pd(high);
-    const __m128d in_p = _mm_and_pd(_mm_cmpge_pd(p.v, l), _mm_cmple_pd(p.v, h));
-    const __m128d in_q = _mm_and_pd(_mm_cmpge_pd(q.v, l), _mm_cmple_pd(q.v, h));
-    const __m128d in_r = _mm_and_pd(_mm_cmpge_pd(r.v, l), _mm_cmple_pd(r.v, h));
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d b = _mm_set1_pd(bound);
+    const __m128d in_p = _mm_cmple_pd(_mm_and_pd(p.v, magnitude), b);
+    const __m128d in_q = _mm_cmple_pd(_mm_and_pd(q.v, magnitude), b);
+    const __m128d in_r = _mm_cmple_pd(_mm_and_pd(r.v, magnitude), b);
     return _mm_movemask_pd(_mm_and_pd(_mm_and_pd(in_p, in_q), in_r)) == 3;
 }
 
@@ -128,13 +129,13 @@ DOUBLE_PAIR_INLINE double_pair pair_mul(double_pair a, double_pair b)
 {
     return double_pair{a.low * b.low, a.high * b.high};
 }
-DOUBLE_PAIR_INLINE bool pair_within(double_pair p, double low, double high)
+DOUBLE_PAIR_INLINE bool pair_within(double_pair p, double bound)
 {
-    return p.low >= low && p.low <= high && p.high >= low && p.high <= high;
+    return p.low >= -bound && p.low <= bound && p.high >= -bound && p.high <= bound;
 }
-DOUBLE_PAIR_INLINE bool pairs_within(double_pair p, double_pair q, double_pair r, double low, double high)
+DOUBLE_PAIR_INLINE bool pairs_within(double_pair p, double_pair q, double_pair r, double bound)
 {
-    return pair_within(p, low, high) && pair_within(q, low, high) && pair_within(r, low, high);
+    return pair_within(p, bound) && pair_within(q, bound) && pair_within(r, bound);
 }
 
 #endif

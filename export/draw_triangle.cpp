@@ -25,7 +25,7 @@ inline void exchange(const corner_record *&p, const corner_record *&q)
 // are tested as three pairs.
 inline bool corners_in_range(const corner_record &a, const corner_record &b, const corner_record &c)
 {
-    return pairs_within(pair_load(&a.x), pair_load(&b.x), pair_load(&c.x), -2147483647.0,
+    return pairs_within(pair_load(&a.x), pair_load(&b.x), pair_load(&c.x),
                         2147483647.0);  // false for NaN too
 }
 

@@ -33,6 +33,7 @@
 
 #include <math.h>
 #include <stddef.h>
+#include <string.h>
 
 #if defined(__GNUC__)
 #define HALF_WALK_INLINE inline __attribute__((always_inline))
@@ -65,18 +66,27 @@ namespace half_walk {
 // Channel value to byte: clamped to 0 to 255, not-a-number to 0, then
 // rounded down.  Truncation is that floor here, since e is never negative.
 // A comparison with not-a-number is false, so the first selection takes
-// the lower bound: x86's maximum and minimum instructions select exactly
-// so (the second operand unless the first is greater, or less).
+// the lower bound.
+//
+// With SSE2 the same bytes come from fewer steps: e is taken down to 255
+// (x86's minimum gives its second operand, e, where e is not a number),
+// truncated to a 32-bit integer (a value beyond the range, not-a-number
+// included, gives the most negative one), and narrowed to 16 and then 8
+// bits with saturation, which takes every negative integer to 0.  Between
+// -1 and 0 truncation gives 0 as the clamp does; from 0 to 255 both
+// truncate the same value.
 #if defined(DOUBLE_PAIR_SSE2)
 HALF_WALK_INLINE void write_pixel(unsigned char *pixel, double_pair s01, double s2)
 {
-    const __m128d high = _mm_set1_pd(255.0), low = _mm_setzero_pd();
-    const __m128d e01 = _mm_min_pd(_mm_max_pd(_mm_mul_pd(s01.v, high), low), high);
-    const __m128i b01 = _mm_cvttpd_epi32(e01);
-    const __m128d e2 = _mm_min_sd(_mm_max_sd(_mm_mul_sd(_mm_set_sd(s2), high), low), high);
-    pixel[0] = (unsigned char)_mm_cvtsi128_si32(b01);
-    pixel[1] = (unsigned char)_mm_cvtsi128_si32(_mm_srli_epi64(b01, 32));
-    pixel[2] = (unsigned char)_mm_cvttsd_si32(e2);
+    const __m128d high = _mm_set1_pd(255.0);
+    const __m128d e01 = _mm_min_pd(high, _mm_mul_pd(s01.v, high));
+    const __m128d e2 = _mm_min_sd(high, _mm_mul_sd(_mm_set_sd(s2), high));
+    const __m128i whole = _mm_unpacklo_epi64(_mm_cvttpd_epi32(e01), _mm_cvttpd_epi32(e2));
+    const __m128i narrow = _mm_packs_epi32(whole, whole);
+    const unsigned bytes = (unsigned)_mm_cvtsi128_si32(_mm_packus_epi16(narrow, narrow));
+    const unsigned short first_two = (unsigned short)bytes;  // bytes 0 and 1, little-endian
+    memcpy(pixel, &first_two, 2);
+    pixel[2] = (unsigned char)(bytes >> 16);
 }
 #else
 // The bounds come in as values rather than constants: with constants the
