@@ -18,17 +18,29 @@ int object_bounding_box(ac_object *object, float max_corner[3], float min_corner
         max_corner[1] = min_corner[1] = v->y;
         max_corner[2] = min_corner[2] = v->z;
     }
+    // The running box in locals, which no store through a vertex can
+    // change, so that each comparison becomes a selection (x86's maximum
+    // and minimum, which select exactly as the comparisons written: the
+    // old value where they are false, not-a-number included).
+    float high_x = max_corner[0], high_y = max_corner[1], high_z = max_corner[2];
+    float low_x = min_corner[0], low_y = min_corner[1], low_z = min_corner[2];
     for (node = node->next; node; node = node->next) {
         if (!node->item)
             continue;
         const ac_vertex *v = (const ac_vertex *)node->item;
-        const float p[3] = {v->x, v->y, v->z};
-        for (int i = 0; i < 3; ++i) {
-            if (p[i] > max_corner[i])
-                max_corner[i] = p[i];
-            if (p[i] < min_corner[i])
-                min_corner[i] = p[i];
-        }
+        const float x = v->x, y = v->y, z = v->z;
+        high_x = x > high_x ? x : high_x;
+        high_y = y > high_y ? y : high_y;
+        high_z = z > high_z ? z : high_z;
+        low_x = x < low_x ? x : low_x;
+        low_y = y < low_y ? y : low_y;
+        low_z = z < low_z ? z : low_z;
     }
+    max_corner[0] = high_x;
+    max_corner[1] = high_y;
+    max_corner[2] = high_z;
+    min_corner[0] = low_x;
+    min_corner[1] = low_y;
+    min_corner[2] = low_z;
     return 1;
 }
