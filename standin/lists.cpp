@@ -156,6 +156,18 @@ enum {
     return n->item;
 }
 
+// list_count beyond the first SHORT_WALK nodes, `n` the node after them:
+// the facts' count where the list has facts, else the rest walked.
+[[gnu::noinline]] int list_count_far(ac_list *list, ac_list *n)
+{
+    if (const list_facts *f = facts_of(list))
+        return f->count;
+    int count = SHORT_WALK;
+    for (; n; n = n->next)
+        ++count;
+    return count;
+}
+
 }  // namespace
 
 void list_cache_forget(ac_list *head)
@@ -184,18 +196,16 @@ int list_count(ac_list *list)
 {
     // A short list is counted by its links before the facts are looked
     // for: it ends within a few nodes, which the caller is about to read
-    // anyway, and that costs less than the lookup.
+    // anyway, and that costs less than the lookup.  The steps are unrolled
+    // (a test and a load a node), the rest is out of line.
     ac_list *n = list;
-    int count = 0;
-    for (; n && count < SHORT_WALK; n = n->next)
-        ++count;
-    if (!n)
-        return count;
-    if (const list_facts *f = facts_of(list))
-        return f->count;
-    for (; n; n = n->next)
-        ++count;
-    return count;
+#pragma GCC unroll 8
+    for (int count = 0; count < SHORT_WALK; ++count) {
+        if (!n)
+            return count;
+        n = n->next;
+    }
+    return list_count_far(list, n);
 }
 
 void *list_get_item(ac_list *list, int index)
@@ -207,9 +217,14 @@ void *list_get_item(ac_list *list, int index)
     // it.
     if ((unsigned)index < SHORT_WALK) {
         ac_list *n = list;
-        for (; n && index > 0; --index)
+        if (!n)
+            return nullptr;
+        for (; index > 0; --index) {
             n = n->next;
-        return n ? n->item : nullptr;
+            if (!n)
+                return nullptr;
+        }
+        return n->item;
     }
     return list_item_far(list, index);
 }
