@@ -3,6 +3,7 @@
 #include "../host/ac_host.h"
 #include "hash_table.h"
 #include "pointer_set.h"
+#include "record_pool.h"
 
 #include <memory>
 
@@ -170,6 +171,16 @@ enum {
 
 }  // namespace
 
+ac_list *list_new_node(void *item, ac_list *next)
+{
+    return new (pool_of<ac_list>().allocate()) ac_list{item, next};
+}
+
+void list_delete_node(ac_list *node)
+{
+    pool_of<ac_list>().release(node);
+}
+
 void list_cache_forget(ac_list *head)
 {
     if (list_cache *c = cache(); head && c)
@@ -184,7 +195,7 @@ void list_free_nodes(ac_list **list)
     ac_list *n = *list;
     while (n) {
         ac_list *next = n->next;
-        delete n;
+        list_delete_node(n);
         n = next;
     }
     *list = nullptr;
@@ -233,7 +244,7 @@ void list_add_item(ac_list **list, void *item)
 {
     if (!list)
         return;
-    ac_list *node = new ac_list{item, nullptr};
+    ac_list *node = list_new_node(item, nullptr);
     if (!*list) {
         *list = node;
         if (list_cache *c = cache())

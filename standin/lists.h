@@ -17,6 +17,17 @@
 
 #include "../host/ac_records.h"
 
+// A node of the host's lists, and its release: every node the host makes
+// comes from its record pool (record_pool.h) and goes back to it.  The
+// nodes a command appends one after another to a list it keeps (the
+// vertices and surfaces an extrusion adds) then sit close together
+// whatever else was allocated and freed between them, and a later walk
+// along the list (an undo taking them out) reads memory nearly in order;
+// from malloc they came back from the free chunks of earlier scenes in no
+// order, a cache miss per node once the list outgrew the cache.
+ac_list *list_new_node(void *item, ac_list *next);
+void list_delete_node(ac_list *node);
+
 // Drops the cache entry of the list whose head node is `head`, if any.
 void list_cache_forget(ac_list *head);
 

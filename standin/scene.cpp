@@ -265,7 +265,7 @@ void scene_delete_object(ac_object *object)
     for (ac_list *n = object->children; n;) {
         ac_list *next = n->next;
         scene_delete_object(static_cast<ac_object *>(n->item));
-        delete n;
+        list_delete_node(n);
         n = next;
     }
     for (ac_list *n = object->surfaces; n;) {

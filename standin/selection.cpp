@@ -1,6 +1,7 @@
 #include "selection.h"
 
 #include "hash_table.h"
+#include "lists.h"
 #include "standin.h"
 
 #include <cstdint>
@@ -262,7 +263,7 @@ ac_list *surfaces_of_vertex(ac_vertex *vertex)
     // surfaces, asked for twice per outline edge, and only walked.
     ac_list *result = nullptr;
     for (size_t i = users.size(); i-- > 0;)
-        result = new ac_list{users[i], result};
+        result = list_new_node(users[i], result);
     return result;
 }
 
