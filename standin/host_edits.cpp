@@ -64,8 +64,10 @@ ac_vertex *object_find_vertex_point(ac_object *object, float x, float y, float z
     ac_vertex *found = nullptr;
     scene_vertices_by_position(object).for_each(key_of(x, y, z), [&](ac_vertex *v) {
         // An entry goes stale when the plug-in moves a vertex after adding
-        // it, and another position may share the key's hash.
-        if (v->x == x && v->y == y && v->z == z && (!found || host_of(v)->rank < host_of(found)->rank))
+        // it, another position may share the key's hash, and a vertex set
+        // aside by an undo keeps its entry while it has no owner.
+        if (v->x == x && v->y == y && v->z == z && host_of(v)->owner == object
+            && (!found || host_of(v)->rank < host_of(found)->rank))
             found = v;
         return false;
     });

@@ -217,19 +217,42 @@ void renumber_vertices(ac_object *object)
     object->highest_rank = rank;
 }
 
+// A vertex set aside leaves its object's position index: for a vertex
+// deleted, or put in another object.
+void unfile_aside(host_vertex *hv)
+{
+    ac_object *object = hv->filed_in;
+    if (!object)
+        return;
+    hv->filed_in = nullptr;
+    --object->vertices_aside;
+    unindex_vertex_position(object, &hv->pub);
+}
+
 void attach_vertex(ac_object *object, ac_vertex *vertex, bool at_head)
 {
     if (at_head ? object->lowest_rank == INT32_MIN : object->highest_rank == INT32_MAX)
         renumber_vertices(object);
     host_vertex *hv = host_of(vertex);
     assert(!hv->owner);
+    // Back in the object whose index kept its entry, it is filed already
+    // (nothing moves a vertex while it is aside: only the undone entry
+    // that holds it reaches it).
+    const bool filed = hv->filed_in == object;
+    if (filed) {
+        hv->filed_in = nullptr;
+        --object->vertices_aside;
+    } else {
+        unfile_aside(hv);
+    }
     ac_list *node = own_node(vertex);
     link_after<ac_vertex>(object->vertices, object->last_vertex, node,
                           at_head ? nullptr : object->last_vertex);
     hv->owner = object;
     hv->rank = at_head ? --object->lowest_rank : ++object->highest_rank;
     ++object->num_vertices;
-    index_vertex_position(object, vertex);
+    if (!filed)
+        index_vertex_position(object, vertex);
     scene_object_changed(object);
 }
 
@@ -259,6 +282,7 @@ void scene_delete_object(ac_object *object)
 {
     if (!object)
         return;
+    assert(!object->vertices_aside && "the history holding vertices aside goes before their object");
     // One level of recursion per level of nesting; a model file may nest
     // at most a thousand levels, which the stack takes easily.
     list_cache_forget(object->children);
@@ -333,6 +357,8 @@ void scene_delete_vertex(ac_vertex *vertex)
         return;
     if (ac_object *owner = host_of(vertex)->owner)
         scene_remove_vertex(owner, vertex);
+    else
+        unfile_aside(host_of(vertex));
     delete host_of(vertex);
 }
 
@@ -395,9 +421,13 @@ void scene_remove_surface(ac_object *object, ac_surface *surface)
     scene_object_changed(object);
 }
 
-void scene_prefetch_vertex_place(ac_object *object, const ac_vertex *vertex)
+void scene_prefetch_vertex_place(const ac_vertex *vertex)
 {
-    if (object && vertex)
+    if (!vertex)
+        return;
+    const host_vertex *hv = reinterpret_cast<const host_vertex *>(vertex);
+    ac_object *object = hv->owner ? hv->owner : hv->filed_in;
+    if (object)
         object->vertex_at.prefetch(key_of(vertex->x, vertex->y, vertex->z));
 }
 
@@ -413,8 +443,26 @@ void scene_remove_vertex(ac_object *object, ac_vertex *vertex)
     scene_object_changed(object);
 }
 
+void scene_set_vertex_aside(ac_object *object, ac_vertex *vertex)
+{
+    if (!object || !vertex || host_of(vertex)->owner != object)
+        return;
+    host_vertex *hv = host_of(vertex);
+    unlink<ac_vertex>(object->vertices, object->last_vertex, &hv->link);
+    --object->num_vertices;
+    hv->owner = nullptr;
+    if (object->positions_indexed) {
+        hv->filed_in = object;
+        ++object->vertices_aside;
+    }
+    scene_object_changed(object);
+}
+
 void scene_defer_position_index(ac_object *object)
 {
+    // Entries of vertices aside stay until those vertices come back or go.
+    if (object->vertices_aside)
+        return;
     object->vertex_at = position_index();
     object->positions_indexed = false;
 }

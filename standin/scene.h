@@ -40,7 +40,14 @@ struct host_vertex {
     // its records reads one cache line per record instead of two far
     // apart, and costs no allocation to relink.
     ac_list link = {nullptr, nullptr};
-    ac_list *before = nullptr;
+    union {
+        ac_list *before = nullptr;
+        // While the vertex is set aside (scene_set_vertex_aside), the object
+        // whose position index still files it, so that putting it back
+        // there files it again for nothing; null while it stands in no
+        // index.  It has no node before it then.
+        ac_object *filed_in;
+    };
     // The owner's surfaces that use it, each once, in the order they came
     // to use it.
     surface_users users;
@@ -68,7 +75,14 @@ struct host_surface {
     ac_list *last_corner = nullptr;  // tail of pub.vertices, for appending
     // Its node in the owner's chain and the node before it, as for a vertex.
     ac_list link = {nullptr, nullptr};
-    ac_list *before = nullptr;
+    union {
+        ac_list *before = nullptr;
+        // While the vertex is set aside (scene_set_vertex_aside), the object
+        // whose position index still files it, so that putting it back
+        // there files it again for nothing; null while it stands in no
+        // index.  It has no node before it then.
+        ac_object *filed_in;
+    };
     // 1 + its place in the selection's order, 0 while it is not selected
     // (selection.cpp): selecting, deselecting and asking take no lookup.
     // 32 bits, as the two together fill one word: a list holds each
@@ -162,6 +176,9 @@ struct ac_object {
     // removals leave the index alone.
     position_index vertex_at;
     bool positions_indexed = true;
+    // Vertices set aside whose entries vertex_at keeps (and lookups pass
+    // over): while there are any, the index is not dropped.
+    size_t vertices_aside = 0;
     int32_t lowest_rank = 0, highest_rank = 0;
 
     // The root of a scene read from a .ac file keeps its materials here;
@@ -231,11 +248,20 @@ void scene_defer_position_index(ac_object *object);
 position_index &scene_vertices_by_position(ac_object *object);
 // Moves a vertex, keeping its object's position index in step.
 void scene_move_vertex(ac_object *object, ac_vertex *vertex, float x, float y, float z);
-// Asks the cache for what adding or taking out `vertex` will read in the
-// object's position index, ahead of a walk over many vertices.
-void scene_prefetch_vertex_place(ac_object *object, const ac_vertex *vertex);
-// Takes a vertex out of its object (undo of an added vertex).
+// Asks the cache for what taking `vertex` out of the position index that
+// files it (its owner's, or while it is aside the one that kept it) will
+// read, ahead of a walk over many vertices.
+void scene_prefetch_vertex_place(const ac_vertex *vertex);
+// Takes a vertex out of its object.
 void scene_remove_vertex(ac_object *object, ac_vertex *vertex);
+// Takes a vertex out of its object as undo does, to be put back by a redo
+// (or deleted with the undone entry): its entry stays in the object's
+// position index, where lookups pass over it for as long as the vertex has
+// no owner, so that a redo putting it back there costs no work in a table
+// as large as the object.  Putting it back in the object (or deleting it)
+// settles the entry.  The object must outlive the vertex's time aside:
+// the history, which holds such vertices, is cleared before a scene goes.
+void scene_set_vertex_aside(ac_object *object, ac_vertex *vertex);
 // Newell's method, normalised; zero for a degenerate surface.  The normal
 // is then no longer due.
 void scene_calc_surface_normal(ac_surface *surface);

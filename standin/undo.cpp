@@ -128,13 +128,6 @@ std::vector<surface_place> in_insertion_order(const std::vector<surface_place> &
     return ordered;
 }
 
-// How many vertices ahead a walk over the added vertices asks for their
-// places in the position index: far enough for the miss to be over when
-// the vertex's turn comes, near enough for the line to be still there.
-enum {
-    PREFETCH_AHEAD = 8
-};
-
 template <typename T>
 std::vector<T *> items_of(ac_list *list)
 {
@@ -191,6 +184,17 @@ void Undoable::repeat()
 
 // --- UndoableModifyGeometry -------------------------------------------------
 
+namespace {
+
+// How many vertices ahead a walk over the added vertices asks for their
+// places in the position index: far enough for the miss to be over when
+// the vertex's turn comes, near enough for the line to be still there.
+enum {
+    PREFETCH_AHEAD = 8
+};
+
+}  // namespace
+
 UndoableModifyGeometry::UndoableModifyGeometry()
     : added_vertices(nullptr), added_surfaces(nullptr), removed_surfaces(nullptr),
       geometry_record_(new ac_geometry_record)
@@ -207,8 +211,19 @@ UndoableModifyGeometry::~UndoableModifyGeometry()
     if (geometry_record_->undone) {
         for (ac_list *n = added_surfaces; n; n = n->next)
             scene_delete_surface(static_cast<ac_surface *>(n->item));
-        for (ac_list *n = added_vertices; n; n = n->next)
+        // Each vertex leaves the position index that kept it while aside:
+        // the buckets asked for a few vertices ahead, so that the misses
+        // overlap.
+        ac_list *ahead = added_vertices;
+        for (int i = 0; ahead && i < PREFETCH_AHEAD; ++i, ahead = ahead->next)
+            scene_prefetch_vertex_place(static_cast<ac_vertex *>(ahead->item));
+        for (ac_list *n = added_vertices; n; n = n->next) {
+            if (ahead) {
+                scene_prefetch_vertex_place(static_cast<ac_vertex *>(ahead->item));
+                ahead = ahead->next;
+            }
             scene_delete_vertex(static_cast<ac_vertex *>(n->item));
+        }
     } else {
         for (ac_list *n = removed_surfaces; n; n = n->next)
             scene_delete_surface(static_cast<ac_surface *>(n->item));
@@ -269,12 +284,9 @@ void UndoableModifyGeometry::undo()
         const std::vector<ac_vertex *> vertices = items_of<ac_vertex>(added_vertices);
         r.added_vertices.resize(vertices.size());
         for (size_t i = vertices.size(); i-- > 0;) {
-            if (i >= PREFETCH_AHEAD)
-                scene_prefetch_vertex_place(host_of(vertices[i - PREFETCH_AHEAD])->owner,
-                                            vertices[i - PREFETCH_AHEAD]);
             ac_vertex *v = vertices[i];
             r.added_vertices[i] = {v, host_of(v)->owner};
-            scene_remove_vertex(host_of(v)->owner, v);
+            scene_set_vertex_aside(host_of(v)->owner, v);
         }
         mark_places(r.selected_places);
         std::vector<surface_place> removed;
@@ -292,12 +304,8 @@ void UndoableModifyGeometry::undo()
     } else {
         for (auto p = r.added_places.rbegin(); p != r.added_places.rend(); ++p)
             object_remove_surface(p->object, p->surface);
-        for (size_t i = r.added_vertices.size(); i-- > 0;) {
-            if (i >= PREFETCH_AHEAD)
-                scene_prefetch_vertex_place(r.added_vertices[i - PREFETCH_AHEAD].second,
-                                            r.added_vertices[i - PREFETCH_AHEAD].first);
-            scene_remove_vertex(r.added_vertices[i].second, r.added_vertices[i].first);
-        }
+        for (size_t i = r.added_vertices.size(); i-- > 0;)
+            scene_set_vertex_aside(r.added_vertices[i].second, r.added_vertices[i].first);
     }
     put_in_places(r.removed_places);
     if (r.recorded)
@@ -320,12 +328,8 @@ void UndoableModifyGeometry::redo()
     // a removed one.
     for (const surface_place &p : r.removed_places)
         object_remove_surface(p.object, p.surface);
-    for (size_t i = 0; i < r.added_vertices.size(); ++i) {
-        if (i + PREFETCH_AHEAD < r.added_vertices.size())
-            scene_prefetch_vertex_place(r.added_vertices[i + PREFETCH_AHEAD].second,
-                                        r.added_vertices[i + PREFETCH_AHEAD].first);
-        object_add_vertex_head(r.added_vertices[i].second, r.added_vertices[i].first);
-    }
+    for (const auto &added : r.added_vertices)
+        object_add_vertex_head(added.second, added.first);
     put_in_places(r.added_places);
     select_only(r.selection_after);
     redraw_all();

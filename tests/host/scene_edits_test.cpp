@@ -131,6 +131,51 @@ TEST_F(grid, VerticesAreFoundAtTheirExactPosition)
     scene_delete_vertex(copy);
 }
 
+// What undo does with the vertices it takes back: each keeps its entry in
+// the position index, passed over by lookups until a redo puts the vertex
+// back there, filed already; deleted or put in another object, it leaves.
+TEST_F(grid, a_vertex_set_aside_is_passed_over_until_it_comes_back)
+{
+    ac_vertex *copy = vertex_clone(v[4]);
+    object_add_vertex_head(object, copy);
+    scene_set_vertex_aside(object, copy);
+    EXPECT_EQ(ac_object_get_num_vertices(object), 6);
+    EXPECT_EQ(object_find_vertex_point(object, 1, 1, 0), v[4]);
+    object_add_vertex_head(object, copy);
+    EXPECT_EQ(ac_object_get_vertexlist(object)->item, copy);
+    EXPECT_EQ(object_find_vertex_point(object, 1, 1, 0), copy);
+    scene_set_vertex_aside(object, copy);
+    scene_delete_vertex(copy);
+    EXPECT_EQ(object_find_vertex_point(object, 1, 1, 0), v[4]);
+
+    ac_vertex *lone = scene_new_vertex(7, 7, 7);
+    object_add_vertex_head(object, lone);
+    scene_set_vertex_aside(object, lone);
+    ac_object *other = scene_new_object(AC_OBJECT_MESH);
+    object_add_vertex_head(other, lone);
+    EXPECT_EQ(object_find_vertex_point(other, 7, 7, 7), lone);
+    EXPECT_EQ(object_find_vertex_point(object, 7, 7, 7), nullptr);
+    scene_delete_object(other);
+
+    // The index is not dropped while it keeps a vertex aside: one built
+    // afresh from the chain would not hold it.
+    ac_vertex *kept = scene_new_vertex(8, 8, 8);
+    object_add_vertex_head(object, kept);
+    scene_set_vertex_aside(object, kept);
+    scene_defer_position_index(object);
+    EXPECT_EQ(object_find_vertex_point(object, 8, 8, 8), nullptr);
+    object_add_vertex_head(object, kept);
+    EXPECT_EQ(object_find_vertex_point(object, 8, 8, 8), kept);
+
+    // An index not yet built keeps nothing: the vertex is filed as it comes
+    // back, the index having been built meanwhile.
+    scene_defer_position_index(object);
+    scene_set_vertex_aside(object, kept);
+    EXPECT_EQ(object_find_vertex_point(object, 8, 8, 8), nullptr);
+    object_add_vertex_head(object, kept);
+    EXPECT_EQ(object_find_vertex_point(object, 8, 8, 8), kept);
+}
+
 TEST_F(grid, NormalsByNewellsMethod)
 {
     object_calc_normals_force(object);
@@ -146,7 +191,7 @@ TEST_F(grid, NormalsByNewellsMethod)
     EXPECT_EQ(flat->normal.z, 0.0f);
     EXPECT_EQ(left->normal.z, 1.0f);
 
-    // A moved vertex gives every surface standing on it a new normal, and
+    // A lone vertex gives every surface standing on it a new normal, and
     // only those: the calculation works out what changed.  v[0] is left's
     // alone; v[1] is left's, right's and flat's.
     scene_move_vertex(object, v[0], 0, 0, 1);
