@@ -128,16 +128,6 @@ std::vector<surface_place> in_insertion_order(const std::vector<surface_place> &
     return ordered;
 }
 
-template <typename T>
-std::vector<T *> items_of(ac_list *list)
-{
-    std::vector<T *> items;
-    items.reserve(static_cast<size_t>(list_count(list)));
-    for (ac_list *n = list; n; n = n->next)
-        items.push_back(static_cast<T *>(n->item));
-    return items;
-}
-
 // The surfaces come back into the scene, each with its normal worked out
 // again while its corners are at hand.  Those normals are the only ones
 // that can be out of date: a surface's normal follows from its corners'
@@ -273,20 +263,23 @@ void UndoableModifyGeometry::undo()
         // newest first, so its neighbour then is the one it must find when
         // the oldest go back first: redo needs no reordering, and each
         // record is read once.
-        const std::vector<ac_surface *> added = items_of<ac_surface>(added_surfaces);
-        r.added_places.resize(added.size());
-        for (size_t i = added.size(); i-- > 0;) {
-            ac_surface *s = added[i];
-            ac_object *o = host_of(s)->owner;
-            r.added_places[i] = {s, o, scene_surface_before(o, s)};
-            object_remove_surface(o, s);
+        // The records are listed first, in the entry's order, into the
+        // vectors that keep their places, which are then filled in walking
+        // back.
+        r.added_places.reserve(static_cast<size_t>(list_count(added_surfaces)));
+        for (ac_list *n = added_surfaces; n; n = n->next)
+            r.added_places.push_back({static_cast<ac_surface *>(n->item), nullptr, nullptr});
+        for (auto p = r.added_places.rbegin(); p != r.added_places.rend(); ++p) {
+            p->object = host_of(p->surface)->owner;
+            p->before = scene_surface_before(p->object, p->surface);
+            object_remove_surface(p->object, p->surface);
         }
-        const std::vector<ac_vertex *> vertices = items_of<ac_vertex>(added_vertices);
-        r.added_vertices.resize(vertices.size());
-        for (size_t i = vertices.size(); i-- > 0;) {
-            ac_vertex *v = vertices[i];
-            r.added_vertices[i] = {v, host_of(v)->owner};
-            scene_set_vertex_aside(host_of(v)->owner, v);
+        r.added_vertices.reserve(static_cast<size_t>(list_count(added_vertices)));
+        for (ac_list *n = added_vertices; n; n = n->next)
+            r.added_vertices.push_back({static_cast<ac_vertex *>(n->item), nullptr});
+        for (auto v = r.added_vertices.rbegin(); v != r.added_vertices.rend(); ++v) {
+            v->second = host_of(v->first)->owner;
+            scene_set_vertex_aside(v->second, v->first);
         }
         mark_places(r.selected_places);
         std::vector<surface_place> removed;
