@@ -29,13 +29,18 @@ void blocks_in_order(size_t count, Make make, Take take)
     // Four makers keep ahead of one writer (formatting costs some four
     // times what writing does); more would mostly wait for the window.
     const unsigned makers = std::min(4u, std::thread::hardware_concurrency());
-    if (makers < 2 || count < 2) {
+    // Every block in turn on this thread: where threads would not pay, or
+    // none can be had.
+    auto on_this_thread = [&] {
         std::string text;
         for (size_t b = 0; b < count; ++b) {
             text.clear();
             make(b, text);
             take(text);
         }
+    };
+    if (makers < 2 || count < 2) {
+        on_this_thread();
         return;
     }
     const size_t window = 2 * size_t(makers);
@@ -92,12 +97,7 @@ void blocks_in_order(size_t count, Make make, Take take)
         // The system gives no more threads: those started do the work.
     }
     if (threads.empty()) {
-        std::string text;
-        for (size_t b = 0; b < count; ++b) {
-            text.clear();
-            make(b, text);
-            take(text);
-        }
+        on_this_thread();
         return;
     }
     // The makers are stopped and joined before anything leaves, whether a

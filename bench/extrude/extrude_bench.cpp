@@ -9,6 +9,7 @@
 // constant that dominates small selections, and what remains per surface
 // shows whether a run costs more per surface as the selection grows.  The
 // normals alone are timed too, so that the constant can be told apart.
+#include "bench/support/grid_object.h"
 #include "standin/scene.h"
 #include "standin/standin.h"
 
@@ -38,28 +39,8 @@ host_plugin *plugin()
 // A side x side grid of unit squares facing +z, surfaces row by row.
 std::vector<ac_surface *> make_grid(int side)
 {
-    ac_object *object = scene_new_object(AC_OBJECT_MESH);
-    std::vector<ac_vertex *> v;
-    v.reserve(static_cast<size_t>((side + 1) * (side + 1)));
-    for (int j = 0; j <= side; ++j)
-        for (int i = 0; i <= side; ++i) {
-            v.push_back(scene_new_vertex(static_cast<float>(i), static_cast<float>(j), 0));
-            scene_append_vertex(object, v.back());
-        }
     std::vector<ac_surface *> surfaces;
-    surfaces.reserve(static_cast<size_t>(side * side));
-    auto at = [&](int i, int j) { return v[static_cast<size_t>(j * (side + 1) + i)]; };
-    const float s = static_cast<float>(side);
-    for (int j = 0; j < side; ++j)
-        for (int i = 0; i < side; ++i) {
-            ac_surface *f = new_surface();
-            surface_add_vertex(f, at(i, j), i / s, j / s);
-            surface_add_vertex(f, at(i + 1, j), (i + 1) / s, j / s);
-            surface_add_vertex(f, at(i + 1, j + 1), (i + 1) / s, (j + 1) / s);
-            surface_add_vertex(f, at(i, j + 1), i / s, (j + 1) / s);
-            scene_append_surface(object, f);
-            surfaces.push_back(f);
-        }
+    ac_object *object = grid_object(side, &surfaces);
     object_calc_normals_force(object);
     scene_add_child(host_scene_root(), object);
     return surfaces;

@@ -12,6 +12,7 @@
 // - Extrude_SelectArguments/A: A --select arguments each naming the same
 //   surface of the 262k-quad model: the run and the save are the same
 //   whatever A, so /1000 less /1 over 999 is what an argument costs.
+#include "bench/support/grid_object.h"
 #include "standin/scene.h"
 #include "standin/standin.h"
 
@@ -36,26 +37,9 @@ namespace {
 std::string grid_model(const std::string &dir, int side)
 {
     ac_object *root = scene_new_object(AC_OBJECT_WORLD);
-    ac_object *object = scene_new_object(AC_OBJECT_MESH);
+    ac_object *object = grid_object(side);
     object->has_name = true;
     object->name = "grid";
-    std::vector<ac_vertex *> v;
-    for (int j = 0; j <= side; ++j)
-        for (int i = 0; i <= side; ++i) {
-            v.push_back(scene_new_vertex(float(i), float(j), 0));
-            scene_append_vertex(object, v.back());
-        }
-    auto at = [&](int i, int j) { return v[size_t(j * (side + 1) + i)]; };
-    const float s = float(side);
-    for (int j = 0; j < side; ++j)
-        for (int i = 0; i < side; ++i) {
-            ac_surface *f = new_surface();
-            surface_add_vertex(f, at(i, j), i / s, j / s);
-            surface_add_vertex(f, at(i + 1, j), (i + 1) / s, j / s);
-            surface_add_vertex(f, at(i + 1, j + 1), (i + 1) / s, (j + 1) / s);
-            surface_add_vertex(f, at(i, j + 1), i / s, (j + 1) / s);
-            scene_append_surface(object, f);
-        }
     scene_add_child(root, object);
     const std::string path = dir + "/grid" + std::to_string(side) + ".ac";
     std::string error;
