@@ -103,13 +103,20 @@ bool text_lines::open(const std::string &path, std::string *error)
 
 bool text_lines::fill()
 {
+    return fill(CHUNK);
+}
+
+// Reads up to `most` bytes more, the bytes not yet taken moved to the
+// buffer's start first.
+bool text_lines::fill(size_t most)
+{
     char *b = buffer_.get();
     if (begin_ > 0) {
         std::memmove(b, b + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
-    const size_t want = std::min(CHUNK, CAPACITY - end_);
+    const size_t want = std::min(most, CAPACITY - end_);
     ssize_t n;
     do
         n = ::read(fd_, b + end_, want);
@@ -122,6 +129,18 @@ bool text_lines::fill()
         at_eof_ = true;
     end_ += static_cast<size_t>(n);
     read_so_far_ += static_cast<uint64_t>(n);
+    return true;
+}
+
+bool text_lines::fill_window(size_t want)
+{
+    const char *first, *last;
+    if (!window(&first, &last))
+        return false;
+    want = std::min(want, CAPACITY);
+    while (end_ - begin_ < want && !at_eof_)
+        if (!fill(want - (end_ - begin_)))
+            return false;
     return true;
 }
 

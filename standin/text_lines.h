@@ -87,6 +87,26 @@ public:
         return true;
     }
 
+    // Reads on until the window holds `want` bytes or the file has been
+    // read to its end, for a caller that parses a large stretch of lines at
+    // once: views taken before no longer hold.  False, reading nothing, for
+    // a window that is not there (see window), and when reading fails
+    // (failed() then tells why).
+    bool fill_window(size_t want);
+
+    // Takes the `lines` lines of the window that end just before `end`,
+    // each ended by an LF and holding no other stop byte, as take_through
+    // would take them one by one (a caller that parsed them in pieces
+    // checked each against MAX_LINE, or they are shorter).
+    void take_lines(const char *end, int lines)
+    {
+        if (lines == 0)
+            return;
+        line_ += lines;
+        begin_ = static_cast<size_t>(end - buffer_.get());
+        crlf_ = false;
+    }
+
     // The number of the last line returned, from 1; 0 before the first.
     int line() const { return line_; }
 
@@ -116,6 +136,7 @@ private:
     std::string error_;
 
     bool fill();
+    bool fill(size_t most);
     bool fail_at_line(const std::string &what);
     bool too_long();
     int peek();

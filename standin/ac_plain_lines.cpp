@@ -1,0 +1,86 @@
+#include "ac_plain_lines.h"
+
+#include "fast_parse.h"
+#include "newell_normal.h"
+#include "scene.h"
+
+namespace {
+
+// The normal as scene_calc_surface_normal works it out from the surface's
+// chain of corners (scene.cpp): the same sum, edge by edge in the same
+// order, so that it comes to the same bits.
+ac_point3 normal_of(const plain_corner *c, size_t n, ac_vertex *const *vertices)
+{
+    newell_normal sum;
+    for (size_t k = 0; k < n; ++k)
+        sum.add_edge(*vertices[c[k].vertex], *vertices[c[k + 1 < n ? k + 1 : 0].vertex]);
+    double x, y, z;
+    if (!sum.unit(&x, &y, &z))
+        return ac_point3{0, 0, 0};
+    return ac_point3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
+
+}  // namespace
+
+const char *parse_plain_vertices(const char *p, const char *e, float *xyz, size_t room, size_t *lines)
+{
+    size_t n = 0;
+    const char *lf;
+    while (n < room && (lf = fast_parse::floats_line(p, e, xyz + 3 * n, 3))) {
+        ++n;
+        p = lf + 1;
+    }
+    *lines = n;
+    return p;
+}
+
+const char *parse_plain_surfaces(const char *p, const char *e, const plain_surface_limits &limits,
+                                 plain_surface *surfaces, size_t room, size_t *count, plain_corner *corners,
+                                 size_t corner_room, size_t *corner_count)
+{
+    size_t n = 0, used = 0;
+    while (n < room) {
+        plain_surface s;
+        const char *q = p, *lf;
+        if (!(lf = fast_parse::surf_flags_line(q, e, &s.flags)) || (s.flags & SURFACE_TYPE_MASK) > 2)
+            break;
+        q = lf + 1;
+        long value;
+        if (!(lf = fast_parse::keyword_and_count_line(q, e, "mat", &value)) || value >= limits.material_limit)
+            break;
+        s.material = static_cast<uint16_t>(value);
+        q = lf + 1;
+        // The count the reader's quick path takes: no more corners than the
+        // rest of the file could hold, six bytes the shortest line.
+        if (!(lf = fast_parse::keyword_and_count_line(q, e, "refs", &value)) || value > limits.most_corners)
+            break;
+        const uint64_t taken = static_cast<uint64_t>(lf + 1 - limits.counted_from);
+        const uint64_t after = limits.bytes_left > taken ? limits.bytes_left - taken : 0;
+        if (static_cast<uint64_t>(value) > after / 6 || static_cast<size_t>(value) > corner_room - used)
+            break;
+        s.corners = static_cast<uint16_t>(value);
+        q = lf + 1;
+        plain_corner *c = corners + used;
+        bool plain = true;
+        for (long k = 0; k < value; ++k) {
+            long index;
+            float uv[2];
+            if (!(lf = fast_parse::index_and_floats_line(q, e, &index, uv, 2))
+                || index > limits.highest_vertex) {
+                plain = false;
+                break;
+            }
+            c[k] = plain_corner{static_cast<uint32_t>(index), uv[0], uv[1]};
+            q = lf + 1;
+        }
+        if (!plain)
+            break;
+        s.normal = limits.normals ? normal_of(c, s.corners, limits.vertices) : ac_point3{0, 0, 0};
+        surfaces[n++] = s;
+        used += s.corners;
+        p = q;
+    }
+    *count = n;
+    *corner_count = used;
+    return p;
+}
