@@ -1,4 +1,5 @@
 // The object and surface queries of the host interface.
+#include "lists.h"
 #include "scene.h"
 
 extern "C" {
@@ -25,13 +26,21 @@ ac_list *ac_object_get_childrenlist(ac_object *object)
 {
     return object ? object->children : nullptr;
 }
+// The chains are counted by the object's own lengths (lists.h): an
+// exporter counts the surfaces before it walks them.
 ac_list *ac_object_get_vertexlist(ac_object *object)
 {
-    return object ? object->vertices : nullptr;
+    if (!object)
+        return nullptr;
+    list_note_counted_chain(&object->vertices, &object->num_vertices);
+    return object->vertices;
 }
 ac_list *ac_object_get_surfacelist(ac_object *object)
 {
-    return object ? object->surfaces : nullptr;
+    if (!object)
+        return nullptr;
+    list_note_counted_chain(&object->surfaces, &object->num_surfaces);
+    return object->surfaces;
 }
 
 ac_object *object_of_surface(ac_surface *surface)

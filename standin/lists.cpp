@@ -157,10 +157,27 @@ enum {
     return n->item;
 }
 
+// The chains handed out last whose owners keep their lengths
+// (list_note_counted_chain), replaced in turn.  A handful: a caller counts
+// the chain it has just been given.
+struct counted_chain {
+    ac_list *const *head_at;
+    const int *length_at;
+};
+enum {
+    COUNTED_CHAINS = 4
+};
+counted_chain counted_chains[COUNTED_CHAINS];
+unsigned next_counted_chain = 0;
+
 // list_count beyond the first SHORT_WALK nodes, `n` the node after them:
-// the facts' count where the list has facts, else the rest walked.
+// the owner's length where the list is a counted chain as it stands, the
+// facts' count where the list has facts, else the rest walked.
 [[gnu::noinline]] int list_count_far(ac_list *list, ac_list *n)
 {
+    for (const counted_chain &c : counted_chains)
+        if (c.head_at && *c.head_at == list)
+            return *c.length_at;
     if (const list_facts *f = facts_of(list))
         return f->count;
     int count = SHORT_WALK;
@@ -185,6 +202,22 @@ void list_cache_forget(ac_list *head)
 {
     if (list_cache *c = cache(); head && c)
         c->forget(head);
+}
+
+void list_note_counted_chain(ac_list *const *head_at, const int *length_at)
+{
+    for (const counted_chain &c : counted_chains)
+        if (c.head_at == head_at)
+            return;
+    counted_chains[next_counted_chain] = counted_chain{head_at, length_at};
+    next_counted_chain = (next_counted_chain + 1) % COUNTED_CHAINS;
+}
+
+void list_forget_counted_chain(ac_list *const *head_at)
+{
+    for (counted_chain &c : counted_chains)
+        if (c.head_at == head_at)
+            c = counted_chain{nullptr, nullptr};
 }
 
 void list_free_nodes(ac_list **list)

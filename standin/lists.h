@@ -31,6 +31,15 @@ void list_delete_node(ac_list *node);
 // Drops the cache entry of the list whose head node is `head`, if any.
 void list_cache_forget(ac_list *head);
 
+// A chain whose owner keeps its length beside its head (an object's
+// vertices or surfaces): for as long as *head_at is the list asked about,
+// list_count answers *length_at instead of walking the chain, which for a
+// large object is a pass over every record.  The few chains handed out
+// last are remembered, so the owner must call list_forget_counted_chain
+// before the two variables go.
+void list_note_counted_chain(ac_list *const *head_at, const int *length_at);
+void list_forget_counted_chain(ac_list *const *head_at);
+
 // Frees the nodes (not the items) and nulls the variable; the same as
 // list_free, for the host's own code.
 void list_free_nodes(ac_list **list);

@@ -308,6 +308,8 @@ void scene_delete_object(ac_object *object)
     }
     scene_delete_object(object->subdivision);
     subdivision_forget(object);
+    list_forget_counted_chain(&object->vertices);
+    list_forget_counted_chain(&object->surfaces);
     delete object;
 }
 

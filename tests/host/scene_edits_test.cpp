@@ -376,3 +376,49 @@ TEST_F(grid, corners_name_their_places_across_gaps_in_the_ranks)
 }
 
 }  // namespace
+
+// A chain handed out is counted by its object's length while it stands as
+// the object's chain, and by its links once an edit has moved the head or
+// the object has gone: every count is the one a walk gives.
+TEST_F(grid, chains_handed_out_count_as_their_walk_through_every_edit)
+{
+    auto walked = [](ac_list *n) {
+        int count = 0;
+        for (; n; n = n->next)
+            ++count;
+        return count;
+    };
+    std::vector<ac_surface *> added;
+    for (int i = 0; i < 10; ++i)
+        added.push_back(square(0, 1, 4, 3));
+    ac_list *before = ac_object_get_surfacelist(object);
+    EXPECT_EQ(list_count(before), 12);
+    EXPECT_EQ(list_count(ac_object_get_vertexlist(object)), 6);
+    const std::vector<std::function<void()>> edits = {
+        [&] { square(1, 2, 5, 4); },
+        [&] { object_remove_surface(object, left); },
+        [&] { object_add_surface_head(object, left); },
+        [&] { object_remove_surface(object, added[4]); },
+        [&] { scene_insert_surface_after(object, added[4], right); },
+        [&] { object_remove_surface(object, left); },
+    };
+    for (const auto &edit : edits) {
+        edit();
+        EXPECT_EQ(list_count(before), walked(before));
+        ac_list *now = ac_object_get_surfacelist(object);
+        EXPECT_EQ(list_count(now), walked(now));
+        EXPECT_EQ(list_count(now), object->num_surfaces);
+        before = now;
+    }
+    // An object in the same place later has chains of its own.
+    scene_delete_object(object);
+    object = scene_new_object(AC_OBJECT_MESH);
+    for (int i = 0; i < 6; ++i) {
+        v[i] = scene_new_vertex(float(i), 0, 0);
+        scene_append_vertex(object, v[i]);
+    }
+    for (int i = 0; i < 9; ++i)
+        square(0, 1, 4, 3);
+    EXPECT_EQ(list_count(ac_object_get_surfacelist(object)), 9);
+    EXPECT_EQ(list_count(ac_object_get_vertexlist(object)), 6);
+}
