@@ -21,6 +21,11 @@ position_key key_of(float x, float y, float z)
     return k;
 }
 
+host_vertex::host_vertex() : users(new host_vertex_users) {}
+host_vertex::~host_vertex()
+{
+    delete static_cast<host_vertex_users *>(users);
+}
 void *host_vertex::operator new(size_t)
 {
     return pool_of<host_vertex>().allocate();
@@ -28,6 +33,14 @@ void *host_vertex::operator new(size_t)
 void host_vertex::operator delete(void *record)
 {
     pool_of<host_vertex>().release(record);
+}
+void *host_vertex_users::operator new(size_t)
+{
+    return pool_of<host_vertex_users>().allocate();
+}
+void host_vertex_users::operator delete(void *record)
+{
+    pool_of<host_vertex_users>().release(record);
 }
 void *host_surface::operator new(size_t)
 {
@@ -89,7 +102,7 @@ void unindex_vertex_position(ac_object *object, ac_vertex *v)
 // the last entry only: a vertex used by a great many surfaces costs no more.
 void note_use(ac_object *, ac_vertex *v, ac_surface *s)
 {
-    surface_users &users = host_of(v)->users;
+    surface_users &users = *host_of(v)->users;
     if (users.empty() || users.back() != s)
         users.push_back(s);
 }
@@ -108,13 +121,13 @@ void note_new_corner(ac_object *, ac_surface *s, ac_list *added)
     for (ac_list *n = s->vertices; n; n = n->next)
         if (n != added && static_cast<ac_svertex *>(n->item)->vertex == v)
             return;
-    host_of(v)->users.push_back(s);
+    host_of(v)->users->push_back(s);
 }
 
 void unindex_surface_uses(ac_object *, ac_surface *s)
 {
     for (ac_list *n = s->vertices; n; n = n->next) {
-        surface_users &users = host_of(static_cast<ac_svertex *>(n->item)->vertex)->users;
+        surface_users &users = *host_of(static_cast<ac_svertex *>(n->item)->vertex)->users;
         for (size_t i = 0; i < users.size(); ++i)
             if (users[i] == s) {
                 users.erase_at(i);
@@ -493,7 +506,7 @@ void scene_move_vertex(ac_object *object, ac_vertex *vertex, float x, float y, f
     vertex->y = y;
     vertex->z = z;
     if (indexed) {
-        for (ac_surface *user : host_of(vertex)->users)
+        for (ac_surface *user : *host_of(vertex)->users)
             mark_normal_due(object, user);
         index_vertex_position(object, vertex);
         scene_object_changed(object);

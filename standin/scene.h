@@ -49,10 +49,26 @@ struct host_vertex {
         ac_object *filed_in;
     };
     // The owner's surfaces that use it, each once, in the order they came
-    // to use it.
-    surface_users users;
+    // to use it: in a record of their own (host_vertex_users), made and
+    // freed with the vertex.  Only edits ask for them, while an export and
+    // every walk along the chain read the position and the node alone: out
+    // of the record, they leave it 56 bytes rather than 104, and a walk
+    // through a large object reads about half the memory it did.
+    surface_users *users;
+
+    host_vertex();
+    ~host_vertex();
+    host_vertex(const host_vertex &) = delete;
+    host_vertex &operator=(const host_vertex &) = delete;
 
     // From the host's record pool (record_pool.h).
+    static void *operator new(size_t size);
+    static void operator delete(void *record);
+};
+
+// A vertex's users, from a record pool of their own, so that the users of
+// vertices made one after another sit one after another too.
+struct host_vertex_users : surface_users {
     static void *operator new(size_t size);
     static void operator delete(void *record);
 };

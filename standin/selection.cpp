@@ -147,7 +147,7 @@ edge_verdict shared_by_another(ac_surface *s, ac_vertex *p, ac_vertex *q)
         MOST_USERS = 32,
         MOST_CORNERS = 32
     };
-    const surface_users &pu = host_of(p)->users, &qu = host_of(q)->users;
+    const surface_users &pu = *host_of(p)->users, &qu = *host_of(q)->users;
     const bool by_p = pu.size() < qu.size() || (pu.size() == qu.size() && std::less<ac_vertex *>()(p, q));
     const surface_users &round = by_p ? pu : qu;
     if (round.size() > MOST_USERS)
@@ -258,7 +258,7 @@ ac_list *surfaces_of_vertex(ac_vertex *vertex)
     ac_object *object = host_of(vertex)->owner;
     if (!object)
         return nullptr;
-    const surface_users &users = host_of(vertex)->users;
+    const surface_users &users = *host_of(vertex)->users;
     // Linked directly, outside the list cache: the list is a handful of
     // surfaces, asked for twice per outline edge, and only walked.
     ac_list *result = nullptr;

@@ -48,7 +48,7 @@ struct grid : ::testing::Test {
 
 std::vector<ac_surface *> users_of(ac_vertex *v)
 {
-    return std::vector<ac_surface *>(host_of(v)->users.begin(), host_of(v)->users.end());
+    return std::vector<ac_surface *>(host_of(v)->users->begin(), host_of(v)->users->end());
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ TEST_F(grid, RemovedSurfacesStayValidAndGoBackInTheirPlace)
     EXPECT_EQ(object->num_surfaces, 2);
     EXPECT_EQ(object_of_surface(right), nullptr);
     EXPECT_EQ(surface_get_svertex_at(right, 0)->vertex, v[1]);  // still whole
-    EXPECT_EQ(host_of(v[5])->users.size(), 0u);
+    EXPECT_EQ(host_of(v[5])->users->size(), 0u);
     EXPECT_EQ(users_of(v[1]), (std::vector<ac_surface *>{left, third}));
 
     scene_insert_surface_after(object, right, left);
