@@ -1,26 +1,7 @@
 #include "ac_plain_lines.h"
 
 #include "fast_parse.h"
-#include "newell_normal.h"
 #include "scene.h"
-
-namespace {
-
-// The normal as scene_calc_surface_normal works it out from the surface's
-// chain of corners (scene.cpp): the same sum, edge by edge in the same
-// order, so that it comes to the same bits.
-ac_point3 normal_of(const plain_corner *c, size_t n, ac_vertex *const *vertices)
-{
-    newell_normal sum;
-    for (size_t k = 0; k < n; ++k)
-        sum.add_edge(*vertices[c[k].vertex], *vertices[c[k + 1 < n ? k + 1 : 0].vertex]);
-    double x, y, z;
-    if (!sum.unit(&x, &y, &z))
-        return ac_point3{0, 0, 0};
-    return ac_point3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-}
-
-}  // namespace
 
 const char *parse_plain_vertices(const char *p, const char *e, float *xyz, size_t room, size_t *lines)
 {
@@ -75,7 +56,6 @@ const char *parse_plain_surfaces(const char *p, const char *e, const plain_surfa
         }
         if (!plain)
             break;
-        s.normal = limits.normals ? normal_of(c, s.corners, limits.vertices) : ac_point3{0, 0, 0};
         surfaces[n++] = s;
         used += s.corners;
         p = q;

@@ -12,8 +12,6 @@
 // anyway, wording any error with its line.
 #pragma once
 
-#include "../host/ac_host.h"
-
 #include <cstddef>
 #include <cstdint>
 
@@ -21,7 +19,6 @@ struct plain_surface {
     unsigned flags;
     uint16_t material;
     uint16_t corners;
-    ac_point3 normal;  // only when asked for (plain_surface_limits)
 };
 
 struct plain_corner {
@@ -29,16 +26,13 @@ struct plain_corner {
     float u, v;
 };
 
-// What the surfaces of a piece are checked against, and what their normals
-// are worked out from.
+// What the surfaces of a piece are checked against.
 struct plain_surface_limits {
-    long material_limit;         // a material index must be below it
-    long highest_vertex;         // the highest vertex index of the object
-    long most_corners;           // the most corners a surface may have
-    ac_vertex *const *vertices;  // the object's vertices by index
-    bool normals;                // whether to work out each surface's normal
-    const char *counted_from;    // a place in the text before the pieces
-    uint64_t bytes_left;         // and the bytes of the file left from it on
+    long material_limit;       // a material index must be below it
+    long highest_vertex;       // the highest vertex index of the object
+    long most_corners;         // the most corners a surface may have
+    const char *counted_from;  // a place in the text before the pieces
+    uint64_t bytes_left;       // and the bytes of the file left from it on
 };
 
 // The vertex lines ("x y z") at the start of [p, e), at most `room`: their

@@ -87,9 +87,12 @@ const long MAX_MATERIAL_INDEX = UINT16_MAX;
 // of the text at a time, split in pieces at line starts, each piece parsed
 // by a thread of a small crew into plain arrays while this thread builds
 // the records of the window before (ac_plain_lines.h).  A block of fewer
-// lines is read line by line: threads would not pay.
+// lines is read line by line: threads would not pay.  Building the records
+// costs more than parsing them on four threads, so windows of half a MiB
+// keep the crew ahead while the window and its arrays add little to the
+// memory a read holds (a MiB costs more memory and is no faster).
 const unsigned MOST_PIECES = 4;
-const size_t BULK_WINDOW = size_t(1) << 20;
+const size_t BULK_WINDOW = size_t(512) << 10;
 const int BULK_LEAST = 2048;
 // The fewest bytes a plain line takes ("0 0 0"), and a plain surface
 // ("SURF 0x0", "mat 0", "refs 0"): a piece of n bytes holds at most n / 6
@@ -127,10 +130,35 @@ struct bulk_window {
     uint64_t bytes_left = 0;                     // the bytes of the file from there on
     bulk_piece pieces[MOST_PIECES];
     unsigned count = 0;
-    // Sized for a whole window once, on first use.
-    std::unique_ptr<float[]> xyz;
-    std::unique_ptr<plain_surface[]> surfaces;
-    std::unique_ptr<plain_corner[]> corners;
+    // The arrays, sized for a whole window: the vertices' numbers, or the
+    // surfaces and their corners, in the same memory, made on first use,
+    // so that the pages the vertices wrote serve the surfaces again.
+    std::unique_ptr<unsigned char[]> arrays;
+    float *xyz = nullptr;
+    plain_surface *surfaces = nullptr;
+    plain_corner *corners = nullptr;
+
+    static constexpr size_t XYZ = 3 * (BULK_WINDOW / LEAST_LINE), SURFACES = BULK_WINDOW / LEAST_SURFACE,
+                            CORNERS = BULK_WINDOW / LEAST_LINE;
+    static constexpr size_t CORNERS_AT = (SURFACES * sizeof(plain_surface) + 15) / 16 * 16;
+
+    void hold_vertices()
+    {
+        make_arrays();
+        xyz = new (arrays.get()) float[XYZ];
+    }
+    void hold_surfaces()
+    {
+        make_arrays();
+        surfaces = new (arrays.get()) plain_surface[SURFACES];
+        corners = new (arrays.get() + CORNERS_AT) plain_corner[CORNERS];
+    }
+    void make_arrays()
+    {
+        if (!arrays)
+            arrays.reset(new unsigned char[std::max(XYZ * sizeof(float),
+                                                    CORNERS_AT + CORNERS * sizeof(plain_corner))]);
+    }
 };
 
 class ac_reader {
@@ -682,8 +710,7 @@ private:
     int read_vertices_in_bulk(ac_object *object, int to_come)
     {
         for (bulk_window &w : windows_)
-            if (!w.xyz)
-                w.xyz.reset(new float[3 * (BULK_WINDOW / LEAST_LINE)]);
+            w.hold_vertices();
         auto next_start = [](const char *p, const char *e) {
             const void *lf = std::memchr(p, '\n', static_cast<size_t>(e - p));
             return lf ? static_cast<const char *>(lf) + 1 : e;
@@ -691,14 +718,14 @@ private:
         auto parse = [](bulk_window &w, bulk_piece &piece) {
             piece.first = static_cast<size_t>(piece.begin - w.text) / LEAST_LINE;
             piece.room = static_cast<size_t>(piece.end - w.text) / LEAST_LINE - piece.first;
-            piece.stop = parse_plain_vertices(piece.begin, piece.end, w.xyz.get() + 3 * piece.first,
-                                              piece.room, &piece.count);
+            piece.stop = parse_plain_vertices(piece.begin, piece.end, w.xyz + 3 * piece.first, piece.room,
+                                              &piece.count);
         };
         auto lines_of = [](const bulk_window &, size_t m) { return static_cast<long>(m); };
         auto build = [object](const bulk_window &w, size_t m) {
             for (unsigned t = 0; t < w.count && m > 0; ++t) {
                 const bulk_piece &piece = w.pieces[t];
-                const float *p = w.xyz.get() + 3 * piece.first;
+                const float *p = w.xyz + 3 * piece.first;
                 const size_t here = std::min(piece.count, m);
                 for (size_t i = 0; i < here; ++i, p += 3)
                     scene_append_vertex(object, scene_new_vertex(p[0], p[1], p[2]));
@@ -711,16 +738,11 @@ private:
     int read_surfaces_in_bulk(ac_object *object, int to_come, bool with_normals)
     {
         for (bulk_window &w : windows_)
-            if (!w.surfaces) {
-                w.surfaces.reset(new plain_surface[BULK_WINDOW / LEAST_SURFACE]);
-                w.corners.reset(new plain_corner[BULK_WINDOW / LEAST_LINE]);
-            }
+            w.hold_surfaces();
         plain_surface_limits limits;
         limits.material_limit = material_limit_;
         limits.highest_vertex = static_cast<long>(by_index_.size()) - 1;
         limits.most_corners = MAX_CORNERS;
-        limits.vertices = by_index_.data();
-        limits.normals = with_normals;
         // In a valid file every line of the block that starts "SURF " is a
         // surface's first; a piece that starts at one that is not ends
         // where it starts, or where the piece before it did not end.
@@ -738,9 +760,9 @@ private:
             plain_surface_limits l = limits;
             l.counted_from = w.text;
             l.bytes_left = w.bytes_left;
-            piece.stop = parse_plain_surfaces(piece.begin, piece.end, l, w.surfaces.get() + piece.first,
-                                              piece.room, &piece.count, w.corners.get() + piece.first_corner,
-                                              piece.corner_room, &piece.corners);
+            piece.stop = parse_plain_surfaces(piece.begin, piece.end, l, w.surfaces + piece.first, piece.room,
+                                              &piece.count, w.corners + piece.first_corner, piece.corner_room,
+                                              &piece.corners);
         };
         auto lines_of = [](const bulk_window &w, size_t m) {
             long lines = 0;
@@ -760,8 +782,8 @@ private:
         auto build = [this, object, with_normals](const bulk_window &w, size_t m) {
             for (unsigned t = 0; t < w.count && m > 0; ++t) {
                 const bulk_piece &piece = w.pieces[t];
-                const plain_surface *ps = w.surfaces.get() + piece.first;
-                const plain_corner *c = w.corners.get() + piece.first_corner;
+                const plain_surface *ps = w.surfaces + piece.first;
+                const plain_corner *c = w.corners + piece.first_corner;
                 const size_t here = std::min(piece.count, m);
                 for (size_t i = 0; i < here; ++i, ++ps) {
                     std::unique_ptr<ac_surface, void (*)(ac_surface *)> s(new_surface(),
@@ -770,10 +792,15 @@ private:
                     s->col = ps->material;
                     for (const plain_corner *end = c + ps->corners; c < end; ++c)
                         scene_append_corner(s.get(), by_index_[c->vertex], c->u, c->v);
+                    // As read_surface does: see there.  The normal is worked
+                    // out here, not with the parse: the vertices' cache
+                    // lines that a thread of the crew read would have to
+                    // be taken back from it as this thread files the
+                    // corners' uses in the same lines, which costs more.
                     ac_surface *read = s.release();
                     scene_append_surface(object, read);
                     if (with_normals)
-                        scene_set_surface_normal(read, ps->normal);
+                        scene_calc_surface_normal(read);
                 }
                 m -= here;
             }

@@ -530,12 +530,6 @@ void scene_calc_surface_normal(ac_surface *surface)
     clear_normal_due(host_of(surface)->owner, surface);
 }
 
-void scene_set_surface_normal(ac_surface *surface, ac_point3 normal)
-{
-    surface->normal = normal;
-    clear_normal_due(host_of(surface)->owner, surface);
-}
-
 void scene_calc_due_normals(ac_object *object)
 {
     if (!object)

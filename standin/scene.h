@@ -281,10 +281,6 @@ void scene_set_vertex_aside(ac_object *object, ac_vertex *vertex);
 // Newell's method, normalised; zero for a degenerate surface.  The normal
 // is then no longer due.
 void scene_calc_surface_normal(ac_surface *surface);
-// Stores a normal worked out elsewhere as scene_calc_surface_normal would
-// from the surface's corners (a reader does so on other threads); the
-// normal is then no longer due.
-void scene_set_surface_normal(ac_surface *surface, ac_point3 normal);
 // Works out the normal of every surface of `object` whose normal is due
 // (see normals_due), which leaves every surface's normal following from
 // its corners, as working out all of them would.
