@@ -18,8 +18,9 @@ struct message_state {
 };
 
 // Kept to the end of the process: destructors of other objects may still
-// show messages.
-message_state &state()
+// show messages.  Inline, so that a progress tick (an exporter makes two
+// a surface) costs the test of the guard rather than a call as well.
+[[gnu::always_inline]] inline message_state &state()
 {
     static message_state *s = new message_state;
     return *s;
