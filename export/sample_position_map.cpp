@@ -72,8 +72,10 @@ void draw_corners(ac_list *corners, int p, int q, int r, const normalisation &n,
 // hands out again is the same corner, so its record is not worked out
 // twice.  A quad's six fetches come first, in the order the two triangles
 // make them, for the reason draw_corners gives: drawing calls no host
-// function, so the host sees the same calls in the same order.
-void draw_surface(ac_surface *surface, const normalisation &n, unsigned char *map)
+// function, so the host sees the same calls in the same order.  Inlined in
+// the pass's loop, the only caller.
+[[gnu::always_inline]] inline void draw_surface(ac_surface *surface, const normalisation &n,
+                                                unsigned char *map)
 {
     ac_list *corners = surface->vertices;
     const int count = list_count(corners);
@@ -104,6 +106,16 @@ void draw_surface(ac_surface *surface, const normalisation &n, unsigned char *ma
             draw_corners(triangle->vertices, 0, 1, 2, n, map);
         }
         ac_surfacelist_free(&triangles);
+    }
+}
+
+// One pass over the surfaces, the progress bar from `done_before` on.
+void draw_pass(ac_list *surfaces, int count, int done_before, const normalisation &n, unsigned char *map)
+{
+    int i = 0;
+    for (ac_list *node = surfaces; node; node = node->next, ++i) {
+        set_progress_bar_tick(count, done_before + i / 2);
+        draw_surface((ac_surface *)node->item, n, map);
     }
 }
 
@@ -142,18 +154,10 @@ void sample_position_map(ac_object *object, unsigned char *map)
     ac_list *surfaces = ac_object_get_surfacelist(geometry);
     const int count = surfaces ? list_count(surfaces) : 0;
     if (count > 0) {
-        int i = 0;
         n.pass_scale = pair_both(enlarged_pass_scale);
-        for (ac_list *node = surfaces; node; node = node->next, ++i) {
-            set_progress_bar_tick(count, i / 2);
-            draw_surface((ac_surface *)node->item, n, map);
-        }
-        i = 0;
+        draw_pass(surfaces, count, 0, n, map);
         n.pass_scale = pair_both(exact_pass_scale);
-        for (ac_list *node = surfaces; node; node = node->next, ++i) {
-            set_progress_bar_tick(count, count / 2 + i / 2);
-            draw_surface((ac_surface *)node->item, n, map);
-        }
+        draw_pass(surfaces, count, count / 2, n, map);
     }
     set_progress_bar(0);
 }
