@@ -258,17 +258,18 @@ void *list_get_item(ac_list *list, int index)
     // from it at once, as list_count does, with the cursor left where it is
     // (it stays valid; it only saves steps), in a body small enough to need
     // no registers saved.  A negative index goes the far way, which refuses
-    // it.
+    // it.  The steps are unrolled, as in list_count, so that a call takes
+    // one branch to its return rather than one back to the loop a node.
     if ((unsigned)index < SHORT_WALK) {
         ac_list *n = list;
-        if (!n)
-            return nullptr;
-        for (; index > 0; --index) {
-            n = n->next;
+#pragma GCC unroll 8
+        for (int at = 0; at < SHORT_WALK; ++at) {
             if (!n)
                 return nullptr;
+            if (at == index)
+                return n->item;
+            n = n->next;
         }
-        return n->item;
     }
     return list_item_far(list, index);
 }
