@@ -59,39 +59,35 @@ void draw_triangle_at(const corner_record &a, const corner_record &b, const corn
         exchange(A, B);
 
     // One half, or two: the first from A to the row of B, the second from
-    // there to C.  The halves are walked by one loop, so that the walk is
-    // inlined once.  The order of the slots tells each half's arrangement:
+    // there to C.  The order of the slots tells each half's arrangement:
     // three corners on one row make neither, and draw nothing; otherwise a
     // single half has its apex first where B and C share a row, and last
     // where A and B do; of two halves the first has its apex first (A) and
-    // the second last (C).
+    // the second last (C).  Each call passes its arrangement as a constant,
+    // so that each inlined walk is compiled for its own arrangement: a
+    // triangle of a finely divided object is mostly set-up, and choosing
+    // corners at run time was a good part of it.
     if (A->y == B->y && B->y == C->y)
         return;
     const walk_raster raster = walk_raster_of(map, width, height);
-    const corner_record *first = A, *last = C;
-    bool apex_first = B->y == C->y;
+    if (A->y == B->y || B->y == C->y) {
+        if (B->y == C->y)
+            walk_triangle_half(*A, *B, *C, true, raster);
+        else
+            walk_triangle_half(*A, *B, *C, false, raster);
+        return;
+    }
+    // D: the point of edge A-C on the row of B.
     corner_record D;
-    const bool split = A->y != B->y && B->y != C->y;
-    if (split) {
-        // D: the point of edge A-C on the row of B.
-        const double r = 1.0 / (A->y - C->y);
-        const double dy = A->y - B->y;
-        const double t = dy < 0 ? -dy : dy;
-        D.x = ((A->x - C->x) * r) * t + A->x;
-        D.y = B->y;
-        D.c0 = ((A->c0 - C->c0) * r) * t + A->c0;
-        D.c1 = ((A->c1 - C->c1) * r) * t + A->c1;
-        D.c2 = ((A->c2 - C->c2) * r) * t + A->c2;
-        last = &D;
-        apex_first = true;
-    }
-    for (int half = 0;; ++half) {
-        walk_triangle_half(*first, *B, *last, apex_first, raster);
-        if (!split || half == 1)
-            return;
-        // The second half writes the row of B last, so its values stay there.
-        first = &D;
-        last = C;
-        apex_first = false;
-    }
+    const double r = 1.0 / (A->y - C->y);
+    const double dy = A->y - B->y;
+    const double t = dy < 0 ? -dy : dy;
+    D.x = ((A->x - C->x) * r) * t + A->x;
+    D.y = B->y;
+    D.c0 = ((A->c0 - C->c0) * r) * t + A->c0;
+    D.c1 = ((A->c1 - C->c1) * r) * t + A->c1;
+    D.c2 = ((A->c2 - C->c2) * r) * t + A->c2;
+    walk_triangle_half(*A, *B, D, true, raster);
+    // The second half writes the row of B last, so its values stay there.
+    walk_triangle_half(D, *B, *C, false, raster);
 }

@@ -117,18 +117,34 @@ inline double_pair pair_repeated_addition(double_pair sum, double_pair step, dou
                    repeated_addition(pair_high(sum), pair_high(step), count));
 }
 
+// A row of one sample, at x: it writes a pixel only where x lies on the
+// raster, as the first sample of any span would.
+HALF_WALK_INLINE void walk_one_sample(double x, double_pair s01, double s2, unsigned char *pixel_row,
+                                      double width)
+{
+    const double column = x + 0.5;  // pixel column floor(x + 0.5)
+    if (column >= 0 && column < width)
+        write_pixel(pixel_row + 3 * (int)column, s01, s2);
+}
+
 // The samples of one row.  `pixel_row` points to the row's first pixel;
 // l01 and r01 hold channels 0 and 1 on the left and the right edge, and
 // `width` is the raster's width.
 //
-// The per-sample steps are worked out for every row, as one division and
-// three products that the rows of one sample (most rows of a finely
-// divided object) never read: that costs less than a path of its own for
-// the first sample.  They are the same doubles whenever they are worked
-// out, since nothing they come from changes within the row.
+// A row of one sample (x + 1 beyond xr: half the rows of a finely divided
+// object) reads no per-sample step, so it takes a path of its own without
+// the division behind them; it writes what the walk below would, since
+// that walk takes its first sample and, left of the raster, stops before
+// writing anything once x passes xr.  The steps are the same doubles
+// whenever they are worked out, since nothing they come from changes
+// within the row.
 HALF_WALK_INLINE void walk_span(double xl, double xr, double_pair l01, double l2, double_pair r01, double r2,
                                 unsigned char *pixel_row, double width)
 {
+    if (!(xl + 1.0 <= xr)) {
+        walk_one_sample(xl, l01, l2, pixel_row, width);
+        return;
+    }
     const double w = 1.0 / (xr - xl);
     const double_pair d01 = pair_mul(pair_sub(r01, l01), pair_both(w));
     const double d2 = (r2 - l2) * w;
@@ -234,7 +250,8 @@ inline half_arrangement half_arrangement_of(const corner_record &p0, const corne
 // rounding beyond the bound, except when the triangle's height is so small
 // that 1 / (A.y - C.y) overflows: then its x can be 0 times infinity, not a
 // number.  The walk handles both: it is exact for the first and writes
-// nothing for the second.
+// nothing for the second.  Inlined, it is compiled for the arrangement its
+// caller passes: draw_triangle passes each as a constant.
 HALF_WALK_INLINE void walk_triangle_half(const corner_record &p0, const corner_record &p1,
                                          const corner_record &p2, bool apex_first, const walk_raster &raster)
 {
@@ -283,8 +300,14 @@ HALF_WALK_INLINE void walk_triangle_half(const corner_record &p0, const corner_r
         const double row = y + 0.5;  // pixel row floor(y + 0.5)
         if (row >= raster.height)
             return;
-        if (row >= 0)
-            walk_row(e, raster, row);
+        if (row >= 0) {
+            // Both edges of an apex-first half start at the apex: one sample.
+            if (apex_first)
+                walk_one_sample(p0.x, e.left01, pair_low(e.c2),
+                                raster.map + (size_t)(int)row * raster.row_bytes, raster.width);
+            else
+                walk_row(e, raster, row);
+        }
         y += 1.0;
         if (!(y <= y_end))
             return;
