@@ -37,8 +37,13 @@
 
 #if defined(__GNUC__)
 #define HALF_WALK_INLINE inline __attribute__((always_inline))
+#define HALF_WALK_COLD   inline __attribute__((noinline, cold))
+#elif defined(_MSC_VER)
+#define HALF_WALK_INLINE inline
+#define HALF_WALK_COLD   inline __declspec(noinline)
 #else
 #define HALF_WALK_INLINE inline
+#define HALF_WALK_COLD   inline
 #endif
 
 // The raster as the walk reads it, worked out once a triangle: its
@@ -127,51 +132,11 @@ HALF_WALK_INLINE void walk_one_sample(double x, double_pair s01, double s2, unsi
         write_pixel(pixel_row + 3 * (int)column, s01, s2);
 }
 
-// The samples of one row.  `pixel_row` points to the row's first pixel;
-// l01 and r01 hold channels 0 and 1 on the left and the right edge, and
-// `width` is the raster's width.
-//
-// A row of one sample (x + 1 beyond xr: half the rows of a finely divided
-// object) reads no per-sample step, so it takes a path of its own without
-// the division behind them; it writes what the walk below would, since
-// that walk takes its first sample and, left of the raster, stops before
-// writing anything once x passes xr.  The steps are the same doubles
-// whenever they are worked out, since nothing they come from changes
-// within the row.
-HALF_WALK_INLINE void walk_span(double xl, double xr, double_pair l01, double l2, double_pair r01, double r2,
-                                unsigned char *pixel_row, double width)
+// The samples x, x + 1, ... up to xr of a row, from one on the raster or
+// right of it (x + 0.5 >= 0) on: the walk's main loop.
+HALF_WALK_INLINE void walk_samples(double x, double xr, double_pair s01, double s2, double_pair d01,
+                                   double d2, unsigned char *pixel_row, double width)
 {
-    if (!(xl + 1.0 <= xr)) {
-        walk_one_sample(xl, l01, l2, pixel_row, width);
-        return;
-    }
-    const double w = 1.0 / (xr - xl);
-    const double_pair d01 = pair_mul(pair_sub(r01, l01), pair_both(w));
-    const double d2 = (r2 - l2) * w;
-    double x = xl;
-    double_pair s01 = l01;
-    double s2 = l2;
-    if (x + 0.5 < 0) {
-        if (x <= -2.0) {
-            // Samples x, x + 1, ... up to -2 or less: all left of column 0.
-            const double skipped = floor(-x) - 1;
-            const double reached = x + skipped;  // exact, see above
-            if (!(reached <= xr))
-                return;  // the span ends before it reaches the raster
-            s01 = pair_repeated_addition(s01, d01, skipped);
-            s2 = repeated_addition(s2, d2, skipped);
-            x = reached;
-        }
-        // The first sample is always taken, even when xl > xr.  Those still
-        // left of column 0 (two at most, after the skip) write nothing.
-        while (x + 0.5 < 0) {
-            s01 = pair_add(s01, d01);
-            s2 += d2;
-            x += 1.0;
-            if (!(x <= xr))
-                return;
-        }
-    }
     for (;;) {
         const double column = x + 0.5;  // pixel column floor(x + 0.5)
         // Written so that not-a-number ends the span too: the split corner
@@ -185,6 +150,72 @@ HALF_WALK_INLINE void walk_span(double xl, double xr, double_pair l01, double l2
         if (!(x <= xr))
             return;
     }
+}
+
+// A span whose first sample lies left of the raster (x + 0.5 < 0), from
+// the values walk_span is given.  Out of line: rare, and with its calls of
+// repeated_addition, which may change any register that holds a double,
+// inlined it would have the common path keep its values in memory.  Its
+// arguments are plain doubles, which every calling convention passes as
+// they are.
+HALF_WALK_COLD void walk_span_from_left(double xl, double xr, double l0, double l1, double l2, double r0,
+                                        double r1, double r2, unsigned char *pixel_row, double width)
+{
+    const double w = 1.0 / (xr - xl);
+    const double_pair l01 = pair_of(l0, l1);
+    const double_pair d01 = pair_mul(pair_sub(pair_of(r0, r1), l01), pair_both(w));
+    const double d2 = (r2 - l2) * w;
+    double x = xl;
+    double_pair s01 = l01;
+    double s2 = l2;
+    if (x <= -2.0) {
+        // Samples x, x + 1, ... up to -2 or less: all left of column 0.
+        const double skipped = floor(-x) - 1;
+        const double reached = x + skipped;  // exact, see above
+        if (!(reached <= xr))
+            return;  // the span ends before it reaches the raster
+        s01 = pair_repeated_addition(s01, d01, skipped);
+        s2 = repeated_addition(s2, d2, skipped);
+        x = reached;
+    }
+    // The first sample is always taken, even when xl > xr.  Those still
+    // left of column 0 (two at most, after the skip) write nothing.
+    while (x + 0.5 < 0) {
+        s01 = pair_add(s01, d01);
+        s2 += d2;
+        x += 1.0;
+        if (!(x <= xr))
+            return;
+    }
+    walk_samples(x, xr, s01, s2, d01, d2, pixel_row, width);
+}
+
+// The samples of one row.  `pixel_row` points to the row's first pixel;
+// l01 and r01 hold channels 0 and 1 on the left and the right edge, and
+// `width` is the raster's width.
+//
+// A row of one sample (x + 1 beyond xr: half the rows of a finely divided
+// object) reads no per-sample step, so it takes a path of its own without
+// the division behind them; it writes what the walk would, since the walk
+// takes its first sample and, left of the raster, stops before writing
+// anything once x passes xr.  The steps are the same doubles whenever they
+// are worked out, since nothing they come from changes within the row.
+HALF_WALK_INLINE void walk_span(double xl, double xr, double_pair l01, double l2, double_pair r01, double r2,
+                                unsigned char *pixel_row, double width)
+{
+    if (!(xl + 1.0 <= xr)) {
+        walk_one_sample(xl, l01, l2, pixel_row, width);
+        return;
+    }
+    if (xl + 0.5 < 0) {
+        walk_span_from_left(xl, xr, pair_low(l01), pair_high(l01), l2, pair_low(r01), pair_high(r01), r2,
+                            pixel_row, width);
+        return;
+    }
+    const double w = 1.0 / (xr - xl);
+    const double_pair d01 = pair_mul(pair_sub(r01, l01), pair_both(w));
+    const double d2 = (r2 - l2) * w;
+    walk_samples(xl, xr, l01, l2, d01, d2, pixel_row, width);
 }
 
 // The edges as the rows walk them: x on the left and the right edge,
@@ -220,6 +251,57 @@ HALF_WALK_INLINE void walk_row(const edges &e, const walk_raster &raster, double
     const double width = raster.width;
     walk_span(pair_low(e.x), pair_high(e.x), e.left01, pair_low(e.c2), e.right01, pair_high(e.c2), pixel_row,
               width);
+}
+
+// Rows y, y + 1, ... up to y_end, the edges at row y and their steps set.
+// The accumulators move on only when another row follows: the walk reads
+// none of them after its last row.
+HALF_WALK_INLINE void walk_rows(edges &e, double y, double y_end, const walk_raster &raster)
+{
+    for (;;) {
+        const double row = y + 0.5;  // pixel row floor(y + 0.5)
+        if (row >= raster.height)
+            return;
+        if (row >= 0)
+            walk_row(e, raster, row);
+        y += 1.0;
+        if (!(y <= y_end))
+            return;
+        next_row(e);
+    }
+}
+
+// The edges at the start of a half: from left_from and right_from.
+HALF_WALK_INLINE edges edges_from(const corner_record &left_from, const corner_record &right_from)
+{
+    edges e;
+    e.x = pair_of(left_from.x, right_from.x);
+    e.left01 = pair_load(&left_from.c0);
+    e.right01 = pair_load(&right_from.c0);
+    e.c2 = pair_of(left_from.c2, right_from.c2);
+    return e;
+}
+
+// A half whose first row y lies far above the raster (y <= -2), its edges
+// from left_from to left_to and right_from to right_to.  Out of line for
+// the reason walk_span_from_left gives; it is given the corners rather
+// than the edges, so that the common path need not keep those in memory.
+HALF_WALK_COLD void walk_rows_from_above(const corner_record &left_from, const corner_record &left_to,
+                                         const corner_record &right_from, const corner_record &right_to,
+                                         double h, double y, double y_end, walk_raster raster)
+{
+    // Rows y, y + 1, ... up to -2 or less: all above row 0.
+    const double skipped = floor(-y) - 1;
+    const double reached = y + skipped;  // exact, see above
+    if (!(reached <= y_end))
+        return;
+    edges e = edges_from(left_from, right_from);
+    set_steps(e, left_to, right_to, 1.0 / h);
+    e.x = pair_repeated_addition(e.x, e.step_x, skipped);
+    e.left01 = pair_repeated_addition(e.left01, e.step_left01, skipped);
+    e.right01 = pair_repeated_addition(e.right01, e.step_right01, skipped);
+    e.c2 = pair_repeated_addition(e.c2, e.step_c2, skipped);
+    walk_rows(e, reached, y_end, raster);
 }
 
 }  // namespace half_walk
@@ -272,59 +354,33 @@ HALF_WALK_INLINE void walk_triangle_half(const corner_record &p0, const corner_r
     const corner_record &left_to = apex_first ? l : p2;
     const corner_record &right_from = apex_first ? p0 : r;
     const corner_record &right_to = apex_first ? r : p2;
-    edges e;
-    e.x = pair_of(left_from.x, right_from.x);
-    e.left01 = pair_load(&left_from.c0);
-    e.right01 = pair_load(&right_from.c0);
-    e.c2 = pair_of(left_from.c2, right_from.c2);
 
     // The steps are worked out only for a half of more than one row: the
     // first row reads the start values alone.
     double y = p0.y;
     const double y_end = h + p0.y;
     if (y <= -2.0) {
-        // Rows y, y + 1, ... up to -2 or less: all above row 0.
-        const double skipped = floor(-y) - 1;
-        const double reached = y + skipped;  // exact, see above
-        if (!(reached <= y_end))
-            return;
-        set_steps(e, left_to, right_to, 1.0 / h);
-        e.x = pair_repeated_addition(e.x, e.step_x, skipped);
-        e.left01 = pair_repeated_addition(e.left01, e.step_left01, skipped);
-        e.right01 = pair_repeated_addition(e.right01, e.step_right01, skipped);
-        e.c2 = pair_repeated_addition(e.c2, e.step_c2, skipped);
-        y = reached;
-    } else {
-        // The first row is always walked.  A half of this one row needs no
-        // steps, nor the division behind them.
-        const double row = y + 0.5;  // pixel row floor(y + 0.5)
-        if (row >= raster.height)
-            return;
-        if (row >= 0) {
-            // Both edges of an apex-first half start at the apex: one sample.
-            if (apex_first)
-                walk_one_sample(p0.x, e.left01, pair_low(e.c2),
-                                raster.map + (size_t)(int)row * raster.row_bytes, raster.width);
-            else
-                walk_row(e, raster, row);
-        }
-        y += 1.0;
-        if (!(y <= y_end))
-            return;
-        set_steps(e, left_to, right_to, 1.0 / h);
-        next_row(e);
+        walk_rows_from_above(left_from, left_to, right_from, right_to, h, y, y_end, raster);
+        return;
     }
-    // The accumulators move on only when another row follows: the walk
-    // reads none of them after its last row.
-    for (;;) {
-        const double row = y + 0.5;  // pixel row floor(y + 0.5)
-        if (row >= raster.height)
-            return;
-        if (row >= 0)
+    edges e = edges_from(left_from, right_from);
+    // The first row is always walked.  A half of this one row needs no
+    // steps, nor the division behind them.
+    const double row = y + 0.5;  // pixel row floor(y + 0.5)
+    if (row >= raster.height)
+        return;
+    if (row >= 0) {
+        // Both edges of an apex-first half start at the apex: one sample.
+        if (apex_first)
+            walk_one_sample(p0.x, e.left01, pair_low(e.c2), raster.map + (size_t)(int)row * raster.row_bytes,
+                            raster.width);
+        else
             walk_row(e, raster, row);
-        y += 1.0;
-        if (!(y <= y_end))
-            return;
-        next_row(e);
     }
+    y += 1.0;
+    if (!(y <= y_end))
+        return;
+    set_steps(e, left_to, right_to, 1.0 / h);
+    next_row(e);
+    walk_rows(e, y, y_end, raster);
 }
