@@ -130,6 +130,10 @@ struct bulk_window {
     uint64_t bytes_left = 0;                     // the bytes of the file from there on
     bulk_piece pieces[MOST_PIECES];
     unsigned count = 0;
+    // The next bytes of the file, read on by the crew (start_window).
+    bool reading_ahead = false;
+    long ahead_got = 0;
+    int ahead_error = 0;
     // The arrays, sized for a whole window: the vertices' numbers, or the
     // surfaces and their corners, in the same memory, made on first use,
     // so that the pages the vertices wrote serve the surfaces again.
@@ -633,8 +637,29 @@ private:
             piece.end = end;
             begin = end;
         }
-        crew_->start([&w, parse](unsigned t) { parse(w, w.pieces[t]); });
+        // The thread of the last piece, which is most often cut short by
+        // the window's end, reads the file on into the buffer's other half
+        // once it has parsed its piece.
+        char *ahead = nullptr;
+        size_t room = 0;
+        w.reading_ahead = lines_.ahead_room(BULK_WINDOW, &ahead, &room);
+        const text_lines &lines = lines_;
+        crew_->start([&w, &lines, parse, ahead, room](unsigned t) {
+            parse(w, w.pieces[t]);
+            if (w.reading_ahead && t + 1 == w.count)
+                w.ahead_got = lines.read_ahead(ahead, room, &w.ahead_error);
+        });
         return true;
+    }
+
+    // Joins what the crew read ahead with the window (see start_window).
+    void join_ahead(bulk_window &w)
+    {
+        if (w.reading_ahead) {
+            w.reading_ahead = false;
+            // A failure is told as the lines are read on.
+            lines_.ahead_done(w.ahead_got, w.ahead_error);
+        }
     }
 
     // How many items the window's pieces hold, as far as each piece ends
@@ -690,6 +715,7 @@ private:
             if (m < items)
                 stop = after_lines(w, lines);
             lines_.take_lines(stop, static_cast<int>(lines));
+            join_ahead(w);
             taken += static_cast<int>(m);
             // The next window goes to the crew before this one's records are
             // built: the text is not needed for them.

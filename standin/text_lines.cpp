@@ -144,6 +144,56 @@ bool text_lines::fill_window(size_t want)
     return true;
 }
 
+bool text_lines::ahead_room(size_t want, char **to, size_t *n)
+{
+    const char *first, *last;
+    if (at_eof_ || !window(&first, &last))
+        return false;
+    // The window in the first half, or wholly in the second: the bytes go
+    // to the end of the other half, and what is left of the window (no
+    // more than it holds now) must fit before them.
+    const size_t half = CAPACITY / 2;
+    want = std::min(want, half / 2);
+    const bool in_first = end_ <= half;
+    if (!in_first && begin_ < half)
+        return false;
+    const size_t at = (in_first ? 2 * half : half) - want;
+    if (end_ - begin_ > half - want)
+        return false;
+    ahead_at_ = at;
+    *to = buffer_.get() + at;
+    *n = want;
+    return true;
+}
+
+long text_lines::read_ahead(char *to, size_t n, int *error_number) const
+{
+    ssize_t got;
+    do
+        got = ::read(fd_, to, n);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        *error_number = errno;
+    return static_cast<long>(got);
+}
+
+bool text_lines::ahead_done(long got, int error_number)
+{
+    if (got < 0) {
+        error_ = path_ + ": cannot read the file: " + std::strerror(error_number);
+        return false;
+    }
+    char *b = buffer_.get();
+    const size_t left = end_ - begin_;
+    std::memmove(b + ahead_at_ - left, b + begin_, left);
+    begin_ = ahead_at_ - left;
+    end_ = ahead_at_ + static_cast<size_t>(got);
+    if (got == 0)
+        at_eof_ = true;
+    read_so_far_ += static_cast<uint64_t>(got);
+    return true;
+}
+
 bool text_lines::too_long()
 {
     ++line_;

@@ -107,6 +107,23 @@ public:
         crlf_ = false;
     }
 
+    // Reading ahead on another thread while the window is parsed, so that
+    // the copy from the file is not the parsing thread's.  ahead_room()
+    // names where the next bytes of the file, at most `want`, are to go: in
+    // the half of the buffer that the window is not in, so that the window
+    // stays where it is.  False when they are not to be read ahead (the
+    // file has been read to its end, no window, or the window leaves no
+    // such room).  The caller has them read with read_ahead(), on any
+    // thread, touching nothing here meanwhile but to take lines
+    // (take_lines), and then joins them to the window with ahead_done(),
+    // which moves what is left of the window to just before them.
+    bool ahead_room(size_t want, char **to, size_t *n);
+    // The read itself: the bytes read, 0 at the end of the file, or -1 and
+    // *error_number.
+    long read_ahead(char *to, size_t n, int *error_number) const;
+    // False when the read failed (failed() then tells why).
+    bool ahead_done(long got, int error_number);
+
     // The number of the last line returned, from 1; 0 before the first.
     int line() const { return line_; }
 
@@ -132,7 +149,8 @@ private:
     int line_ = 0;
     uint64_t file_size_ = UINT64_MAX;
     uint64_t read_so_far_ = 0;
-    std::string held_;  // the last line, when it had to leave the buffer
+    std::string held_;     // the last line, when it had to leave the buffer
+    size_t ahead_at_ = 0;  // where the bytes read ahead go
     std::string error_;
 
     bool fill();

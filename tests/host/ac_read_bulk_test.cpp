@@ -14,7 +14,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -258,6 +263,37 @@ TEST(ac_read_bulk, a_large_file_cut_short_ends_as_on_one_thread)
         SCOPED_TRACE(cut);
         EXPECT_NE(expect_the_same_read(text.substr(0, cut)), "");
     }
+}
+
+// Through a pipe the file's length is not known and each read gives what
+// the pipe holds, often less than asked for.
+TEST(ac_read_bulk, a_large_model_through_a_pipe_reads_as_from_the_file)
+{
+    lines l = model_of({grid_object(240, "big")});
+    for (size_t i = 100000; i < 100300; ++i)
+        l[i] += "\r";
+    const std::string text = text_of(l);
+    scratch_file file("large.ac", text);
+    const std::string fifo = file.path() + ".fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        for (size_t at = 0; fd >= 0 && at < text.size();) {
+            const ssize_t n = write(fd, text.data() + at, std::min<size_t>(text.size() - at, 100000));
+            if (n <= 0)
+                break;
+            at += static_cast<size_t>(n);
+        }
+        if (fd >= 0)
+            close(fd);
+    });
+    const read_result piped = read_with(fifo, "4");
+    writer.join();
+    unlink(fifo.c_str());
+    const read_result one = read_with(file.path(), "1");
+    ASSERT_TRUE(piped.root && one.root) << piped.error << one.error;
+    EXPECT_TRUE(ac_file_text(piped.root.get()) == ac_file_text(one.root.get()));
+    EXPECT_TRUE(normals_of(piped.root.get()) == normals_of(one.root.get()));
 }
 
 }  // namespace
