@@ -88,11 +88,12 @@ const long MAX_MATERIAL_INDEX = UINT16_MAX;
 // by a thread of a small crew into plain arrays while this thread builds
 // the records of the window before (ac_plain_lines.h).  A block of fewer
 // lines is read line by line: threads would not pay.  Building the records
-// costs more than parsing them on four threads, so windows of half a MiB
-// keep the crew ahead while the window and its arrays add little to the
-// memory a read holds (a MiB costs more memory and is no faster).
+// costs more than parsing them on four threads, so windows of a quarter
+// MiB keep the crew ahead while the window and its arrays add little to the
+// memory a read holds (larger ones cost more memory and are no faster,
+// smaller ones cost more handing over).
 const unsigned MOST_PIECES = 4;
-const size_t BULK_WINDOW = size_t(512) << 10;
+const size_t BULK_WINDOW = size_t(256) << 10;
 const int BULK_LEAST = 2048;
 // The fewest bytes a plain line takes ("0 0 0"), and a plain surface
 // ("SURF 0x0", "mat 0", "refs 0"): a piece of n bytes holds at most n / 6

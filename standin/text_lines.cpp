@@ -23,6 +23,10 @@ const size_t CAPACITY = text_lines::MAX_LINE + CHUNK;
 
 const char NUL = '\0', CTRL_Z = '\x1a';
 
+// Room before the bytes read ahead for what is left of the window when
+// they are joined (see ahead_room).
+const size_t AHEAD_LEFT = size_t(16) << 10;
+
 // The bytes that stop the scan for a line's end.
 constexpr std::array<bool, 256> STOPS = [] {
     std::array<bool, 256> stops{};
@@ -149,19 +153,19 @@ bool text_lines::ahead_room(size_t want, char **to, size_t *n)
     const char *first, *last;
     if (at_eof_ || !window(&first, &last))
         return false;
-    // The window in the first half, or wholly in the second: the bytes go
-    // to the end of the other half, and what is left of the window (no
-    // more than it holds now) must fit before them.
-    const size_t half = CAPACITY / 2;
-    want = std::min(want, half / 2);
-    const bool in_first = end_ <= half;
-    if (!in_first && begin_ < half)
+    // Two regions at the buffer's start, used in turn, each room for the
+    // bytes read ahead after what is most often left of a window (the
+    // start of a line it cut): a window in one region reads ahead into
+    // the other, and the buffer's pages in use stay few.
+    want = std::min(want, CAPACITY / 4);
+    const size_t region = AHEAD_LEFT + want;
+    if (end_ <= region)
+        ahead_at_ = region + AHEAD_LEFT;
+    else if (begin_ >= region && end_ <= 2 * region)
+        ahead_at_ = AHEAD_LEFT;
+    else
         return false;
-    const size_t at = (in_first ? 2 * half : half) - want;
-    if (end_ - begin_ > half - want)
-        return false;
-    ahead_at_ = at;
-    *to = buffer_.get() + at;
+    *to = buffer_.get() + ahead_at_;
     *n = want;
     return true;
 }
@@ -185,9 +189,17 @@ bool text_lines::ahead_done(long got, int error_number)
     }
     char *b = buffer_.get();
     const size_t left = end_ - begin_;
-    std::memmove(b + ahead_at_ - left, b + begin_, left);
-    begin_ = ahead_at_ - left;
-    end_ = ahead_at_ + static_cast<size_t>(got);
+    if (left <= ahead_at_) {
+        std::memmove(b + ahead_at_ - left, b + begin_, left);
+        begin_ = ahead_at_ - left;
+        end_ = ahead_at_ + static_cast<size_t>(got);
+    } else {
+        // More is left than fits before them (the window was not parsed to
+        // its end): they move up to it instead, past the regions, which
+        // the buffer holds.
+        std::memmove(b + end_, b + ahead_at_, static_cast<size_t>(got));
+        end_ += static_cast<size_t>(got);
+    }
     if (got == 0)
         at_eof_ = true;
     read_so_far_ += static_cast<uint64_t>(got);

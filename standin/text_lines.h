@@ -109,14 +109,14 @@ public:
 
     // Reading ahead on another thread while the window is parsed, so that
     // the copy from the file is not the parsing thread's.  ahead_room()
-    // names where the next bytes of the file, at most `want`, are to go: in
-    // the half of the buffer that the window is not in, so that the window
-    // stays where it is.  False when they are not to be read ahead (the
-    // file has been read to its end, no window, or the window leaves no
-    // such room).  The caller has them read with read_ahead(), on any
-    // thread, touching nothing here meanwhile but to take lines
-    // (take_lines), and then joins them to the window with ahead_done(),
-    // which moves what is left of the window to just before them.
+    // names where the next bytes of the file, at most `want`, are to go:
+    // beside the window, which stays where it is.  False when they are not
+    // to be read ahead (the file has been read to its end, no window, or
+    // the window leaves no such room).  The caller has them read with
+    // read_ahead(), on any thread, touching nothing here meanwhile but to
+    // take lines (take_lines), and then joins them to the window with
+    // ahead_done(), which moves what is left of the window to just before
+    // them.
     bool ahead_room(size_t want, char **to, size_t *n);
     // The read itself: the bytes read, 0 at the end of the file, or -1 and
     // *error_number.
