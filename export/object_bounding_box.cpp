@@ -24,7 +24,15 @@ int object_bounding_box(ac_object *object, float max_corner[3], float min_corner
     // old value where they are false, not-a-number included).
     float high_x = max_corner[0], high_y = max_corner[1], high_z = max_corner[2];
     float low_x = min_corner[0], low_y = min_corner[1], low_z = min_corner[2];
+    //
+    // The walk waits on each node for the next; a host that makes the
+    // records of consecutive vertices one after another (from a pool, as
+    // a model is read) has the next few a short way ahead in memory, and
+    // asking for the line 512 bytes on lets the wait be on the nearest
+    // cache.  Only a hint: where the nodes lie elsewhere it costs one
+    // instruction a vertex, and nothing read changes.
     for (node = node->next; node; node = node->next) {
+        __builtin_prefetch((const char *)node + 512);
         if (!node->item)
             continue;
         const ac_vertex *v = (const ac_vertex *)node->item;
