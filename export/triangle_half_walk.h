@@ -68,6 +68,19 @@ inline walk_raster walk_raster_of(unsigned char *map, int width, int height)
 
 namespace half_walk {
 
+// v, computed where this call stands.  The compiler would otherwise move a
+// division down to where its result is first read, and the division's
+// latency, some fourteen cycles, would then stand between the first row
+// and the second; issued early, it runs while the first row is written.
+// The value is untouched: the empty statement only claims to change it.
+HALF_WALK_INLINE double computed_here(double v)
+{
+#if defined(DOUBLE_PAIR_SSE2) && (defined(__GNUC__) || defined(__clang__))
+    __asm__("" : "+x"(v));
+#endif
+    return v;
+}
+
 // Channel value to byte: clamped to 0 to 255, not-a-number to 0, then
 // rounded down.  Truncation is that floor here, since e is never negative.
 // A comparison with not-a-number is false, so the first selection takes
@@ -285,11 +298,18 @@ HALF_WALK_INLINE edges edges_from(const corner_record &left_from, const corner_r
 // A half whose first row y lies far above the raster (y <= -2), its edges
 // from left_from to left_to and right_from to right_to.  Out of line for
 // the reason walk_span_from_left gives; it is given the corners rather
-// than the edges, so that the common path need not keep those in memory.
+// than the edges, and the raster's fields rather than the record, so that
+// the common path need not keep any of them in memory.
 HALF_WALK_COLD void walk_rows_from_above(const corner_record &left_from, const corner_record &left_to,
                                          const corner_record &right_from, const corner_record &right_to,
-                                         double h, double y, double y_end, walk_raster raster)
+                                         double h, double y, double y_end, unsigned char *map,
+                                         size_t row_bytes, double width, double height)
 {
+    walk_raster raster;
+    raster.map = map;
+    raster.row_bytes = row_bytes;
+    raster.width = width;
+    raster.height = height;
     // Rows y, y + 1, ... up to -2 or less: all above row 0.
     const double skipped = floor(-y) - 1;
     const double reached = y + skipped;  // exact, see above
@@ -341,6 +361,8 @@ HALF_WALK_INLINE void walk_triangle_half(const corner_record &p0, const corner_r
 
     const double dy = p2.y - p0.y;
     const double h = dy < 0 ? -dy : dy;
+    // The steps' factor, worked out first even where one row reads none.
+    const double k = computed_here(1.0 / h);
 
     // An apex-first half runs both edges from the apex to the ends of the
     // far edge; an apex-last half runs them from the ends of the near edge
@@ -355,17 +377,17 @@ HALF_WALK_INLINE void walk_triangle_half(const corner_record &p0, const corner_r
     const corner_record &right_from = apex_first ? p0 : r;
     const corner_record &right_to = apex_first ? r : p2;
 
-    // The steps are worked out only for a half of more than one row: the
-    // first row reads the start values alone.
     double y = p0.y;
     const double y_end = h + p0.y;
     if (y <= -2.0) {
-        walk_rows_from_above(left_from, left_to, right_from, right_to, h, y, y_end, raster);
+        walk_rows_from_above(left_from, left_to, right_from, right_to, h, y, y_end, raster.map,
+                             raster.row_bytes, raster.width, raster.height);
         return;
     }
     edges e = edges_from(left_from, right_from);
-    // The first row is always walked.  A half of this one row needs no
-    // steps, nor the division behind them.
+    set_steps(e, left_to, right_to, k);
+    // The first row is always walked; the steps are read only by the rows
+    // after it.
     const double row = y + 0.5;  // pixel row floor(y + 0.5)
     if (row >= raster.height)
         return;
@@ -380,7 +402,6 @@ HALF_WALK_INLINE void walk_triangle_half(const corner_record &p0, const corner_r
     y += 1.0;
     if (!(y <= y_end))
         return;
-    set_steps(e, left_to, right_to, 1.0 / h);
     next_row(e);
     walk_rows(e, y, y_end, raster);
 }
