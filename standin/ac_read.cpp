@@ -639,8 +639,8 @@ private:
             begin = end;
         }
         // The thread of the last piece, which is most often cut short by
-        // the window's end, reads the file on into the buffer's other half
-        // once it has parsed its piece.
+        // the window's end, reads the file on into the buffer beside the
+        // window once it has parsed its piece (text_lines::ahead_room).
         char *ahead = nullptr;
         size_t room = 0;
         w.reading_ahead = lines_.ahead_room(BULK_WINDOW, &ahead, &room);
