@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -262,6 +263,35 @@ TEST(ac_read_bulk, a_large_file_cut_short_ends_as_on_one_thread)
     for (size_t cut : {size_t(600000), size_t(1500000), text.size() / 2 + 3, text.size() - 40}) {
         SCOPED_TRACE(cut);
         EXPECT_NE(expect_the_same_read(text.substr(0, cut)), "");
+    }
+}
+
+// Bytes changed anywhere in a large file, a few at a time, with a fixed
+// seed: whatever the change makes of the file, it reads, or fails with its
+// error and line, as on one thread.
+TEST(ac_read_bulk, a_large_file_changed_anywhere_reads_as_on_one_thread)
+{
+    const std::string text = text_of(model_of({grid_object(130, "changed")}));
+    const std::string bytes("\n\r \t09.-+eExS\0\"#", 16);
+    std::mt19937 random(20261222);
+    for (int round = 0; round < 24; ++round) {
+        std::string changed = text;
+        const int edits = 1 + round % 3;
+        for (int k = 0; k < edits; ++k) {
+            const size_t at = 300 + random() % (changed.size() - 300);
+            switch (random() % 3) {
+                case 0:
+                    changed[at] = bytes[random() % bytes.size()];
+                    break;
+                case 1:
+                    changed.erase(at, 1 + random() % 8);
+                    break;
+                default:
+                    changed.insert(at, 1, bytes[random() % bytes.size()]);
+            }
+        }
+        SCOPED_TRACE(round);
+        expect_the_same_read(changed);
     }
 }
 
