@@ -136,8 +136,10 @@ struct bulk_window {
     long ahead_got = 0;
     int ahead_error = 0;
     // The arrays, sized for a whole window: the vertices' numbers, or the
-    // surfaces and their corners, in the same memory, made on first use,
-    // so that the pages the vertices wrote serve the surfaces again.
+    // surfaces' corners and the surfaces, in the same memory, made on first
+    // use.  A piece's corners stand where its vertices would (both at the
+    // piece's place in the text over six, twelve bytes each), so that the
+    // pages the vertices wrote serve the corners again.
     std::unique_ptr<unsigned char[]> arrays;
     float *xyz = nullptr;
     plain_surface *surfaces = nullptr;
@@ -145,7 +147,8 @@ struct bulk_window {
 
     static constexpr size_t XYZ = 3 * (BULK_WINDOW / LEAST_LINE), SURFACES = BULK_WINDOW / LEAST_SURFACE,
                             CORNERS = BULK_WINDOW / LEAST_LINE;
-    static constexpr size_t CORNERS_AT = (SURFACES * sizeof(plain_surface) + 15) / 16 * 16;
+    static constexpr size_t SURFACES_AT = (CORNERS * sizeof(plain_corner) + 15) / 16 * 16;
+    static_assert(XYZ * sizeof(float) == CORNERS * sizeof(plain_corner), "corners stand where vertices do");
 
     void hold_vertices()
     {
@@ -155,14 +158,13 @@ struct bulk_window {
     void hold_surfaces()
     {
         make_arrays();
-        surfaces = new (arrays.get()) plain_surface[SURFACES];
-        corners = new (arrays.get() + CORNERS_AT) plain_corner[CORNERS];
+        corners = new (arrays.get()) plain_corner[CORNERS];
+        surfaces = new (arrays.get() + SURFACES_AT) plain_surface[SURFACES];
     }
     void make_arrays()
     {
         if (!arrays)
-            arrays.reset(new unsigned char[std::max(XYZ * sizeof(float),
-                                                    CORNERS_AT + CORNERS * sizeof(plain_corner))]);
+            arrays.reset(new unsigned char[SURFACES_AT + SURFACES * sizeof(plain_surface)]);
     }
 };
 
