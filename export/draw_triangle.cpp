@@ -20,6 +20,25 @@ inline void exchange(const corner_record *&p, const corner_record *&q)
     q = t;
 }
 
+// Exchanges slots p and q where q's corner lies on an earlier row, with
+// the rows they hold beside them, so that the next step compares values
+// already at hand rather than loading them again through the slots.  The
+// rows follow the slots: the smaller is p's afterwards.  (Written with
+// selections rather than an exchange under a condition, which has the
+// compiler keep each row in one register.)
+inline void compare_exchange(const corner_record *&p, double &py, const corner_record *&q, double &qy)
+{
+    const bool earlier = qy < py;
+    const corner_record *first = earlier ? q : p;
+    const corner_record *second = earlier ? p : q;
+    const double first_y = earlier ? qy : py;
+    const double second_y = earlier ? py : qy;
+    p = first;
+    q = second;
+    py = first_y;
+    qy = second_y;
+}
+
 // The same bound as the half's: a pixel index that fits 32 bits.  A
 // corner's x and y follow each other in its record, so the three corners
 // are tested as three pairs.
@@ -49,14 +68,12 @@ void draw_triangle_at(const corner_record &a, const corner_record &b, const corn
     // The working slots A, B, C point at the corners; exchanging two slots
     // exchanges whole corner records.
     const corner_record *A = &a, *B = &b, *C = &c;
-    if (A->y == C->y)
+    if (a.y == c.y)
         exchange(B, C);
-    if (C->y < A->y)
-        exchange(A, C);
-    if (C->y < B->y)
-        exchange(B, C);
-    if (B->y < A->y)
-        exchange(A, B);
+    double ya = A->y, yb = B->y, yc = C->y;
+    compare_exchange(A, ya, C, yc);
+    compare_exchange(B, yb, C, yc);
+    compare_exchange(A, ya, B, yb);
 
     // One half, or two: the first from A to the row of B, the second from
     // there to C.  The order of the slots tells each half's arrangement:
