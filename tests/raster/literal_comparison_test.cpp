@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -102,6 +103,40 @@ public:
         corner_record a = corner(ordinary(width), ordinary(height));
         auto near = [&](double v) { return v + std::ldexp(uniform(-1, 1), -int(uniform(20, 1070))); };
         return {a, corner(near(a.x), near(a.y)), corner(near(a.x), near(a.y))};
+    }
+
+    // A triangle of a finely divided surface, as the exporter cuts a quad:
+    // corners on a lattice of about one pixel (a grid of quads in texture
+    // space, drawn at the map's scale or the enlarged pass's), either half
+    // of the quad's fan, anywhere on the raster or across its edges.  Such
+    // a triangle spans a row or two and a sample or three, and its edges
+    // often pass through sample centres.
+    triangle lattice_triangle()
+    {
+        const double scales[] = {1.0, 1.01, 0.99, 0.5, 2.0, 1.0 / 3, 1.5};
+        const double offsets[] = {0.0, 0.5, -0.5, 0.25};
+        const double s = scales[int(uniform(0, 7))];
+        const double ox = chance(0.7) ? offsets[int(uniform(0, 4))] : uniform(-1, 1);
+        const double oy = chance(0.7) ? offsets[int(uniform(0, 4))] : uniform(-1, 1);
+        const int i = int(std::floor(uniform(-3, width + 3) / s));
+        const int j = int(std::floor(uniform(-3, height + 3) / s));
+        auto at = [&](int di, int dj) {
+            double x = (i + di) * s + ox, y = (j + dj) * s + oy;
+            if (chance(0.05))
+                x += std::ldexp(uniform(-1, 1), -int(uniform(1, 60)));
+            if (chance(0.05))
+                y += std::ldexp(uniform(-1, 1), -int(uniform(1, 60)));
+            return corner(x, y);
+        };
+        corner_record q[4] = {at(0, 0), at(1, 0), at(1, 1), at(0, 1)};
+        if (chance(0.3))  // the quad's corners in the other direction
+            std::swap(q[1], q[3]);
+        triangle t = chance(0.5) ? triangle{q[0], q[1], q[2]} : triangle{q[0], q[2], q[3]};
+        for (int turns = int(uniform(0, 3)); turns > 0; --turns)  // any corner first
+            t = triangle{t.b, t.c, t.a};
+        if (chance(0.5))
+            make_channels_affine(t);
+        return t;
     }
 
 private:
@@ -218,6 +253,14 @@ TEST(LiteralComparison, TinyTrianglesWriteTheLiteralBytes)
     std::mt19937_64 background(6);
     for (int i = 0; i < 5000 && !HasFailure(); ++i)
         EXPECT_TRUE(compare(make.tiny_triangle(), background, 1000000));
+}
+
+TEST(LiteralComparison, OnePixelTrianglesWriteTheLiteralBytes)
+{
+    random_triangles make(14);
+    std::mt19937_64 background(15);
+    for (int i = 0; i < 30000 && !HasFailure(); ++i)
+        EXPECT_TRUE(compare(make.lattice_triangle(), background, 1000000));
 }
 
 TEST(LiteralComparison, HalvesWriteTheLiteralBytesInAnyArrangement)
