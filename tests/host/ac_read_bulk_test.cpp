@@ -143,7 +143,7 @@ std::string expect_the_same_read(const std::string &text)
 }
 
 // The large grid, its vertex lines and its surfaces each many windows of
-// the bulk reader, the file's line end taken CRLF, a blank line
+// the bulk reader, with some or all lines ending in CRLF, a blank line
 // between surfaces or a surface without mat line among them, an undefined
 // material, a longer surface, an object placed by rot and loc (whose
 // normals are worked out once it is placed), and more.
