@@ -410,6 +410,8 @@ TEST_F(grid, chains_handed_out_count_as_their_walk_through_every_edit)
         EXPECT_EQ(list_count(now), object->num_surfaces);
         before = now;
     }
+    // The last edit took `left` out: it is the test's to free.
+    scene_delete_surface(left);
     // An object in the same place later has chains of its own.
     scene_delete_object(object);
     object = scene_new_object(AC_OBJECT_MESH);
