@@ -121,14 +121,10 @@ bool text_lines::fill(size_t most)
         begin_ = 0;
     }
     const size_t want = std::min(most, CAPACITY - end_);
-    ssize_t n;
-    do
-        n = ::read(fd_, b + end_, want);
-    while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        error_ = path_ + ": cannot read the file: " + std::strerror(errno);
-        return false;
-    }
+    int error_number = 0;
+    const long n = read_ahead(b + end_, want, &error_number);  // the same read, here on this thread
+    if (n < 0)
+        return cannot_read(error_number);
     if (n == 0)
         at_eof_ = true;
     end_ += static_cast<size_t>(n);
@@ -183,10 +179,8 @@ long text_lines::read_ahead(char *to, size_t n, int *error_number) const
 
 bool text_lines::ahead_done(long got, int error_number)
 {
-    if (got < 0) {
-        error_ = path_ + ": cannot read the file: " + std::strerror(error_number);
-        return false;
-    }
+    if (got < 0)
+        return cannot_read(error_number);
     char *b = buffer_.get();
     const size_t left = end_ - begin_;
     if (left <= ahead_at_) {
@@ -204,6 +198,12 @@ bool text_lines::ahead_done(long got, int error_number)
         at_eof_ = true;
     read_so_far_ += static_cast<uint64_t>(got);
     return true;
+}
+
+bool text_lines::cannot_read(int error_number)
+{
+    error_ = path_ + ": cannot read the file: " + std::strerror(error_number);
+    return false;
 }
 
 bool text_lines::too_long()

@@ -157,6 +157,8 @@ private:
     bool fill(size_t most);
     bool fail_at_line(const std::string &what);
     bool too_long();
+    // "PATH: cannot read the file: reason"; false.
+    bool cannot_read(int error_number);
     int peek();
     bool take(std::string *to);
     bool rest_of_line_blank();
