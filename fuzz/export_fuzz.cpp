@@ -6,7 +6,7 @@
 #include "fuzz_support.h"
 
 #include "export/output_name.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 
 #include <cstring>
 #include <set>

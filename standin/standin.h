@@ -12,8 +12,8 @@
 // stand-in alone keeps an object's lists and indexes in step.
 #pragma once
 
-#include "../host/ac_host.h"
-#include "../host/ac_plugin.h"
+#include "host/ac_host.h"
+#include "host/ac_plugin.h"
 
 #include <functional>
 #include <string>

@@ -17,7 +17,7 @@
 //   as a terminal would, beside the same with standard error on /dev/null.
 #include "export/position_map.h"
 #include "export/write_sculpt_map.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 #include "standin/standin.h"
 
 #include <benchmark/benchmark.h>

@@ -10,7 +10,7 @@
 // shows whether a run costs more per surface as the selection grows.  The
 // normals alone are timed too, so that the constant can be told apart.
 #include "bench/support/grid_object.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 #include "standin/standin.h"
 
 #include <benchmark/benchmark.h>

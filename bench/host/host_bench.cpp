@@ -1,6 +1,6 @@
 // Per-call cost of the host's list and lookup functions against the length
 // of the lists and objects they work on; each reports its complexity in n.
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 
 #include <benchmark/benchmark.h>
 

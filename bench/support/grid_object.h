@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/ac_host.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 
 #include <cstddef>
 #include <vector>

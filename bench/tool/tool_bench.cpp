@@ -13,7 +13,7 @@
 //   surface of the 262k-quad model: the run and the save are the same
 //   whatever A, so /1000 less /1 over 999 is what an argument costs.
 #include "bench/support/grid_object.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 #include "standin/standin.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "extrude/surface_area.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 #include "standin/standin.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // stand-in host makes (and cuts into triangles for more than three corners).
 #include "extrude/surface_area.h"
 
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A large object's lines are parsed in bulk on a few threads; the model,
 // its normals and every error stand as a read line by line on one thread
 // gives them (QELMPRIMS_READ_THREADS=1).
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 #include "standin/standin.h"
 #include "tests/support/scratch_file.h"
 

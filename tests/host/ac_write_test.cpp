@@ -2,7 +2,7 @@
 // same file.
 #include "tests/support/scratch_dir.h"
 
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 #include "standin/standin.h"
 
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "standin/blocks_in_order.h"
+#include "standin/threads/blocks_in_order.h"
 
 #include <gtest/gtest.h>
 

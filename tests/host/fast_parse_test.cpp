@@ -1,4 +1,4 @@
-#include "standin/fast_parse.h"
+#include "standin/model_files/fast_parse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The fixed-length arrays of the stand-in's lookup tables, on both sides of
 // the size from which they are mapped on huge pages of their own.
-#include "standin/flat_array.h"
+#include "standin/containers/flat_array.h"
 
 #include <gtest/gtest.h>
 

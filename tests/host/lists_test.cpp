@@ -1,5 +1,5 @@
 #include "host/ac_host.h"
-#include "standin/lists.h"
+#include "standin/scene/lists.h"
 
 #include <gtest/gtest.h>
 

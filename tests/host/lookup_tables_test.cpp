@@ -3,9 +3,9 @@
 // key with one hash), and through its two locality-keeping uses over the
 // layouts that overfill their home buckets: many vertices at one point,
 // dense meshes far from the origin, pointers packed 8 bytes apart.
-#include "standin/hash_table.h"
-#include "standin/pointer_set.h"
-#include "standin/position_index.h"
+#include "standin/containers/hash_table.h"
+#include "standin/containers/pointer_set.h"
+#include "standin/scene/position_index.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // pool is in use (the normal build and the sanitized build that keeps the
 // pool); that a released or never handed-out slot cannot be touched is
 // checked where the pool is poisoned.
-#include "standin/record_pool.h"
+#include "standin/containers/record_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // for every edge, over the layouts where the walk round a vertex has to
 // leave edges to the table: a fan round a vertex of many users, a disc of
 // many corners inside a ring of quads, degenerate surfaces.
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 #include "standin/standin.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "standin/shortest_float.h"
+#include "standin/model_files/shortest_float.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The list of surfaces that use one vertex: six in the vertex record itself,
 // more on the heap, in the order they came, back in the record once they
 // are down to three.
-#include "standin/surface_users.h"
+#include "standin/scene/surface_users.h"
 
 #include <gtest/gtest.h>
 

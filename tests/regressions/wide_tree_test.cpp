@@ -2,7 +2,7 @@
 // export walks the tree by child index, which must not cost a walk from
 // the first child for each one (that took minutes; the test's timeout
 // catches it).
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 #include "standin/standin.h"
 
 #include <gtest/gtest.h>

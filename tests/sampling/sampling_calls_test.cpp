@@ -4,7 +4,7 @@
 // progress positions can be checked one by one.
 #include "export/position_map.h"
 #include "export/rasterizer.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 #include "standin/standin.h"
 
 #include <gtest/gtest.h>

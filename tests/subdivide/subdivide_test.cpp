@@ -1,8 +1,8 @@
 // The subdivided form: counts, smoothing, the texture grid, the cache and
 // input the refinement cannot take.
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 #include "standin/standin.h"
-#include "standin/subdivide.h"
+#include "standin/geometry/subdivide.h"
 
 #include <gtest/gtest.h>
 

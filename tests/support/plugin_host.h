@@ -2,7 +2,7 @@
 // the messages it shows collected in order instead of printed.
 #pragma once
 
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 #include "standin/standin.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Cutting surfaces into triangles: coverage, corners carried, lists freed.
-#include "standin/scene.h"
-#include "standin/triangulate.h"
+#include "standin/scene/scene.h"
+#include "standin/geometry/triangulate.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 // "FILE:LINE: what is wrong" (or "FILE: ...") in `error`.
 ac_object *ac_read_model(const char *path, char *error, size_t error_size);
 
-// The whole file as text, as standin/ac_write.cpp writes it; the caller
+// The whole file as text, as standin/model_files/ac_write.cpp writes it; the caller
 // frees it.
 char *ac_model_text(ac_object *root, size_t *length);
 

@@ -2,7 +2,7 @@
 // but the list functions (host_lists.cpp) and add_undoable (host_undo.cpp).
 #include <errno.h>
 
-#include "../../standin/polygon_cut.h"
+#include "standin/geometry/polygon_cut.h"
 #include "host_scene.h"
 
 host_registry registry;
@@ -108,7 +108,7 @@ ac_svertex *surface_get_svertex(ac_surface *surface, ac_vertex *vertex)
     return nullptr;
 }
 
-// Cut as the stand-in host cuts (standin/polygon_cut.cpp, the same file):
+// Cut as the stand-in host cuts (standin/geometry/polygon_cut.cpp, the same file):
 // ear clipping in the surface's plane.  The triangles belong to no object.
 ac_list *surface_get_triangulations(ac_surface *surface)
 {
@@ -320,7 +320,7 @@ void ac_selection_select_surfacelist(ac_list *surfaces)
             list_add_item(&selection, surfaces->item);
 }
 
-// The file-name functions are the stand-in host's own, standin/filenames.cpp.
+// The file-name functions are the stand-in host's own, standin/scene/filenames.cpp.
 
 // --- messages, progress ----------------------------------------------------
 void display_message(const char *text)

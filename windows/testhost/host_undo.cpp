@@ -27,7 +27,7 @@ struct place_array {
 };
 
 // What an UndoableModifyGeometry keeps, as the stand-in host keeps it
-// (standin/undo.cpp), so that both hosts leave every list in the same order
+// (standin/editing/undo.cpp), so that both hosts leave every list in the same order
 // after undo and redo: the selection and the selected surfaces' places when
 // recorded; on the first undo, the added surfaces' and vertices' places and
 // the removed surfaces' old ones.
