@@ -87,3 +87,25 @@ std::string json_number(double value)
     }
     return text;
 }
+
+json_object &json_object::field(const char *key, const std::string &value)
+{
+    fields_ += (fields_.empty() ? "" : ", ") + json_string(key) + ": " + value;
+    return *this;
+}
+
+std::string json_numbers(const double *values, size_t count)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < count; ++i)
+        out += (i ? ", " : "") + json_number(values[i]);
+    return out + "]";
+}
+
+std::string json_array_lines(const std::vector<std::string> &items)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < items.size(); ++i)
+        out += (i ? ",\n  " : "\n  ") + items[i];
+    return out + (items.empty() ? "" : "\n") + "]\n";
+}

@@ -1,5 +1,7 @@
 #include "result_table.h"
 
+#include "json_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -73,4 +75,10 @@ std::string prim_position_text(point3 position, point3 size)
     const double unit = longest(size);
     return figure_text(position.x, unit) + ", " + figure_text(position.y, unit) + ", "
            + figure_text(position.z, unit);
+}
+
+std::string prim_figures_json(point3 figures)
+{
+    const double values[3] = {figures.x, figures.y, figures.z};
+    return json_numbers(values, 3);
 }

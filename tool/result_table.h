@@ -24,3 +24,6 @@ std::string figure_text(double value, double unit);
 // "X x Y x Z" and "X, Y, Z", each figure in the unit of the prim's longest side.
 std::string prim_size_text(point3 size);
 std::string prim_position_text(point3 position, point3 size);
+
+// The three figures of a size or a position as a JSON array.
+std::string prim_figures_json(point3 figures);

@@ -1,5 +1,6 @@
 #include "tool_common.h"
 
+#include "sculpt/run_message.h"
 #include "standin/standin.h"
 
 #include <cerrno>
@@ -144,4 +145,12 @@ std::string output_beside_model(const std::string &model, const char *suffix)
     if (dot != std::string::npos && dot > 0)
         base.erase(dot);
     return base + suffix;
+}
+
+void print_run_messages(const std::vector<run_message> &messages, bool json)
+{
+    for (const run_message &m : messages) {
+        FILE *to = m.error || json ? stderr : stdout;
+        std::fprintf(to, "%s%s\n", m.error ? "qelmprims: " : "", m.text.c_str());
+    }
 }

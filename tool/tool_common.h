@@ -5,6 +5,9 @@
 #include <CLI/CLI.hpp>
 
 #include <string>
+#include <vector>
+
+struct run_message;
 
 struct ac_object;
 struct host_plugin;
@@ -64,3 +67,8 @@ bool empty_output_given(const CLI::App &app, const std::string &output, const ch
 // write to it failed (a full disk, a closed pipe), says so on standard
 // error and returns EXIT_FAILED, or `status` when that is higher.
 int finish_standard_output(int status);
+
+// Prints what a command's work told, in order: errors on standard error
+// after "qelmprims: ", the rest on standard output, or on standard error
+// too under --json, so that standard output holds the JSON alone.
+void print_run_messages(const std::vector<run_message> &messages, bool json);

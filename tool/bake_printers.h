@@ -1,0 +1,7 @@
+// How bake shows its report: a table with its legend, or JSON.
+#pragma once
+
+#include "bake_objects.h"
+
+void print_bake_table(const bake_report &report, sculpt_type type);
+void print_bake_json(const bake_report &report, sculpt_type type);
