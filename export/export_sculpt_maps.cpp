@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "output_name.h"
+#include "common/output_name.h"
 #include "position_map.h"
 #include "write_sculpt_map.h"
 #include "written_names.h"

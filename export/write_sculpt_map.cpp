@@ -2,7 +2,7 @@
 
 #include <assert.h>
 
-#include "replace_file.h"
+#include "common/replace_file.h"
 
 enum {
     BLOCK = POSITION_MAP_SIZE / SCULPT_MAP_SIZE,  // 8 map pixels a side

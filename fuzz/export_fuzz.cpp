@@ -5,7 +5,7 @@
 // Either way nothing is written anywhere else.
 #include "fuzz_support.h"
 
-#include "export/output_name.h"
+#include "common/output_name.h"
 #include "standin/scene/scene.h"
 
 #include <cstring>

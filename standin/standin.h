@@ -61,19 +61,11 @@ int host_material_count(ac_object *root);
 // is the same file.
 std::string ac_file_text(ac_object *root);
 // Writes that text to `path` the way the exporter writes its maps
-// (export/replace_file.h), made and written in pieces so that the whole
+// (common/replace_file.h), made and written in pieces so that the whole
 // text is never held in memory: a failure leaves any earlier file as it
 // was, and a file this process may not write to is refused.  On failure returns
 // false with an error that names the file and the system's reason.
 bool write_ac_file(const std::string &path, ac_object *root, std::string *error);
-
-// What the system's text for `error` (an errno) does not tell about a
-// failed safe replace of `path`, for a message: what to do, and where the
-// reason points elsewhere (a missing or unwritable folder, a read-only
-// file, a link refused on the way or leading nowhere, a FIFO that no
-// program reads), which.  Names in it are quoted printable already.
-// Empty where the reason says it all (a device's own error, say).
-std::string write_failure_hint(const std::string &path, int error);
 
 // --- mesh objects ------------------------------------------------------------
 

@@ -3,7 +3,7 @@
 #include "commands.h"
 #include "tool_common.h"
 
-#include "export/output_name.h"
+#include "common/output_name.h"
 #include "map_files.h"
 #include "map_previews.h"
 #include "run_outputs.h"

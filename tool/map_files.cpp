@@ -2,8 +2,8 @@
 #include "tool_common.h"
 #include "write_failure.h"
 
-#include "export/output_name.h"
-#include "export/replace_file.h"
+#include "common/output_name.h"
+#include "common/replace_file.h"
 #include "standin/standin.h"
 
 #include <cctype>

@@ -22,7 +22,7 @@ bool map_file_names(const std::vector<ac_object *> &objects, bool per_object_nam
                     std::vector<std::string> *names, std::string *error);
 
 // Makes `path` hold exactly `bytes`, through the safe replace every writer
-// of the project shares (see export/replace_file.h): a failure leaves any
+// of the project shares (see common/replace_file.h): a failure leaves any
 // earlier file as it was.
 // False, with `error` naming the file and the reason, on failure.
 bool write_map_file(const std::string &path, const std::vector<uint8_t> &bytes, std::string *error);

@@ -5,7 +5,8 @@
 #include "standin/model_files/shortest_float.h"
 #include "standin/standin.h"
 
-#include "export/replace_file.h"
+#include "common/replace_file.h"
+#include "common/write_failure.h"
 
 #include <algorithm>
 #include <cassert>
@@ -502,9 +503,10 @@ bool write_ac_file(const std::string &path, ac_object *root, std::string *error)
         return true;
     const int reason = errno;
     if (error) {
-        const std::string hint = write_failure_hint(path, reason);
+        char hint[WRITE_FAILURE_HINT_MAX];
+        write_failure_hint(path.c_str(), reason, hint);
         *error = printable(path) + (existed ? ": cannot write the file: " : ": cannot create the file: ")
-                 + std::strerror(reason) + (hint.empty() ? "" : " (" + hint + ")");
+                 + std::strerror(reason) + (*hint ? " (" + std::string(hint) + ")" : "");
     }
     return false;
 }

@@ -1,6 +1,6 @@
 #include "canvas.h"
 
-#include "export/replace_file.h"
+#include "common/replace_file.h"
 #include "write_failure.h"
 
 #include "standin/standin.h"

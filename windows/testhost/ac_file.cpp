@@ -3,7 +3,7 @@
 #include <errno.h>
 
 #include "ac_numbers.h"
-#include "export/replace_file.h"
+#include "common/replace_file.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ ac_object *ac_read_model(const char *path, char *error, size_t error_size);
 // frees it.
 char *ac_model_text(ac_object *root, size_t *length);
 
-// Writes the text to `path` through replace_file (export/replace_file.h),
+// Writes the text to `path` through replace_file (common/replace_file.h),
 // as every writer of the project does: the earlier file is replaced only
 // once the new one is complete.  0 with "PATH: cannot create the file:
 // REASON" (or "cannot write", over a file that is there) in `error`.
