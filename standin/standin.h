@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <vector>
 
 // --- the scene -------------------------------------------------------------
 
@@ -35,7 +36,8 @@ void host_add_reset_hook(std::function<void()> hook);
 
 // --- model files -----------------------------------------------------------
 
-// Reads a .ac or .obj file (chosen by the extension, in any case) into a new
+// Reads a model file (its format chosen by the extension, in any case, from
+// host_model_formats below) into a new
 // scene root that the caller owns, or returns null with a one-line error
 // "FILE:LINE: what is wrong" (or "FILE: what is wrong").  What the file
 // holds that the host cannot keep (.obj points, say) is told once per kind
@@ -44,6 +46,20 @@ ac_object *host_load_model(const std::string &path, std::string *error);
 // The readers behind it, for tests that want one format only.
 ac_object *read_ac_file(const std::string &path, std::string *error);
 ac_object *read_obj_file(const std::string &path, std::string *error);
+
+// A model format host_load_model reads, known by its file name's extension.
+struct host_model_format {
+    const char *extension;  // lower case, with its dot: ".ac"
+    const char *name;       // what users call it: "AC3D"
+    ac_object *(*read)(const std::string &path, std::string *error);
+};
+// Every format host_load_model reads, in the order help texts list them.
+// The one list of formats: the reader's dispatch, its refusal and every
+// help text come from it.
+const std::vector<host_model_format> &host_model_formats();
+// The formats as a line for help texts and messages:
+// "AC3D (.ac), Wavefront OBJ (.obj)".
+std::string host_model_formats_text();
 // Deletes a root that host_load_model gave and that never became the
 // current scene (the scene deletes its own root when it is replaced).
 void host_delete_model(ac_object *root);

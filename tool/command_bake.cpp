@@ -28,7 +28,7 @@ int command_bake(int argc, char **argv)
     std::string model, output, type_name = "sphere", size_text = "64x64", plugin_path;
     int subdiv = -1;
     bool preview = false, json = false;
-    app.add_option("MODEL", model, "The model to bake (.ac or .obj)")->required();
+    add_model_argument(app, model, "The model to bake")->required();
     app.add_option("-o,--output", output,
                    "The sculpt map to write, .tga or .png (default: MODEL's name with .tga)");
     app.add_option("--type", type_name, "Stitching type the prims will be given (default: sphere)")

@@ -80,7 +80,7 @@ int command_check(int argc, char **argv)
                  "Exit status 1 when the viewer would refuse an object's map.",
                  "qelmprims check"};
     std::string model, type_name = "auto", size_text = "64x64", plugin_path;
-    app.add_option("MODEL", model, "The model to check (.ac or .obj)")->required();
+    add_model_argument(app, model, "The model to check")->required();
     app.add_option("--type", type_name,
                    "Stitching type the prims will be given, or auto to try all four and report the "
                    "best (default: auto)")

@@ -122,13 +122,13 @@ bool warn_about_map(const std::string &map, ac_object *object, const std::string
 
 int command_export(int argc, char **argv)
 {
-    CLI::App app{"Writes every mesh object of MODEL (.ac or .obj) as a 64x64 sculpt map.\n"
+    CLI::App app{"Writes every mesh object of MODEL as a 64x64 sculpt map.\n"
                  "With more than one mesh object, each file is named after its object.",
                  "qelmprims export"};
     std::string model, output, plugin_path;
     int subdiv = -1;
     bool preview = false, strict = false;
-    app.add_option("MODEL", model, "The model to export (.ac or .obj)")->required();
+    add_model_argument(app, model, "The model to export")->required();
     app.add_option("-o,--output", output, "The sculpt map to write (default: MODEL's name with .tga)");
     app.add_option("--subdiv", subdiv, "Subdivide every mesh object N levels before drawing")
         ->check(whole_number(0, 16));

@@ -173,7 +173,7 @@ int command_extrude(int argc, char **argv)
     std::string model, output, export_path, plugin_path;
     std::vector<std::string> selections;
     int material = -1, times = 1, undos = 0, redos = 0;
-    app.add_option("MODEL", model, "The model to change (.ac or .obj)")->required();
+    add_model_argument(app, model, "The model to change")->required();
     app.add_option(
            "--select", selections,
            "Surfaces to select, OBJECT:SURFACES: OBJECT is a name or #k (the k-th mesh object, depth\n"

@@ -65,7 +65,7 @@ int command_info(int argc, char **argv)
                  "qelmprims info"};
     std::string plugin_path, model;
     add_plugin_option(app, plugin_path);
-    app.add_option("MODEL", model, "A model (.ac or .obj) to read and describe instead");
+    add_model_argument(app, model, "A model to read and describe instead");
     const int parsed = parse_arguments(app, argc, argv);
     if (parsed >= 0)
         return parsed;

@@ -30,19 +30,48 @@ void print_usage(FILE *to)
 {
     std::fprintf(to, "Usage: qelmprims COMMAND [OPTIONS] [ARGS]\n"
                      "\n"
-                     "Second Life sculpted prims from AC3D and Wavefront models, through the\n"
-                     "qelmprims.p plug-in loaded into a stand-in of the AC3D host.\n"
+                     "Second Life sculpted prims from 3D models, through the qelmprims.p plug-in\n"
+                     "loaded into a stand-in of the AC3D modeller.\n"
                      "\n"
                      "Commands:\n");
     for (const subcommand &c : SUBCOMMANDS)
         std::fprintf(to, "  %-9s %s\n", c.name, c.summary);
-    std::fprintf(to, "\n"
-                     "Every command takes --plugin PATH (default: qelmprims.p beside this program)\n"
-                     "and --help.  Run \"qelmprims COMMAND --help\" for its options.\n"
-                     "\n"
-                     "Options:\n"
-                     "  -h, --help     show this help and exit\n"
-                     "  --version      show the version and exit\n");
+    std::fprintf(to,
+                 "\n"
+                 "Every command takes --plugin PATH (default: qelmprims.p beside this program,\n"
+                 "or where the install put it) and --help.  Run \"qelmprims COMMAND --help\" for\n"
+                 "its options.\n"
+                 "\n"
+                 "Models read, by the file name's extension: %s.\n"
+                 "Sculpt maps read (preview): %s.\n"
+                 "\n"
+                 "Options:\n"
+                 "  -h, --help     show this help and exit\n"
+                 "  --version      show the version and the plug-in the commands load, and exit\n",
+                 host_model_formats_text().c_str(), SCULPT_MAP_FORMATS);
+}
+
+// The version, and the plug-in a command would load by default, loaded
+// here to show that it is there and works: what an install is checked with.
+int print_version()
+{
+    std::printf("qelmprims %s\n", QELMPRIMS_VERSION);
+    const std::string path = default_plugin_path();
+    std::string error;
+    host_plugin *plugin = host_load_plugin(path, &error);
+    if (!plugin) {
+        std::printf("plug-in: %s (not loaded)\n", printable(path).c_str());
+        std::fflush(stdout);
+        std::fprintf(stderr, "qelmprims: %s; give the commands another with --plugin PATH\n",
+                     printable(error).c_str());
+        return EXIT_USAGE;
+    }
+    const char *about = plugin->about ? plugin->about() : nullptr;
+    std::printf("plug-in: %s\n", printable(path).c_str());
+    if (about && *about)
+        std::printf("  %s\n", printable(about).c_str());
+    host_unload_plugin(plugin);
+    return EXIT_OK;
 }
 
 // Whatever a command did not see coming ends here as a message, never as
@@ -79,8 +108,7 @@ int main(int argc, char **argv)
         return finish_standard_output(EXIT_OK);
     }
     if (!std::strcmp(first, "--version")) {
-        std::printf("qelmprims %s\n", QELMPRIMS_VERSION);
-        return finish_standard_output(EXIT_OK);
+        return finish_standard_output(print_version());
     }
     for (const subcommand &c : SUBCOMMANDS)
         if (!std::strcmp(first, c.name))

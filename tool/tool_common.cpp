@@ -19,13 +19,27 @@ std::string default_plugin_path()
         return "qelmprims.p";
     std::string self(buffer.data(), static_cast<size_t>(n));
     const size_t slash = self.find_last_of('/');
-    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/qelmprims.p";
+    const std::string folder = slash == std::string::npos ? std::string(".") : self.substr(0, slash);
+    // Beside the tool in a build folder; where the install puts it
+    // otherwise, found from the tool's own place so that an installed tree
+    // may be moved whole.
+    const std::string beside = folder + "/qelmprims.p";
+    const std::string installed = folder + "/" QELMPRIMS_INSTALLED_PLUGIN;
+    return access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0 ? installed : beside;
 }
 
 void add_plugin_option(CLI::App &app, std::string &plugin_path)
 {
     plugin_path = default_plugin_path();
-    app.add_option("--plugin", plugin_path, "The plug-in to load (default: qelmprims.p beside the tool)");
+    app.add_option("--plugin", plugin_path, "The plug-in to load (default: qelmprims.p beside the tool, or where the install puts it)");
+}
+
+const char SCULPT_MAP_FORMATS[] = "24- or 32-bit Targa (.tga), plain or run-length coded; 8-bit PNG (.png)";
+
+CLI::Option *add_model_argument(CLI::App &app, std::string &model, const std::string &what)
+{
+    app.footer("Models read, by the file name's extension: " + host_model_formats_text() + ".");
+    return app.add_option("MODEL", model, what);
 }
 
 int parse_arguments(CLI::App &app, int argc, char **argv)

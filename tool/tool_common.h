@@ -18,11 +18,20 @@ enum {
     EXIT_USAGE = 2,   // bad arguments, or an input that cannot be read
 };
 
-// qelmprims.p in the directory of the running tool.
+// qelmprims.p in the directory of the running tool, or, when there is none
+// there, where the install put it relative to the tool
+// (../lib/qelmprims/qelmprims.p from bin/).
 std::string default_plugin_path();
 
 // Adds "--plugin PATH" to `app`, with the default above.
 void add_plugin_option(CLI::App &app, std::string &plugin_path);
+
+// Adds the MODEL argument, described as `what` ("The model to bake"), and
+// a footer to the command's help listing the model formats it reads.
+CLI::Option *add_model_argument(CLI::App &app, std::string &model, const std::string &what);
+
+// The sculpt maps preview reads, as its help and the tool's name them.
+extern const char SCULPT_MAP_FORMATS[];
 
 // Parses argv into `app`.  Returns -1 when the command should go on, or the
 // exit status to return at once (0 after --help, EXIT_USAGE on an error,

@@ -20,15 +20,32 @@ std::string lower_extension(const std::string &path)
 
 }  // namespace
 
+const std::vector<host_model_format> &host_model_formats()
+{
+    static const std::vector<host_model_format> formats = {
+        {".ac", "AC3D", read_ac_file},
+        {".obj", "Wavefront OBJ", read_obj_file},
+    };
+    return formats;
+}
+
+std::string host_model_formats_text()
+{
+    std::string text;
+    for (const host_model_format &f : host_model_formats())
+        text += (text.empty() ? "" : ", ") + std::string(f.name) + " (" + f.extension + ")";
+    return text;
+}
+
 ac_object *host_load_model(const std::string &path, std::string *error)
 {
     const std::string ext = lower_extension(path);
-    if (ext == ".ac")
-        return read_ac_file(path, error);
-    if (ext == ".obj")
-        return read_obj_file(path, error);
+    for (const host_model_format &f : host_model_formats())
+        if (ext == f.extension)
+            return f.read(path, error);
     if (error)
-        *error = printable(path) + ": not a model file this host reads (it reads .ac and .obj)";
+        *error = printable(path) + ": not a model file this host reads (it reads " + host_model_formats_text()
+                 + ")";
     return nullptr;
 }
 

@@ -26,6 +26,7 @@ struct tool_options {
     std::string working_dir;                     // the child's working directory; empty: the test's
     rlim_t address_space_limit = RLIM_INFINITY;  // RLIMIT_AS, in bytes
     std::string stdout_path;                     // standard output to this file (/dev/full); empty: kept
+    std::string program;                         // another copy of the tool (an installed one); empty: the built
 };
 
 // Exit status of a child that could not become an unprivileged user able
@@ -88,7 +89,7 @@ inline tool_result run_tool(const std::vector<std::string> &args, const std::str
                 return 126;
         }
         std::vector<char *> argv;
-        std::string tool = QELMPRIMS_TOOL_PATH;
+        std::string tool = options.program.empty() ? std::string(QELMPRIMS_TOOL_PATH) : options.program;
         argv.push_back(tool.data());
         std::vector<std::string> copies = args;
         for (std::string &arg : copies)

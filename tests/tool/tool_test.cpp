@@ -64,9 +64,13 @@ const std::string INFO_TEXT =
 
 TEST_F(tool_run, HelpAndVersion)
 {
+    // The version names the plug-in the commands load, and loads it.
     run({"--version"});
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(out.rfind("qelmprims ", 0), 0u) << out;
+    EXPECT_NE(out.find("plug-in: " + std::filesystem::path(QELMPRIMS_PLUGIN_PATH).string() + "\n"),
+              std::string::npos)
+        << out;
     run({"--help"});
     EXPECT_EQ(status, 0);
     for (const char *command : {"export", "info", "extrude", "preview", "check"})
@@ -75,6 +79,36 @@ TEST_F(tool_run, HelpAndVersion)
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("--plugin"), std::string::npos) << out;
     EXPECT_NE(out.find("--subdiv"), std::string::npos) << out;
+    // Every help names the formats it reads.
+    const struct {
+        std::vector<std::string> args;
+        const char *format;
+    } helps[] = {{{"--help"}, "Wavefront OBJ (.obj)"}, {{"--help"}, "PNG (.png)"},
+                 {{"export", "--help"}, "AC3D (.ac)"}, {{"bake", "--help"}, "AC3D (.ac)"},
+                 {{"check", "--help"}, "Wavefront OBJ (.obj)"}, {{"extrude", "--help"}, "AC3D (.ac)"},
+                 {{"info", "--help"}, "AC3D (.ac)"}, {{"preview", "--help"}, "Targa (.tga)"}};
+    for (const auto &h : helps) {
+        run(h.args);
+        EXPECT_EQ(status, 0) << h.args[0];
+        EXPECT_NE(out.find(h.format), std::string::npos) << h.args[0] << ": " << out;
+    }
+}
+
+TEST_F(tool_run, VersionSaysWhenThePluginIsMissing)
+{
+    // A copy of the tool with no plug-in beside it or where the install
+    // puts it says so, and fails as for a plug-in that cannot be read.
+    const std::filesystem::path lone = dir / "bin" / "qelmprims";
+    std::filesystem::create_directories(lone.parent_path());
+    std::filesystem::copy_file(QELMPRIMS_TOOL_PATH, lone);
+    tool_options options;
+    options.program = lone.string();
+    const tool_result r = run_tool({"--version"}, dir.string(), options);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("plug-in: " + (dir / "bin" / "qelmprims.p").string() + " (not loaded)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.err.find("--plugin PATH"), std::string::npos) << r.err;
 }
 
 TEST_F(tool_run, UsageErrorsExitWithTwo)
