@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """Writes the example models of this folder.
 
-    sphere.ac  a sculpted-prim sphere: 32 x 32 quads whose texture
-               coordinates tile the unit square in a regular grid
-    sphere.obj the same sphere as a Wavefront file
+    sphere, torus, cylinder, plane (.ac and .obj)
+               the base models: each 32 x 32 quads whose texture
+               coordinates tile the unit square in a regular grid, the
+               finest grid the viewer builds from a 64 x 64 map, so that
+               a map made from one follows it closely (a sphere of radius
+               1; a torus of ring radius 0.75 and tube radius 0.25; an
+               open tube 1 across and 1 high; a flat square of side 1)
     scene.ac   several mesh objects under a group, placed with loc
 
 A sculpt map reads the shape from a regular texture grid, so every row of
@@ -24,6 +28,19 @@ def fmt(x):
     s = "%.6f" % x
     s = s.rstrip("0").rstrip(".")
     return "0" if s in ("-0", "") else s
+
+
+def grid_quads(columns, rows, index):
+    """The quads of a columns x rows grid, each corner (vertex index, u, v)
+    with the grid's own texture coordinate (i / columns, j / rows); index
+    maps a grid point to its vertex (shared along a seam or at a pole).
+    Each quad runs counter-clockwise in the texture square."""
+    quads = []
+    for j in range(rows):
+        for i in range(columns):
+            corners = [(i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1)]
+            quads.append([(index(a, b), a / columns, b / rows) for a, b in corners])
+    return quads
 
 
 def uv_sphere(columns, rows, radius):
@@ -51,12 +68,7 @@ def uv_sphere(columns, rows, radius):
             return north
         return 1 + (j - 1) * columns + i % columns
 
-    quads = []
-    for j in range(rows):
-        for i in range(columns):
-            corners = [(i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1)]
-            quads.append([(index(a, b), a / columns, b / rows) for a, b in corners])
-    return vertices, quads
+    return vertices, grid_quads(columns, rows, index)
 
 
 def tube(columns, rows, radius, height):
@@ -70,12 +82,36 @@ def tube(columns, rows, radius, height):
     def index(i, j):
         return j * columns + i % columns
 
-    quads = []
+    return vertices, grid_quads(columns, rows, index)
+
+
+def torus(columns, rows, ring_radius, tube_radius):
+    """A ring around the y axis: u around the ring, v around the tube,
+    from its inside bottom outwards and up; closed both ways, as the
+    torus stitching joins the grid."""
+    vertices = []
     for j in range(rows):
+        phi = 2 * math.pi * j / rows
         for i in range(columns):
-            corners = [(i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1)]
-            quads.append([(index(a, b), a / columns, b / rows) for a, b in corners])
-    return vertices, quads
+            lon = 2 * math.pi * i / columns
+            d = ring_radius - tube_radius * math.cos(phi)
+            vertices.append((d * math.cos(lon), -tube_radius * math.sin(phi), -d * math.sin(lon)))
+
+    def index(i, j):
+        return (j % rows) * columns + i % columns
+
+    return vertices, grid_quads(columns, rows, index)
+
+
+def sheet(columns, rows, size):
+    """A flat square in the x, z plane facing up (+y), u along x and v
+    along -z, so that the map's rows run away from the viewer."""
+    vertices = []
+    for j in range(rows + 1):
+        for i in range(columns + 1):
+            vertices.append((size * (i / columns - 0.5), 0.0, -size * (j / rows - 0.5)))
+
+    return vertices, grid_quads(columns, rows, lambda i, j: j * (columns + 1) + i)
 
 
 def box(size):
@@ -143,9 +179,20 @@ def write(name, lines):
         f.write("\n".join(lines) + "\n")
 
 
+# The base models: each the finest grid a 64 x 64 map gives the prim,
+# 32 x 32 quads whose texture coordinates are the grid's own.
+BASE_MODELS = {
+    "sphere": uv_sphere(32, 32, 1.0),
+    "torus": torus(32, 32, 0.75, 0.25),
+    "cylinder": tube(32, 32, 0.5, 1.0),
+    "plane": sheet(32, 32, 1.0),
+}
+
+
 def main():
-    write("sphere.ac", HEADER + ["OBJECT world", "kids 1"] + poly_object("sphere", uv_sphere(32, 32, 1.0)))
-    write("sphere.obj", obj_file("sphere", uv_sphere(32, 32, 1.0)))
+    for name, mesh in BASE_MODELS.items():
+        write(name + ".ac", HEADER + ["OBJECT world", "kids 1"] + poly_object(name, mesh))
+        write(name + ".obj", obj_file(name, mesh))
     kids = (poly_object("ball", uv_sphere(16, 16, 0.5), loc=(-1.5, 0, 0))
             + poly_object("box", box(1.0))
             + poly_object("tube", tube(16, 4, 0.4, 1.2), loc=(1.5, 0, 0)))

@@ -25,7 +25,15 @@ std::string default_plugin_path()
     // may be moved whole.
     const std::string beside = folder + "/qelmprims.p";
     const std::string installed = folder + "/" QELMPRIMS_INSTALLED_PLUGIN;
-    return access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0 ? installed : beside;
+    if (access(beside.c_str(), F_OK) == 0)
+        return beside;
+    // Shown in messages as a plain path, without the "bin/.." it is found by.
+    char *plain = realpath(installed.c_str(), nullptr);
+    if (!plain)
+        return beside;
+    const std::string found = plain;
+    std::free(plain);
+    return found;
 }
 
 void add_plugin_option(CLI::App &app, std::string &plugin_path)

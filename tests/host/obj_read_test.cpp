@@ -123,7 +123,7 @@ TEST(ModelFiles, AnUnknownExtensionIsRefused)
     std::string error;
     EXPECT_EQ(host_load_model("model.stl", &error), nullptr);
     EXPECT_NE(error.find("model.stl"), std::string::npos);
-    EXPECT_NE(error.find(".ac and .obj"), std::string::npos);
+    EXPECT_NE(error.find("it reads " + host_model_formats_text()), std::string::npos) << error;
 }
 
 TEST(ObjReader, WhatIsNotKeptIsToldOnceForEachKind)
