@@ -153,7 +153,7 @@ add_model() {  # model file: its export and two extrudes
 if [ -n "$models_dir" ]; then
     for model in "$models_dir"/*.ac; do [ -e "$model" ] && add_model "$model"; done
 else
-    for model in "$root"/examples/*.ac "$root"/tests/fixtures/*.ac "$root"/tests/check/*.ac; do
+    for model in "$root"/examples/*.ac "$root"/tests/fixtures/*.ac "$root"/tests/tool/check/*.ac; do
         [ -e "$model" ] && add_model "$model"
     done
     python3 "$here/make_random_models.py" "$work/models" --count "$random_models" --seed 16

@@ -1,7 +1,7 @@
 // What check advises, through the tool: the best stitching type, what a
 // large error comes from, a prim the world cannot hold, where each prim
 // goes, and the exporter's maps beside the baked ones.
-#include "tests/bake/bake_models.h"
+#include "tests/tool/bake/bake_models.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 

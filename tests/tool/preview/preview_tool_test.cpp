@@ -1,7 +1,7 @@
 // qelmprims preview as a user runs it: the mesh and the picture it writes
 // for a hand-made map, and what it says about maps it cannot use.
 #include "sculpt/sculpt_decode.h"
-#include "targa_fixture.h"
+#include "tests/support/targa_fixture.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 

@@ -1,7 +1,7 @@
 // Reading sculpt maps from Targa files: both row orders and both depths
 // give the same picture, and what the viewer cannot use is refused.
 #include "sculpt/sculpt_image.h"
-#include "targa_fixture.h"
+#include "tests/support/targa_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // colours say which pixel each vertex read.
 #include "sculpt/sculpt_area.h"
 #include "sculpt/sculpt_decode.h"
-#include "targa_fixture.h"
+#include "tests/support/targa_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // qelmprims bake through the tool: its maps decoded as the viewer decodes
 // them, placed with the size and position it prints, against the models
 // they were baked from.
-#include "bake_models.h"
+#include "tests/tool/bake/bake_models.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 
