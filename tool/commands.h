@@ -10,3 +10,4 @@ int command_info(int argc, char **argv);
 int command_extrude(int argc, char **argv);
 int command_preview(int argc, char **argv);
 int command_check(int argc, char **argv);
+int command_view(int argc, char **argv);

@@ -24,6 +24,7 @@ const subcommand SUBCOMMANDS[] = {
     {"extrude", command_extrude, "extrude selected surfaces of a model and save it"},
     {"preview", command_preview, "render a sculpt map as the viewer would shape it"},
     {"check", command_check, "measure how closely the viewer's prims follow a model's objects"},
+    {"view", command_view, "write a page showing the prims and their model in 3D in a browser"},
 };
 
 void print_usage(FILE *to)
