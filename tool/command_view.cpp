@@ -7,14 +7,16 @@
 #include "tool_common.h"
 #include "write_failure.h"
 
+#include "check_printers.h"
 #include "run_outputs.h"
 #include "view/view_page.h"
 #include "view/view_prims.h"
 
-#include "export/replace_file.h"
+#include "common/replace_file.h"
 #include "sculpt/bake_map.h"
 #include "sculpt/encode_sculpt_image.h"
 #include "sculpt/map_assessment.h"
+#include "sculpt/model_check.h"
 #include "standin/standin.h"
 
 #include <spawn.h>
@@ -212,7 +214,27 @@ int command_view(int argc, char **argv)
             host_scene_set(nullptr);
             return EXIT_USAGE;
         }
+        // check's own figures for every type, from check's own run: with
+        // maps given, the same measure of those maps.
+        check_report report;
+        if (maps.empty()) {
+            check_request checking;
+            checking.baked = true;
+            checking.width = request.width;
+            checking.height = request.height;
+            report = check_model(checking);
+            host_set_message_sink(nullptr);
+            print_run_messages(report.messages, false);
+        }
         for (size_t i = 0; i < objects.size(); ++i) {
+            const checked_object *checked = nullptr;
+            for (const checked_object &c : report.objects)
+                if (c.number == int(i + 1))
+                    checked = &c;
+            if (maps.empty() && !checked) {
+                status = EXIT_FAILED;  // its bake failed, and check said why
+                continue;
+            }
             const char *name = ac_object_get_name(objects[i]);
             const std::string who = "object " + std::to_string(i + 1) + " ("
                                     + (name && *name ? printable(name, 100) : std::string("unnamed")) + ")";
@@ -221,8 +243,6 @@ int command_view(int argc, char **argv)
             view_object object;
             object.named = name != nullptr;
             object.name = name ? name : "";
-            std::vector<map_assessment> assessments;
-            bool failed = false;
             sculpt_image given;
             if (!maps.empty() && !read_map(maps[i], &given)) {
                 host_scene_set(nullptr);
@@ -233,11 +253,15 @@ int command_view(int argc, char **argv)
             const map_frame given_frame = bake_frame(surface.drawn_low, surface.drawn_high);
             if (!maps.empty())
                 object.maps.push_back(page_map(given, file_part(maps[i])));
+            std::vector<map_assessment> assessments;
+            bool failed = false;
             for (sculpt_type type : PREFERRED_TYPES) {
                 const sculpt_image *image = &given;
                 const map_frame *frame = &given_frame;
+                map_assessment figures;
                 baked_map baked;
                 if (maps.empty()) {
+                    // The map bake makes for the type, which check measured.
                     std::string error;
                     request.type = type;
                     if (!bake_sculpt_map(surface, request, &baked, &error)) {
@@ -248,8 +272,12 @@ int command_view(int argc, char **argv)
                     image = &baked.image;
                     frame = &baked.frame;
                     object.maps.push_back(page_map(baked.image, ""));
+                    for (const map_assessment &a : checked->all)
+                        if (a.type == type)
+                            figures = a;
+                } else {
+                    figures = assess_sculpt_map(given, type, given_frame, reference);
                 }
-                const map_assessment figures = assess_sculpt_map(*image, type, *frame, reference);
                 assessments.push_back(figures);
                 object.prims.push_back(make_view_prim(*image, type, int(object.maps.size()) - 1, frame,
                                                       &reference, &figures));
@@ -263,6 +291,11 @@ int command_view(int argc, char **argv)
             }
             rank_assessments(assessments);
             object.best = automatic ? assessments.front().type : chosen;
+            if (checked) {
+                check_report alone;
+                alone.objects.push_back(*checked);
+                object.advice = check_advice(alone, true);
+            }
             for (const map_assessment &a : assessments)
                 if (a.type == object.best && a.viewer.refused)
                     refused.push_back(who);
