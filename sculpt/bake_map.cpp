@@ -40,6 +40,21 @@ bool parse_bake_size(const std::string &text, int *width, int *height)
     return true;
 }
 
+std::string bake_size_problem(const std::string &text, int *width, int *height)
+{
+    const std::string sizes = "give WxH with each side a power of two from 8 to 512 and 1024 to 16384 pixels "
+                              "in all (e.g. 64x64, 32x128, 128x128)";
+    if (!parse_bake_size(text, width, height))
+        return "is not a map size: " + sizes;
+    if (bake_size_allowed(*width, *height))
+        return "";
+    if ((long long)*width * *height > BAKE_MAX_PIXELS && *width <= BAKE_MAX_SIDE && *height <= BAKE_MAX_SIDE
+        && power_of_two(*width) && power_of_two(*height))
+        return "is more than the viewer reads: it halves a sculpt map over 128 x 128 pixels in area before "
+               "building the prim, which moves the vertices off the model; " + sizes;
+    return "is not a map size the viewer builds a full prim from: " + sizes;
+}
+
 std::vector<bake_coordinate> bake_pixel_coordinates(const bake_request &request)
 {
     const int width = request.width, height = request.height;

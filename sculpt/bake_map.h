@@ -11,16 +11,21 @@
 #include <string>
 #include <vector>
 
-// Sizes a bake makes: each side a power of two from 8 to 512, and from
-// 1,024 to 65,536 pixels in all, the range the viewer builds full grids
-// from.
+// Sizes a bake makes: each side a power of two from 8 to 512 (the world
+// keeps an upload's sides at powers of two), and from 1,024 pixels in all,
+// below which the viewer builds no full grid, to 16,384, above which it
+// halves the map before reading it (viewer_path.h), moving its vertices
+// off the model by more than the bake's half colour step.
 constexpr int BAKE_MIN_SIDE = 8;
 constexpr int BAKE_MAX_SIDE = 512;
 constexpr int BAKE_MIN_PIXELS = 1024;
-constexpr int BAKE_MAX_PIXELS = 65536;
+constexpr int BAKE_MAX_PIXELS = 16384;
 bool bake_size_allowed(int width, int height);
 // Parses "WxH" (or "WXH"); false when it is not two whole numbers so joined.
 bool parse_bake_size(const std::string &text, int *width, int *height);
+// Why `text` (a --size) gives no size a bake makes, as a message after
+// "--size TEXT "; empty when it does, with the size in `width`, `height`.
+std::string bake_size_problem(const std::string &text, int *width, int *height);
 
 struct bake_request {
     int width = 64;

@@ -45,11 +45,19 @@ model_reference make_model_reference(const textured_surface &surface)
     return model;
 }
 
-map_assessment assess_sculpt_map(const sculpt_image &map, sculpt_type type, const map_frame &frame,
+map_assessment assess_sculpt_map(const sculpt_image &file_map, sculpt_type type, const map_frame &frame,
                                  const model_reference &model, const std::vector<int> *drawn, int drawn_full)
 {
     map_assessment result;
     result.type = type;
+    const viewer_reading reading = viewer_reads(file_map);
+    const sculpt_image &map = reading.image;
+    result.halvings = reading.halvings;
+    result.lossless = reading.lossless;
+    result.power_of_two = reading.power_of_two;
+    result.viewer_path = viewer_path_text(file_map.width, file_map.height, reading);
+    if (reading.halvings > 0)
+        drawn = nullptr;  // the coverage is the file's pixels', not the halved ones
     result.viewer = viewer_verdict_for(map, type);
     sculpt_options options;
     options.type = type;

@@ -10,7 +10,9 @@
 #include "sculpt_image.h"
 #include "surface_distance.h"
 #include "textured_surface.h"
+#include "viewer_path.h"
 
+#include <string>
 #include <vector>
 
 // The model side of a comparison, built once and measured against each
@@ -38,6 +40,13 @@ struct map_assessment {
     double rms_percent = 0;
     double prim_to_model_percent = 0;  // largest, each way
     double model_to_prim_percent = 0;
+
+    // The way to the viewer (viewer_path.h): the map is measured as the
+    // viewer reads it, halved when it is larger than the viewer keeps.
+    int halvings = 0;
+    bool lossless = true;
+    bool power_of_two = true;
+    std::string viewer_path;  // what that way changes, as a clause; empty when nothing
 
     black_pixel_count black;
     // Pixels read whose block of the exporter's drawing was partly undrawn:

@@ -68,6 +68,8 @@ void advise(const checked_object &o, bool automatic, std::vector<std::string> &a
                                              : format(" (largest %.2f%%)", a.largest_percent))
                          + "; " + others);
     }
+    if (!a.viewer_path.empty())
+        advice.push_back(who + ": " + a.viewer_path + "; the figures are the prim the viewer builds");
     if (a.measured && !a.viewer.refused && a.largest_percent > LARGE_ERROR_PERCENT) {
         // A type that fits where the given one does not is the likelier
         // cause than anything in the map or the layout.

@@ -34,7 +34,7 @@ int command_bake(int argc, char **argv)
     app.add_option("--type", type_name, "Stitching type the prims will be given (default: sphere)")
         ->check(CLI::IsMember({"sphere", "torus", "plane", "cylinder"}));
     app.add_option("--size", size_text,
-                   "Map size WxH, each side a power of two from 8 to 512, 1024 to 65536 pixels "
+                   "Map size WxH, each side a power of two from 8 to 512, 1024 to 16384 pixels "
                    "in all (default: 64x64)");
     app.add_option("--subdiv", subdiv, "Subdivide every mesh object N levels before baking")
         ->check(whole_number(0, 16));
@@ -51,13 +51,8 @@ int command_bake(int argc, char **argv)
 
     bake_request request;
     parse_sculpt_type(type_name, &request.type);
-    if (!parse_bake_size(size_text, &request.width, &request.height)
-        || !bake_size_allowed(request.width, request.height)) {
-        std::fprintf(stderr,
-                     "qelmprims: --size %s is not a map size the viewer builds a full prim from: give WxH "
-                     "with each side a power of two from 8 to 512 and 1024 to 65536 pixels in all "
-                     "(e.g. 64x64, 32x128)\n",
-                     size_text.c_str());
+    if (const std::string problem = bake_size_problem(size_text, &request.width, &request.height); !problem.empty()) {
+        std::fprintf(stderr, "qelmprims: --size %s %s\n", printable(size_text, 40).c_str(), problem.c_str());
         return EXIT_USAGE;
     }
     if (output.empty())

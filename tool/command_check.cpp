@@ -112,11 +112,8 @@ int command_check(int argc, char **argv)
         return EXIT_USAGE;
     }
     int width = 64, height = 64;
-    if (!parse_bake_size(size_text, &width, &height) || !bake_size_allowed(width, height)) {
-        std::fprintf(stderr,
-                     "qelmprims: --size %s is not a map size the viewer builds a full prim from: give WxH "
-                     "with each side a power of two from 8 to 512 and 1024 to 65536 pixels in all\n",
-                     size_text.c_str());
+    if (const std::string problem = bake_size_problem(size_text, &width, &height); !problem.empty()) {
+        std::fprintf(stderr, "qelmprims: --size %s %s\n", printable(size_text, 40).c_str(), problem.c_str());
         return EXIT_USAGE;
     }
 

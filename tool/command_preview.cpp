@@ -62,6 +62,9 @@ int command_preview(int argc, char **argv)
         std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
         return EXIT_USAGE;
     }
+    if (!result.path_text.empty())
+        std::fprintf(stderr, "qelmprims: warning: %s: %s; %s shows the prim as the viewer builds it\n",
+                     printable(map).c_str(), result.path_text.c_str(), printable(output).c_str());
     if (result.verdict.refused)
         std::fprintf(stderr, "qelmprims: warning: %s; %s shows %s\n", refusal_text(result).c_str(),
                      printable(output).c_str(),

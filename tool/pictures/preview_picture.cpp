@@ -33,9 +33,11 @@ bool preview_sculpt_map(const std::string &map_path, const sculpt_options &optio
     }
     result->width = image.width;
     result->height = image.height;
-    result->mesh = decode_sculpt_map(image, options);
+    const viewer_reading reading = viewer_reads(image);
+    result->path_text = viewer_path_text(image.width, image.height, reading);
+    result->mesh = decode_sculpt_map(reading.image, options);
     result->area = sculpt_surface_area(result->mesh);
-    result->verdict = viewer_verdict_for(image, options.type);
+    result->verdict = viewer_verdict_for(reading.image, options.type);
     result->refused = result->verdict.refused && options.level != SCULPT_LOWEST_LEVEL;
     if (result->refused)
         result->mesh = sculpt_placeholder(result->mesh);

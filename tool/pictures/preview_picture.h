@@ -4,6 +4,7 @@
 
 #include "sculpt/sculpt_area.h"
 #include "sculpt/sculpt_decode.h"
+#include "sculpt/viewer_path.h"
 
 #include <string>
 
@@ -15,7 +16,11 @@ struct preview_result {
     // refused and that is not the lowest level, which the viewer builds
     // from whatever the map gives.
     bool refused = false;
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // the file's
+    // What the way to the viewer changes of the map (viewer_path.h), as a
+    // clause; empty when the viewer reads it as it is.  The mesh is built
+    // from what the viewer reads.
+    std::string path_text;
 };
 
 // Reads and decodes `map_path`; false with `error` set when it cannot be read.

@@ -377,8 +377,15 @@ TEST_F(bake_tool, sizes_outside_what_the_viewer_builds_are_usage_errors)
         EXPECT_EQ(r.status, 2) << size;
         EXPECT_NE(r.err.find("power of two"), std::string::npos) << size << ": " << r.err;
     }
+    // Sizes the viewer halves before reading them are refused, saying why.
+    for (const char *size : {"512x128", "256x256", "256x128"}) {
+        const tool_result r = bake({path("ball.obj"), "-o", path("ball.tga"), "--size", size});
+        EXPECT_EQ(r.status, 2) << size;
+        EXPECT_NE(r.err.find("it halves a sculpt map over 128 x 128 pixels"), std::string::npos)
+            << size << ": " << r.err;
+    }
     EXPECT_FALSE(std::filesystem::exists(path("ball.tga")));
-    for (const char *size : {"8x128", "512x128", "256x256", "16X64"}) {
+    for (const char *size : {"8x128", "512x32", "128x128", "16X64"}) {
         const tool_result r = bake({path("ball.obj"), "-o", path("ball.tga"), "--size", size});
         EXPECT_EQ(r.status, 0) << size << r.err;
     }

@@ -1,6 +1,7 @@
 // qelmprims preview as a user runs it: the mesh and the picture it writes
 // for a hand-made map, and what it says about maps it cannot use.
 #include "sculpt/sculpt_decode.h"
+#include "sculpt/viewer_path.h"
 #include "tests/support/targa_fixture.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
@@ -126,6 +127,44 @@ TEST_F(preview_tool, warns_of_a_refused_map_and_shows_the_placeholder)
             words >> x >> y >> z;
             ASSERT_NEAR(std::sqrt(x * x + y * y + z * z), 0.3, 1e-6) << line;
         }
+}
+
+// A map over 128 x 128 pixels in area is halved by the viewer, averaging
+// each 2 x 2 block, before it reads the grid: the prim shown is the halved
+// map's, and the preview says so.  The map's odd columns are shifted, so
+// that the halving moves every vertex.
+TEST_F(preview_tool, a_large_map_shows_the_prim_of_its_halved_reading)
+{
+    for (auto [width, height] : {std::pair{256, 256}, {512, 128}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const sculpt_image large = make_image(width, height, [&](int x, int y) {
+            const uint8_t odd = x % 2 ? 40 : 0;
+            return std::array<uint8_t, 3>{uint8_t(x * 200 / width + odd), uint8_t(y * 200 / height), 128};
+        });
+        write_file(path("large.tga"), targa_bytes(large));
+        const tool_result r = preview({path("large.tga"), "-o", path("large.obj")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("halves this " + std::to_string(width) + " x " + std::to_string(height)),
+                  std::string::npos)
+            << r.err;
+        const sculpt_mesh halved = decode_sculpt_map(halve_sculpt_image(large), sculpt_options{});
+        const sculpt_mesh as_file = decode_sculpt_map(large, sculpt_options{});
+        std::istringstream obj(slurp(path("large.obj")));
+        size_t v = 0, off_file = 0;
+        for (std::string line; std::getline(obj, line);)
+            if (line.rfind("v ", 0) == 0) {
+                std::istringstream words(line.substr(2));
+                float x, y, z;
+                words >> x >> y >> z;
+                ASSERT_LT(v, halved.positions.size());
+                EXPECT_EQ(x, halved.positions[v].x) << line;
+                EXPECT_EQ(y, halved.positions[v].y) << line;
+                off_file += x != as_file.positions[v].x;
+                ++v;
+            }
+        EXPECT_EQ(v, halved.positions.size());
+        EXPECT_GT(off_file, v / 2);
+    }
 }
 
 // The viewer's verdict is on the whole map: one that fails at the level of
