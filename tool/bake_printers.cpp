@@ -38,7 +38,7 @@ void print_bake_table(const bake_report &report, sculpt_type type)
         rows.push_back({std::to_string(o.number), o.named && !o.name.empty() ? printable(o.name, 100) : "(unnamed)",
                         deviation_cell(a, a.largest_percent), deviation_cell(a, a.rms_percent),
                         a.viewer.refused ? "refused" : "accepted", prim_size_text(o.prim.size),
-                        sculpt_type_name(type), prim_position_text(o.prim.position, o.prim.size),
+                        sculpt_type_name(type), prim_position_text(o.prim.position),
                         printable(o.file)});
     }
     print_table(rows);

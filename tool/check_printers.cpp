@@ -154,7 +154,7 @@ void print_check_table(const check_report &report, bool automatic, const std::ve
                         format("%g of %g", a.black.black, a.black.read),
                         a.partly_undrawn < 0 ? "-" : std::to_string(a.partly_undrawn),
                         std::string(sculpt_type_name(a.type)) + (automatic ? " (best)" : ""),
-                        prim_position_text(p, s)});
+                        prim_position_text(p)});
     }
     print_table(rows);
     std::printf("\n"

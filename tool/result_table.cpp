@@ -46,39 +46,30 @@ std::string deviation_cell(const map_assessment &a, double percent)
     return text;
 }
 
-std::string figure_text(double value, double unit)
+double to_millimetres(double value)
 {
-    if (std::fabs(value) <= 1e-6 * std::fabs(unit))
-        value = 0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value + 0.0);  // + 0.0: no sign on a negated 0
+    return std::round(value * 1000) / 1000 + 0.0;  // + 0.0: no sign on a rounded -0
+}
+
+std::string figure_text(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", to_millimetres(value));
     return text;
 }
 
-namespace {
-
-double longest(point3 size)
-{
-    return std::max({std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)});
-}
-
-}  // namespace
-
 std::string prim_size_text(point3 size)
 {
-    const double unit = longest(size);
-    return figure_text(size.x, unit) + " x " + figure_text(size.y, unit) + " x " + figure_text(size.z, unit);
+    return figure_text(size.x) + " x " + figure_text(size.y) + " x " + figure_text(size.z);
 }
 
-std::string prim_position_text(point3 position, point3 size)
+std::string prim_position_text(point3 position)
 {
-    const double unit = longest(size);
-    return figure_text(position.x, unit) + ", " + figure_text(position.y, unit) + ", "
-           + figure_text(position.z, unit);
+    return figure_text(position.x) + ", " + figure_text(position.y) + ", " + figure_text(position.z);
 }
 
 std::string prim_figures_json(point3 figures)
 {
-    const double values[3] = {figures.x, figures.y, figures.z};
+    const double values[3] = {to_millimetres(figures.x), to_millimetres(figures.y), to_millimetres(figures.z)};
     return json_numbers(values, 3);
 }

@@ -17,13 +17,16 @@ void print_table(const std::vector<std::vector<std::string>> &rows);
 // its place.  (--json gives the measure whatever the verdict, beside it.)
 std::string deviation_cell(const map_assessment &a, double percent);
 
-// A figure of the prim in 6 significant digits, 0 when it is within a
-// millionth of `unit` of 0: the positions come from the model's 32-bit
-// coordinates, whose rounding leaves such crumbs where the true figure is 0.
-std::string figure_text(double value, double unit);
-// "X x Y x Z" and "X, Y, Z", each figure in the unit of the prim's longest side.
+// A figure of the prim (metres) to the millimetre, as the world's build
+// panel takes it: rounded to three decimals, written with all three, and
+// never "-0.000" (the model's 32-bit coordinates leave crumbs such as
+// -5e-07 where the true figure is 0).
+double to_millimetres(double value);
+std::string figure_text(double value);
+// "X x Y x Z" and "X, Y, Z".
 std::string prim_size_text(point3 size);
-std::string prim_position_text(point3 position, point3 size);
+std::string prim_position_text(point3 position);
 
-// The three figures of a size or a position as a JSON array.
+// The three figures of a size or a position as a JSON array, each rounded
+// as figure_text rounds it.
 std::string prim_figures_json(point3 figures);

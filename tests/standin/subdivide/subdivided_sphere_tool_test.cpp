@@ -77,7 +77,7 @@ TEST_F(subdivided_sphere, prim_follows_the_smoothed_sphere)
         EXPECT_EQ(row[5], "accepted");
         // The poles stay in place, so the prim keeps the sphere's size.
         EXPECT_EQ((std::vector<std::string>(row.begin() + 6, row.begin() + 11)),
-                  (std::vector<std::string>{"2", "x", "2", "x", "2"}));
+                  (std::vector<std::string>{"2.000", "x", "2.000", "x", "2.000"}));
         EXPECT_EQ(row[11], "0") << r.out;
     }
 }

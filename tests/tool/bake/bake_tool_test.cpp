@@ -89,18 +89,30 @@ std::string describe(const grid_case &c)
 // pixels.
 TEST_F(bake_tool, sculpty_grid_comes_back_within_half_a_colour_step)
 {
+    // Every size bake allows; the lower levels come back too where each of
+    // their vertices reads the pixel of the highest level's vertex that
+    // stands where it does.
     std::vector<grid_case> cases;
     for (sculpt_type type : {SCULPT_SPHERE, SCULPT_TORUS, SCULPT_PLANE, SCULPT_CYLINDER})
-        for (auto [w, h, every_level] : {std::tuple{64, 64, true},
-                                         {128, 128, true},
-                                         {32, 128, true},
-                                         {16, 256, true},
-                                         {256, 16, true},
-                                         {8, 128, true},
-                                         {128, 64, false},
-                                         {16, 128, false},
-                                         {512, 16, false}})
-            cases.push_back({type, w, h, every_level});
+        for (int w = 8; w <= 512; w *= 2)
+            for (int h = 8; h <= 512; h *= 2) {
+                if (w * h < 1024 || w * h > 16384)
+                    continue;
+                const sculpt_grid_size top = sculpt_level_size(w, h, SCULPT_HIGHEST_LEVEL);
+                bool every_level = true;
+                for (int level = 1; level < SCULPT_HIGHEST_LEVEL; ++level) {
+                    const sculpt_grid_size g = sculpt_level_size(w, h, level);
+                    every_level = every_level && top.t % g.t == 0 && top.s % g.s == 0;
+                    for (int s = 0; s <= g.s && every_level; ++s)
+                        for (int t = 0; t <= g.t && every_level; ++t) {
+                            const sculpt_pixel a = sculpt_pixel_for(t, s, g, w, h, type, false, false);
+                            const sculpt_pixel b = sculpt_pixel_for(t * (top.t / g.t), s * (top.s / g.s), top,
+                                                                    w, h, type, false, false);
+                            every_level = a.x == b.x && a.y == b.y;
+                        }
+                }
+                cases.push_back({type, w, h, every_level});
+            }
     for (const grid_case &c : cases) {
         SCOPED_TRACE(describe(c));
         const sculpt_grid_size grid = sculpt_level_size(c.width, c.height, SCULPT_HIGHEST_LEVEL);
@@ -113,9 +125,27 @@ TEST_F(bake_tool, sculpty_grid_comes_back_within_half_a_colour_step)
         ASSERT_EQ(objects.size(), 1u) << r.out;
         EXPECT_EQ(objects[0].text("viewer"), "accepted");
         EXPECT_EQ(objects[0].text("type"), sculpt_type_name(c.type));
-        const std::vector<double> size = objects[0].triple("size"), position = objects[0].triple("position");
-        ASSERT_EQ(size.size(), 3u) << r.out;
-        ASSERT_EQ(position.size(), 3u) << r.out;
+        // The prim's figures to the millimetre, as printed; the promise is
+        // for the prim of the exact figures, those of the model's box.
+        const std::vector<double> printed_size = objects[0].triple("size"),
+                                  printed_position = objects[0].triple("position");
+        ASSERT_EQ(printed_size.size(), 3u) << r.out;
+        ASSERT_EQ(printed_position.size(), 3u) << r.out;
+        double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (const sculpt_vec3 &p : model.points) {
+            const double world[3] = {-double(p.x), p.z, p.y};
+            for (int k = 0; k < 3; ++k) {
+                low[k] = std::min(low[k], world[k]);
+                high[k] = std::max(high[k], world[k]);
+            }
+        }
+        double size[3], position[3];
+        for (int k = 0; k < 3; ++k) {
+            size[k] = std::max(high[k] - low[k], 0.01);
+            position[k] = (low[k] + high[k]) / 2;
+            EXPECT_NEAR(printed_size[k], size[k], 0.0005 + 1e-9) << r.out;
+            EXPECT_NEAR(printed_position[k], position[k], 0.0005 + 1e-9) << r.out;
+        }
 
         sculpt_image map;
         std::string error;
@@ -278,8 +308,9 @@ TEST_F(bake_tool, bake_and_check_print_the_same_figures_in_the_same_columns)
     }
     struct {
         const char *model, *type, *size, *position;
-    } cases[] = {{"ball.obj", "sphere", "2.4 x 2.4 x 2.4", "0, 0, 0"},
-                 {"slab.obj", "plane", "1.3 x 0.2 x 1.2", "0.05, 0.2, 0.7"}};
+        std::vector<double> json_position;
+    } cases[] = {{"ball.obj", "sphere", "2.400 x 2.400 x 2.400", "0.000, 0.000, 0.000", {0, 0, 0}},
+                 {"slab.obj", "plane", "1.300 x 0.200 x 1.200", "0.050, 0.200, 0.700", {0.05, 0.2, 0.7}}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.model);
         const std::vector<std::string> args = {path(c.model), "--type", c.type};
@@ -316,6 +347,15 @@ TEST_F(bake_tool, bake_and_check_print_the_same_figures_in_the_same_columns)
         ASSERT_EQ(from_check_json.size(), 1u);
         EXPECT_EQ(from_bake_json[0].triple("size"), from_check_json[0].triple("size"));
         EXPECT_EQ(from_bake_json[0].triple("position"), from_check_json[0].triple("position"));
+        // JSON rounds the figures as the tables do: no crumbs of the model's
+        // 32-bit coordinates, no negative zero.
+        const tool_result json = bake(bake_args);
+        EXPECT_EQ(from_bake_json[0].triple("position"), c.json_position) << json.out;
+        const size_t at = json.out.find("\"position\": ");
+        ASSERT_NE(at, std::string::npos) << json.out;
+        const std::string figures = json.out.substr(at, json.out.find(']', at) - at);
+        EXPECT_EQ(figures.find('-'), std::string::npos) << json.out;
+        EXPECT_EQ(figures.find('e'), std::string::npos) << json.out;
     }
 }
 

@@ -165,11 +165,11 @@ TEST_F(check_advice, only_a_stretch_that_shows_is_warned_about)
         const char *prim_size;   // as check and bake print it
         bool warned;
     } cases[] = {
-        {1, 0, "1 x 0.01 x 1", false},
-        {0.05, 0, "0.05 x 0.01 x 0.05", false},
-        {0.05, 0.001, "0.05 x 0.01 x 0.05", true},
-        {10, 0.001, "10 x 0.01 x 10", false},
-        {0.005, 0, "0.01 x 0.01 x 0.01", true},
+        {1, 0, "1.000 x 0.010 x 1.000", false},
+        {0.05, 0, "0.050 x 0.010 x 0.050", false},
+        {0.05, 0.001, "0.050 x 0.010 x 0.050", true},
+        {10, 0.001, "10.000 x 0.010 x 10.000", false},
+        {0.005, 0, "0.010 x 0.010 x 0.010", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.prim_size);

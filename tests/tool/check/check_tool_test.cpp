@@ -71,7 +71,7 @@ TEST_F(check_tool, sphere_stays_within_the_derived_bound)
     EXPECT_EQ(row[5], "accepted");
     // The prim size keeping the unit sphere round: its diameter each way.
     EXPECT_EQ((std::vector<std::string>(row.begin() + 6, row.begin() + 11)),
-              (std::vector<std::string>{"2", "x", "2", "x", "2"}));
+              (std::vector<std::string>{"2.000", "x", "2.000", "x", "2.000"}));
     // Every pixel the viewer reads was drawn.
     EXPECT_EQ(row[11], "0") << r.out;
 }
