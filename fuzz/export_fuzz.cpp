@@ -6,7 +6,7 @@
 #include "fuzz_support.h"
 
 #include "common/output_name.h"
-#include "standin/scene/scene.h"
+#include "standin/standin.h"
 
 #include <cstring>
 #include <set>
@@ -21,7 +21,7 @@ const unsigned char SCULPT_MAP_HEADER[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 void expected_names(ac_object *object, const std::string &file_name, bool per_object,
                     std::set<std::string> *names, bool *all_formed)
 {
-    if (object->type == AC_OBJECT_MESH && object->num_vertices > 0 && *all_formed) {
+    if (ac_object_get_type(object) == AC_OBJECT_MESH && ac_object_get_num_vertices(object) > 0 && *all_formed) {
         char name[OUTPUT_NAME_MAX];
         bool formed = form_output_name(object, file_name.c_str(), per_object, name);
         for (int number = 2;
@@ -32,14 +32,14 @@ void expected_names(ac_object *object, const std::string &file_name, bool per_ob
         else
             *all_formed = false;
     }
-    for (ac_list *n = object->children; n; n = n->next)
+    for (ac_list *n = ac_object_get_childrenlist(object); n; n = n->next)
         expected_names(static_cast<ac_object *>(n->item), file_name, per_object, names, all_formed);
 }
 
 int count_meshes(ac_object *object)
 {
-    int count = object->type == AC_OBJECT_MESH;
-    for (ac_list *n = object->children; n; n = n->next)
+    int count = ac_object_get_type(object) == AC_OBJECT_MESH;
+    for (ac_list *n = ac_object_get_childrenlist(object); n; n = n->next)
         count += count_meshes(static_cast<ac_object *>(n->item));
     return count;
 }

@@ -34,6 +34,29 @@ void host_scene_set(ac_object *root);
 // scene is replaced and before a plug-in is unloaded.
 void host_add_reset_hook(std::function<void()> hook);
 
+// --- building a scene ------------------------------------------------------
+
+// For programs that make a model rather than read one (tests, benchmarks,
+// fuzz targets).  Objects made here belong to no scene until they are put
+// under one (host_add_child) or made the scene (host_scene_set); one that
+// never becomes part of the scene is deleted with host_delete_model.
+
+// A new object of `type` (AC_OBJECT_WORLD, AC_OBJECT_GROUP, AC_OBJECT_MESH ...),
+// with no name, children, vertices or surfaces.
+ac_object *host_new_object(int type);
+// Appends `child` to the children of `parent`.
+void host_add_child(ac_object *parent, ac_object *child);
+// Names the object; the name may hold any byte.
+void host_object_set_name(ac_object *object, std::string_view name);
+// A new vertex at (x, y, z), appended to the object's vertices.
+ac_vertex *host_add_vertex(ac_object *object, float x, float y, float z);
+// Appends a surface to the object's surfaces: one from new_surface, given
+// its corners with surface_add_vertex (host/ac_host.h).
+void host_add_surface(ac_object *object, ac_surface *surface);
+// Deletes a surface, taking it out of its object first if it stands in
+// one (a surface taken out with object_remove_surface stands in none).
+void host_delete_surface(ac_surface *surface);
+
 // --- model files -----------------------------------------------------------
 
 // Reads a model file (its format chosen by the extension, in any case, from
@@ -60,8 +83,9 @@ const std::vector<host_model_format> &host_model_formats();
 // The formats as a line for help texts and messages:
 // "AC3D (.ac), Wavefront OBJ (.obj)".
 std::string host_model_formats_text();
-// Deletes a root that host_load_model gave and that never became the
-// current scene (the scene deletes its own root when it is replaced).
+// Deletes a root that host_load_model or host_new_object gave and that
+// never became part of the current scene (the scene deletes its own root
+// when it is replaced), with everything under it.
 void host_delete_model(ac_object *root);
 // host_load_model, then host_scene_set.
 bool host_open_model(const std::string &path, std::string *error);
@@ -99,6 +123,10 @@ int host_object_surface_count(ac_object *object);
 // Whether the surface is a line or a closed line, which encloses no area
 // (its SURF type is not 0, a polygon).
 bool host_surface_is_line(ac_surface *surface);
+// Whether the surface is shaded smooth (surface_set_shading).
+bool host_surface_is_smooth(ac_surface *surface);
+// The object whose vertex list holds `vertex`, or null.
+ac_object *host_vertex_object(ac_vertex *vertex);
 
 // Sets how many levels of subdivision the object's subdivided form has
 // (0: none).  The form (ac_object_get_subdivision) is built afresh on its

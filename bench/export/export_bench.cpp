@@ -17,7 +17,6 @@
 //   as a terminal would, beside the same with standard error on /dev/null.
 #include "export/position_map.h"
 #include "export/write_sculpt_map.h"
-#include "standin/scene/scene.h"
 #include "standin/standin.h"
 
 #include <benchmark/benchmark.h>
@@ -41,29 +40,26 @@ namespace {
 // texture coordinates from `low` to `high` in u and v.
 ac_object *sphere(int n, const char *name, float low = 0, float high = 1)
 {
-    ac_object *object = scene_new_object(AC_OBJECT_MESH);
-    object->has_name = true;
-    object->name = name;
+    ac_object *object = host_new_object(AC_OBJECT_MESH);
+    host_object_set_name(object, name);
     const double pi = std::acos(-1.0);
     std::vector<ac_vertex *> grid;
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i) {
             double longitude = 2 * pi * i / n, latitude = pi * j / n - pi / 2;
-            ac_vertex *v = scene_new_vertex(float(std::cos(latitude) * std::cos(longitude)),
-                                            float(std::sin(latitude)),
-                                            float(std::cos(latitude) * std::sin(longitude)));
-            scene_append_vertex(object, v);
-            grid.push_back(v);
+            grid.push_back(host_add_vertex(object, float(std::cos(latitude) * std::cos(longitude)),
+                                           float(std::sin(latitude)),
+                                           float(std::cos(latitude) * std::sin(longitude))));
         }
     auto uv = [&](int k) { return low + (high - low) * float(k) / float(n); };
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             ac_surface *s = new_surface();
-            scene_append_corner(s, grid[j * (n + 1) + i], uv(i), uv(j));
-            scene_append_corner(s, grid[j * (n + 1) + i + 1], uv(i + 1), uv(j));
-            scene_append_corner(s, grid[(j + 1) * (n + 1) + i + 1], uv(i + 1), uv(j + 1));
-            scene_append_corner(s, grid[(j + 1) * (n + 1) + i], uv(i), uv(j + 1));
-            scene_append_surface(object, s);
+            surface_add_vertex(s, grid[j * (n + 1) + i], uv(i), uv(j));
+            surface_add_vertex(s, grid[j * (n + 1) + i + 1], uv(i + 1), uv(j));
+            surface_add_vertex(s, grid[(j + 1) * (n + 1) + i + 1], uv(i + 1), uv(j + 1));
+            surface_add_vertex(s, grid[(j + 1) * (n + 1) + i], uv(i), uv(j + 1));
+            host_add_surface(object, s);
         }
     return object;
 }
@@ -105,12 +101,12 @@ struct export_host {
 void export_scene(benchmark::State &state, int objects, int quads, int subdiv)
 {
     export_host host;
-    ac_object *root = scene_new_object(AC_OBJECT_WORLD);
+    ac_object *root = host_new_object(AC_OBJECT_WORLD);
     for (int k = 0; k < objects; ++k) {
         std::string name = "sphere" + std::to_string(k);
         ac_object *s = sphere(quads, name.c_str());
-        s->subdiv = subdiv;
-        scene_add_child(root, s);
+        host_object_set_subdivision(s, subdiv);
+        host_add_child(root, s);
     }
     host_scene_set(root);
     if (host.run(root) != 1)  // also builds the subdivided forms, once
@@ -203,8 +199,8 @@ private:
 void export_with_progress(benchmark::State &state, bool terminal)
 {
     export_host host(false);
-    ac_object *root = scene_new_object(AC_OBJECT_WORLD);
-    scene_add_child(root, sphere(512, "sphere"));
+    ac_object *root = host_new_object(AC_OBJECT_WORLD);
+    host_add_child(root, sphere(512, "sphere"));
     host_scene_set(root);
     {
         stderr_sink sink(terminal);
@@ -244,7 +240,7 @@ void draw(benchmark::State &state, double coverage)
     state.counters["triangles"] = 2.0 * n * n;
     state.counters["covered_pixels"] = std::floor(512 * coverage) * std::floor(512 * coverage);
     state.SetComplexityN(2 * n * n);
-    scene_delete_object(object);
+    host_delete_model(object);
 }
 void Draw_SphereFullSquare(benchmark::State &state)
 {

@@ -10,7 +10,6 @@
 // shows whether a run costs more per surface as the selection grows.  The
 // normals alone are timed too, so that the constant can be told apart.
 #include "bench/support/grid_object.h"
-#include "standin/scene/scene.h"
 #include "standin/standin.h"
 
 #include <benchmark/benchmark.h>
@@ -42,7 +41,7 @@ std::vector<ac_surface *> make_grid(int side)
     std::vector<ac_surface *> surfaces;
     ac_object *object = grid_object(side, &surfaces);
     object_calc_normals_force(object);
-    scene_add_child(host_scene_root(), object);
+    host_add_child(host_scene_root(), object);
     return surfaces;
 }
 
@@ -153,10 +152,10 @@ void normals_of_512_grid(benchmark::State &state)
     plugin();
     std::vector<ac_surface *> grid = start_scene(FIXED_SIDE, 253, true);
     run_extrude();
-    ac_object *object = host_of(grid.front())->owner;
+    ac_object *object = object_of_surface(grid.front());
     for (auto _ : state)
         object_calc_normals_force(object);
-    state.counters["surfaces"] = object->num_surfaces;
+    state.counters["surfaces"] = host_object_surface_count(object);
     host_scene_set(nullptr);
 }
 

@@ -1,6 +1,6 @@
 // Per-call cost of the host's list and lookup functions against the length
 // of the lists and objects they work on; each reports its complexity in n.
-#include "standin/scene/scene.h"
+#include "standin/standin.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,14 +59,13 @@ BENCHMARK(BM_list_union_with_long_list)
 void BM_object_lookups_and_edits(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
-    ac_object *object = scene_new_object(AC_OBJECT_MESH);
+    ac_object *object = host_new_object(AC_OBJECT_MESH);
     std::vector<ac_surface *> surfaces;
     for (int i = 0; i < n; ++i) {
-        ac_vertex *v = scene_new_vertex(static_cast<float>(i), 0, 0);
-        scene_append_vertex(object, v);
+        ac_vertex *v = host_add_vertex(object, static_cast<float>(i), 0, 0);
         ac_surface *s = new_surface();
         surface_add_vertex(s, v, 0, 0);
-        scene_append_surface(object, s);
+        host_add_surface(object, s);
         surfaces.push_back(s);
     }
     for (auto _ : state) {
@@ -77,7 +76,7 @@ void BM_object_lookups_and_edits(benchmark::State &state)
             object_add_surface_head(object, s);
         }
     }
-    scene_delete_object(object);
+    host_delete_model(object);
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_object_lookups_and_edits)->RangeMultiplier(4)->Range(1 << 8, 1 << 16)->Complexity(benchmark::oN);

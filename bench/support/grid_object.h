@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/ac_host.h"
-#include "standin/scene/scene.h"
+#include "standin/standin.h"
 
 #include <cstddef>
 #include <vector>
@@ -13,13 +13,12 @@
 // row, go into *surfaces when given.
 inline ac_object *grid_object(int side, std::vector<ac_surface *> *surfaces = nullptr)
 {
-    ac_object *object = scene_new_object(AC_OBJECT_MESH);
+    ac_object *object = host_new_object(AC_OBJECT_MESH);
     std::vector<ac_vertex *> v;
     v.reserve(static_cast<size_t>((side + 1) * (side + 1)));
     for (int j = 0; j <= side; ++j)
         for (int i = 0; i <= side; ++i) {
-            v.push_back(scene_new_vertex(static_cast<float>(i), static_cast<float>(j), 0));
-            scene_append_vertex(object, v.back());
+            v.push_back(host_add_vertex(object, static_cast<float>(i), static_cast<float>(j), 0));
         }
     if (surfaces)
         surfaces->reserve(static_cast<size_t>(side * side));
@@ -32,7 +31,7 @@ inline ac_object *grid_object(int side, std::vector<ac_surface *> *surfaces = nu
             surface_add_vertex(f, at(i + 1, j), (i + 1) / s, j / s);
             surface_add_vertex(f, at(i + 1, j + 1), (i + 1) / s, (j + 1) / s);
             surface_add_vertex(f, at(i, j + 1), i / s, (j + 1) / s);
-            scene_append_surface(object, f);
+            host_add_surface(object, f);
             if (surfaces)
                 surfaces->push_back(f);
         }

@@ -13,7 +13,6 @@
 //   surface of the 262k-quad model: the run and the save are the same
 //   whatever A, so /1000 less /1 over 999 is what an argument costs.
 #include "bench/support/grid_object.h"
-#include "standin/scene/scene.h"
 #include "standin/standin.h"
 
 #include <benchmark/benchmark.h>
@@ -36,18 +35,17 @@ namespace {
 // A side x side grid of unit quads, saved as a .ac file.
 std::string grid_model(const std::string &dir, int side)
 {
-    ac_object *root = scene_new_object(AC_OBJECT_WORLD);
+    ac_object *root = host_new_object(AC_OBJECT_WORLD);
     ac_object *object = grid_object(side);
-    object->has_name = true;
-    object->name = "grid";
-    scene_add_child(root, object);
+    host_object_set_name(object, "grid");
+    host_add_child(root, object);
     const std::string path = dir + "/grid" + std::to_string(side) + ".ac";
     std::string error;
     if (!write_ac_file(path, root, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::abort();
     }
-    scene_delete_object(root);
+    host_delete_model(root);
     return path;
 }
 

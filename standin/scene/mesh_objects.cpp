@@ -38,6 +38,16 @@ bool host_surface_is_line(ac_surface *surface)
     return surface && (host_of(surface)->flags & SURFACE_TYPE_MASK) != 0;
 }
 
+bool host_surface_is_smooth(ac_surface *surface)
+{
+    return surface && (host_of(surface)->flags & SURFACE_SMOOTH) != 0;
+}
+
+ac_object *host_vertex_object(ac_vertex *vertex)
+{
+    return vertex ? host_of(vertex)->owner : nullptr;
+}
+
 void host_object_set_subdivision(ac_object *object, int levels)
 {
     object->subdiv = levels;

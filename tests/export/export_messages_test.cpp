@@ -15,7 +15,7 @@
 namespace {
 
 struct scene_deleter {
-    void operator()(ac_object *root) const { scene_delete_object(root); }
+    void operator()(ac_object *root) const { host_delete_model(root); }
 };
 using scene = std::unique_ptr<ac_object, scene_deleter>;
 
@@ -24,7 +24,7 @@ class export_messages : public scratch_dir {};
 TEST_F(export_messages, success_ends_with_done_only)
 {
     plugin_host host;
-    scene root(world({mesh_object("head"), scene_new_object(AC_OBJECT_GROUP)}));
+    scene root(world({mesh_object("head"), host_new_object(AC_OBJECT_GROUP)}));
     EXPECT_EQ(host.export_scene(path("prim.tga"), root.get()), 1);
     EXPECT_EQ(host.messages, std::vector<message>{notice("Done.")});
     EXPECT_EQ(names(), std::vector<std::string>{"prim.tga"});
@@ -34,7 +34,7 @@ TEST_F(export_messages, scene_without_mesh_objects_writes_nothing)
 {
     plugin_host host;
     scene root(
-        world({with_children(scene_new_object(AC_OBJECT_GROUP), {scene_new_object(AC_OBJECT_LIGHT)})}));
+        world({with_children(host_new_object(AC_OBJECT_GROUP), {host_new_object(AC_OBJECT_LIGHT)})}));
     EXPECT_EQ(host.export_scene(path("prim.tga"), root.get()), 1);
     EXPECT_EQ(host.messages, std::vector<message>{notice("Done.")});
     EXPECT_TRUE(names().empty());

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "extrude/surface_area.h"
-#include "standin/scene/scene.h"
 #include "standin/standin.h"
 
 #include <gtest/gtest.h>
@@ -45,12 +44,11 @@ protected:
     // k / columns.
     ac_object *add_grid(int columns, int rows, float side = 1, float x0 = 0)
     {
-        ac_object *object = scene_new_object(AC_OBJECT_MESH);
+        ac_object *object = host_new_object(AC_OBJECT_MESH);
         std::vector<ac_vertex *> v;
         for (int j = 0; j <= rows; ++j)
             for (int i = 0; i <= columns; ++i) {
-                v.push_back(scene_new_vertex(x0 + i * side, j * side, 0));
-                scene_append_vertex(object, v.back());
+                v.push_back(host_add_vertex(object, x0 + i * side, j * side, 0));
             }
         auto at = [&](int i, int j) { return v[static_cast<size_t>(j * (columns + 1) + i)]; };
         for (int j = 0; j < rows; ++j)
@@ -58,7 +56,7 @@ protected:
                 add_surface(object, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)},
                             {0, 0, 1, 0, 1, 1, 0, 1});
         object_calc_normals_force(object);
-        scene_add_child(host_scene_root(), object);
+        host_add_child(host_scene_root(), object);
         return object;
     }
 
@@ -69,21 +67,21 @@ protected:
         for (size_t i = 0; i < corners.size(); ++i)
             surface_add_vertex(s, corners[i], uv[2 * i], uv[2 * i + 1]);
         surface_set_col(s, col);
-        scene_append_surface(object, s);
+        host_add_surface(object, s);
         return s;
     }
 
     static std::vector<ac_surface *> surfaces(ac_object *object)
     {
         std::vector<ac_surface *> r;
-        for (ac_list *n = object->surfaces; n; n = n->next)
+        for (ac_list *n = ac_object_get_surfacelist(object); n; n = n->next)
             r.push_back(static_cast<ac_surface *>(n->item));
         return r;
     }
     static std::vector<ac_vertex *> vertices(ac_object *object)
     {
         std::vector<ac_vertex *> r;
-        for (ac_list *n = object->vertices; n; n = n->next)
+        for (ac_list *n = ac_object_get_vertexlist(object); n; n = n->next)
             r.push_back(static_cast<ac_vertex *>(n->item));
         return r;
     }

@@ -65,7 +65,7 @@ TEST_F(extrude_geometry, square_in_a_flat_grid)
         EXPECT_EQ(w[3]->vertex, walls[i].moved1);
         EXPECT_EQ(uvs(wall), walls[i].uv);
         EXPECT_EQ((floats{wall->normal.x, wall->normal.y, wall->normal.z}), walls[i].normal);
-        EXPECT_EQ(host_of(wall)->flags & SURFACE_SMOOTH, SURFACE_SMOOTH);
+        EXPECT_TRUE(host_surface_is_smooth(wall));
     }
 
     EXPECT_EQ(object_of_surface(square), nullptr);
@@ -110,14 +110,12 @@ TEST_F(extrude_geometry, adjacent_squares_share_their_moved_edge)
 TEST_F(extrude_geometry, move_follows_the_area_of_a_triangle)
 {
     // The 3-4-5 triangle has area 6, so it moves sqrt(6) / 2.
-    ac_object *object = scene_new_object(AC_OBJECT_MESH);
-    std::vector<ac_vertex *> p = {scene_new_vertex(0, 0, 0), scene_new_vertex(3, 0, 0),
-                                  scene_new_vertex(3, 4, 0)};
-    for (ac_vertex *v : p)
-        scene_append_vertex(object, v);
+    ac_object *object = host_new_object(AC_OBJECT_MESH);
+    std::vector<ac_vertex *> p = {host_add_vertex(object, 0, 0, 0), host_add_vertex(object, 3, 0, 0),
+                                  host_add_vertex(object, 3, 4, 0)};
     ac_surface *triangle = add_surface(object, p, {0, 0, 1, 0, 1, 1});
     object_calc_normals_force(object);
-    scene_add_child(host_scene_root(), object);
+    host_add_child(host_scene_root(), object);
     selection_add(triangle);
     EXPECT_EQ(surface_area(triangle), 6.0f);
 
@@ -151,12 +149,12 @@ TEST_F(extrude_geometry, surfaces_in_two_objects)
         ASSERT_EQ(v.size(), 20u);
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(v[static_cast<size_t>(i)]->z, dz);
-            EXPECT_EQ(host_of(v[static_cast<size_t>(i)])->owner, o);
+            EXPECT_EQ(host_vertex_object(v[static_cast<size_t>(i)]), o);
         }
         std::vector<ac_surface *> s = surfaces(o);
         ASSERT_EQ(s.size(), 13u);
         for (ac_svertex *c : corners(s[0]))
-            EXPECT_EQ(host_of(c->vertex)->owner, o);
+            EXPECT_EQ(host_vertex_object(c->vertex), o);
         EXPECT_EQ(s.back()->normal.z, 1.0f);
     }
 }
@@ -190,8 +188,7 @@ TEST_P(offset_point_on_an_existing_vertex, reuses_it)
         selection_add(before[static_cast<size_t>(k)]);
     ac_vertex *source = corners(before[static_cast<size_t>(c.selected[0])])[static_cast<size_t>(c.corner)]
                             ->vertex;
-    ac_vertex *waiting = scene_new_vertex(c.at[0], c.at[1], c.at[2]);
-    scene_append_vertex(grid, waiting);
+    ac_vertex *waiting = host_add_vertex(grid, c.at[0], c.at[1], c.at[2]);
     const size_t had = vertices(grid).size();
     const size_t outline = 2 * c.selected.size() + 2;  // corners of a row of squares
 
@@ -263,18 +260,17 @@ TEST_F(extrude_geometry, selection_without_external_edges_changes_nothing)
         host_scene_set(nullptr);
         messages.clear();
         host_reset_redraw_count();
-        ac_object *box = scene_new_object(AC_OBJECT_MESH);
+        ac_object *box = host_new_object(AC_OBJECT_MESH);
         std::vector<ac_vertex *> p;
         for (int i = 0; i < 8; ++i) {
-            p.push_back(scene_new_vertex(i & 1, (i >> 1) & 1, (i >> 2) & 1));
-            scene_append_vertex(box, p.back());
+            p.push_back(host_add_vertex(box, i & 1, (i >> 1) & 1, (i >> 2) & 1));
         }
         const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                  {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
         for (const auto &f : faces)
             add_surface(box, {p[f[0]], p[f[1]], p[f[2]], p[f[3]]}, {0, 0, 1, 0, 1, 1, 0, 1});
         object_calc_normals_force(box);
-        scene_add_child(host_scene_root(), box);
+        host_add_child(host_scene_root(), box);
         if (whole_box)
             for (ac_surface *s : surfaces(box))
                 selection_add(s);
@@ -301,8 +297,7 @@ TEST_F(extrude_geometry, opposite_normals_change_nothing)
     std::vector<ac_vertex *> p = vertices(slab);
     std::vector<ac_vertex *> q;
     for (ac_vertex *v : p) {
-        q.push_back(scene_new_vertex(v->x, v->y, 1));
-        scene_append_vertex(slab, q.back());
+        q.push_back(host_add_vertex(slab, v->x, v->y, 1));
     }
     ac_surface *top = add_surface(slab, {q[0], q[1], q[3], q[2]}, {0, 0, 1, 0, 1, 1, 0, 1});
     ac_surface *bottom = surfaces(slab)[0];
@@ -310,7 +305,7 @@ TEST_F(extrude_geometry, opposite_normals_change_nothing)
     // Facing -z it is the bottom of the slab.
     ac_surface *flipped = add_surface(slab, {p[0], p[2], p[3], p[1]}, {0, 0, 0, 1, 1, 1, 1, 0});
     object_remove_surface(slab, bottom);
-    scene_delete_surface(bottom);
+    host_delete_surface(bottom);
     object_calc_normals_force(slab);
     selection_add(top);
     selection_add(flipped);

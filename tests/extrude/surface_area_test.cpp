@@ -2,7 +2,7 @@
 // stand-in host makes (and cuts into triangles for more than three corners).
 #include "extrude/surface_area.h"
 
-#include "standin/scene/scene.h"
+#include "standin/standin.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +26,17 @@ class surface_area_cases : public ::testing::TestWithParam<area_case> {};
 TEST_P(surface_area_cases, area)
 {
     const area_case &c = GetParam();
-    ac_object *object = scene_new_object(AC_OBJECT_MESH);
+    ac_object *object = host_new_object(AC_OBJECT_MESH);
     ac_surface *s = new_surface();
     for (size_t i = 0; i + 2 < c.points.size(); i += 3) {
-        ac_vertex *v = scene_new_vertex(c.points[i], c.points[i + 1], c.points[i + 2]);
-        scene_append_vertex(object, v);
+        ac_vertex *v = host_add_vertex(object, c.points[i], c.points[i + 1], c.points[i + 2]);
         surface_add_vertex(s, v, 0, 0);
     }
-    scene_append_surface(object, s);
+    host_add_surface(object, s);
     // Exactly: in double, the host's right triangles of a square round to
     // their 32-bit areas, and a triangle with exact sides is exact.
     EXPECT_EQ(surface_area(s), c.area);
-    scene_delete_object(object);
+    host_delete_model(object);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,7 +2,6 @@
 // export walks the tree by child index, which must not cost a walk from
 // the first child for each one (that took minutes; the test's timeout
 // catches it).
-#include "standin/scene/scene.h"
 #include "standin/standin.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +19,12 @@ TEST(wide_tree, export_walks_many_siblings_in_linear_time)
     std::vector<std::string> shown;
     host_set_message_sink([&](host_message_kind, const std::string &text) { shown.push_back(text); });
 
-    ac_object *root = scene_new_object(AC_OBJECT_WORLD);
+    ac_object *root = host_new_object(AC_OBJECT_WORLD);
     for (int i = 0; i < 200000; ++i)
-        scene_add_child(root, scene_new_object(AC_OBJECT_GROUP));
-    ac_object *mesh = scene_new_object(AC_OBJECT_MESH);
-    scene_append_vertex(mesh, scene_new_vertex(0, 0, 0));
-    scene_add_child(root, mesh);
+        host_add_child(root, host_new_object(AC_OBJECT_GROUP));
+    ac_object *mesh = host_new_object(AC_OBJECT_MESH);
+    host_add_vertex(mesh, 0, 0, 0);
+    host_add_child(root, mesh);
     host_scene_set(root);
 
     std::string dir = (std::filesystem::temp_directory_path() / "qelmprims-wide-XXXXXX").string();

@@ -32,25 +32,23 @@ TEST_F(ac_write, saved_loaded_and_saved_again_is_the_same_file)
     // Floats whose shortest form is long, tiny, huge, negative zero.
     const float awkward[] = {0.1f,   1.0f / 3,    -0.0f, 1e-7f,       3.4028235e38f, 1.17549435e-38f,
                              1e-45f, 16777217.0f, -2.5f, 0.70710677f, 123456.789f,   7e-10f};
-    ac_object *root = scene_new_object(AC_OBJECT_WORLD);
+    ac_object *root = host_new_object(AC_OBJECT_WORLD);
     root->materials.push_back(host_material{});
     root->materials[0].name = "m";
     root->materials[0].rgb[0] = "0.1";
-    ac_object *mesh = scene_new_object(AC_OBJECT_MESH);
-    mesh->has_name = true;
-    mesh->name = "mesh";
+    ac_object *mesh = host_new_object(AC_OBJECT_MESH);
+    host_object_set_name(mesh, "mesh");
     std::vector<ac_vertex *> v;
     for (size_t i = 0; i + 2 < sizeof awkward / sizeof *awkward; i += 3) {
-        v.push_back(scene_new_vertex(awkward[i], awkward[i + 1], awkward[i + 2]));
-        scene_append_vertex(mesh, v.back());
+        v.push_back(host_add_vertex(mesh, awkward[i], awkward[i + 1], awkward[i + 2]));
     }
     ac_surface *s = new_surface();
     for (size_t i = 0; i < v.size(); ++i)
         surface_add_vertex(s, v[i], awkward[(i + 5) % 12], awkward[(i + 7) % 12]);
     surface_set_col(s, 0);
     surface_set_shading(s, 1);
-    scene_append_surface(mesh, s);
-    scene_add_child(root, mesh);
+    host_add_surface(mesh, s);
+    host_add_child(root, mesh);
 
     const std::string first = ac_file_text(root);
     std::string error;
@@ -67,8 +65,8 @@ TEST_F(ac_write, saved_loaded_and_saved_again_is_the_same_file)
         EXPECT_EQ(bits_of(p->y), bits_of(awkward[i + 1]));
         EXPECT_EQ(bits_of(p->z), bits_of(awkward[i + 2]));
     }
-    scene_delete_object(root);
-    scene_delete_object(again);
+    host_delete_model(root);
+    host_delete_model(again);
 }
 
 // A model whose text is many times the writer's buffer, with a data block
@@ -76,10 +74,9 @@ TEST_F(ac_write, saved_loaded_and_saved_again_is_the_same_file)
 // all fall across the buffer's ends somewhere.
 ac_object *large_model()
 {
-    ac_object *root = scene_new_object(AC_OBJECT_WORLD);
-    ac_object *mesh = scene_new_object(AC_OBJECT_MESH);
-    mesh->has_name = true;
-    mesh->name = std::string(300000, 'n') + "\"quoted\"";
+    ac_object *root = host_new_object(AC_OBJECT_WORLD);
+    ac_object *mesh = host_new_object(AC_OBJECT_MESH);
+    host_object_set_name(mesh, std::string(300000, 'n') + "\"quoted\"");
     mesh->has_data = true;
     for (int i = 0; i < 40000; ++i)
         mesh->data += "line " + std::to_string(i) + (i % 7 ? " " : "\n");
@@ -87,8 +84,7 @@ ac_object *large_model()
     std::vector<ac_vertex *> v;
     for (int j = 0; j < side; ++j)
         for (int i = 0; i < side; ++i) {
-            v.push_back(scene_new_vertex(i * 0.1f, j * 0.3f, 1.0f / (1 + i + j)));
-            scene_append_vertex(mesh, v.back());
+            v.push_back(host_add_vertex(mesh, i * 0.1f, j * 0.3f, 1.0f / (1 + i + j)));
         }
     for (int j = 0; j + 1 < side; ++j)
         for (int i = 0; i + 1 < side; ++i) {
@@ -96,9 +92,9 @@ ac_object *large_model()
             const int a = j * side + i;
             for (int corner : {a, a + 1, a + side + 1, a + side})
                 surface_add_vertex(s, v[static_cast<size_t>(corner)], corner * 1e-5f, 1 - corner * 1e-5f);
-            scene_append_surface(mesh, s);
+            host_add_surface(mesh, s);
         }
-    scene_add_child(root, mesh);
+    host_add_child(root, mesh);
     return root;
 }
 
@@ -116,8 +112,8 @@ TEST_F(ac_write, a_file_many_times_the_buffer_holds_the_whole_text_and_reads_bac
     ac_object *again = read_ac_file(path("large.ac"), &error);
     ASSERT_NE(again, nullptr) << error;
     EXPECT_TRUE(ac_file_text(again) == text);
-    scene_delete_object(root);
-    scene_delete_object(again);
+    host_delete_model(root);
+    host_delete_model(again);
 }
 
 // The same object's vertex and surface lines as one line after another
@@ -154,7 +150,7 @@ TEST_F(ac_write, a_large_object_s_lines_stand_in_chain_order)
     const size_t start = text.find("numvert ");
     ASSERT_NE(start, std::string::npos);
     EXPECT_TRUE(text.compare(start, std::string::npos, expected) == 0);
-    scene_delete_object(root);
+    host_delete_model(root);
 }
 
 // The file stops taking bytes part way through the text: the save fails
@@ -188,7 +184,7 @@ TEST_F(ac_write, a_save_cut_short_leaves_the_earlier_file)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save succeeded, 2: another message, 3: no limit";
     EXPECT_EQ(read_bytes(path("model.ac")), before);
     EXPECT_EQ(names(), std::vector<std::string>{"model.ac"});
-    scene_delete_object(root);
+    host_delete_model(root);
 }
 
 TEST_F(ac_write, a_device_that_is_full_is_named_with_the_reason)
@@ -199,16 +195,16 @@ TEST_F(ac_write, a_device_that_is_full_is_named_with_the_reason)
     std::string error;
     EXPECT_FALSE(write_ac_file("/dev/full", root, &error));
     EXPECT_EQ(error, std::string("/dev/full: cannot write the file: ") + std::strerror(ENOSPC));
-    scene_delete_object(root);
+    host_delete_model(root);
 }
 
 TEST_F(ac_write, a_file_that_cannot_be_written_is_named)
 {
-    ac_object *root = scene_new_object(AC_OBJECT_WORLD);
+    ac_object *root = host_new_object(AC_OBJECT_WORLD);
     std::string error;
     EXPECT_FALSE(write_ac_file(path("missing/dir/out.ac"), root, &error));
     EXPECT_NE(error.find("missing/dir/out.ac"), std::string::npos) << error;
-    scene_delete_object(root);
+    host_delete_model(root);
 }
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include "standin/scene/scene.h"
 #include "standin/standin.h"
 
 #include <gtest/gtest.h>
@@ -124,8 +123,8 @@ TEST(Scene, ResetHooksRunBeforeTheSceneIsReplacedOrAPlugInUnloaded)
             roots_seen.push_back(host_scene_root());
     });
     ac_object *first = host_scene_root();
-    EXPECT_EQ(first->type, AC_OBJECT_WORLD);
-    ac_object *second = scene_new_object(AC_OBJECT_WORLD);
+    EXPECT_EQ(ac_object_get_type(first), AC_OBJECT_WORLD);
+    ac_object *second = host_new_object(AC_OBJECT_WORLD);
     host_scene_set(second);  // the hook still sees the scene it is about to lose
     EXPECT_EQ(host_scene_root(), second);
 

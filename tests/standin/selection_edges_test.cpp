@@ -2,7 +2,6 @@
 // for every edge, over the layouts where the walk round a vertex has to
 // leave edges to the table: a fan round a vertex of many users, a disc of
 // many corners inside a ring of quads, degenerate surfaces.
-#include "standin/scene/scene.h"
 #include "standin/standin.h"
 
 #include <gtest/gtest.h>
@@ -68,17 +67,16 @@ std::vector<edge> outline_of_host()
 }
 
 struct outline : ::testing::Test {
-    ac_object *object = scene_new_object(AC_OBJECT_MESH);
+    ac_object *object = host_new_object(AC_OBJECT_MESH);
     std::vector<ac_surface *> surfaces;
     std::mt19937 random{3};
 
-    outline() { scene_add_child(host_scene_root(), object); }
+    outline() { host_add_child(host_scene_root(), object); }
     ~outline() override { host_scene_set(nullptr); }
 
     ac_vertex *vertex(float x, float y, ac_object *in = nullptr)
     {
-        ac_vertex *v = scene_new_vertex(x, y, 0);
-        scene_append_vertex(in ? in : object, v);
+        ac_vertex *v = host_add_vertex(in ? in : object, x, y, 0);
         return v;
     }
     ac_surface *surface(const std::vector<ac_vertex *> &corners, ac_object *in = nullptr)
@@ -86,7 +84,7 @@ struct outline : ::testing::Test {
         ac_surface *s = new_surface();
         for (ac_vertex *v : corners)
             surface_add_vertex(s, v, v->x, v->y);
-        scene_append_surface(in ? in : object, s);
+        host_add_surface(in ? in : object, s);
         surfaces.push_back(s);
         return s;
     }
@@ -164,8 +162,8 @@ TEST_F(outline, DegenerateSurfacesAndSurfacesOutsideTheObject)
     surface({a, b, a, b});  // the edge a-b twice in one surface
     surface({b, a, d});
     surface({a, b});  // a line of two corners
-    ac_object *second = scene_new_object(AC_OBJECT_MESH);
-    scene_add_child(host_scene_root(), second);
+    ac_object *second = host_new_object(AC_OBJECT_MESH);
+    host_add_child(host_scene_root(), second);
     ac_vertex *e = vertex(0, 0, second), *f = vertex(1, 0, second), *g = vertex(1, 1, second);
     surface({e, f, g}, second);
     surface({g, f, vertex(2, 1, second)}, second);
@@ -179,5 +177,5 @@ TEST_F(outline, DegenerateSurfacesAndSurfacesOutsideTheObject)
     ac_surface *gone = surfaces.back();
     object_remove_surface(second, gone);
     EXPECT_EQ(outline_of_host(), outline_by_counting());
-    scene_delete_surface(gone);
+    host_delete_surface(gone);
 }

@@ -2,7 +2,6 @@
 // the messages it shows collected in order instead of printed.
 #pragma once
 
-#include "standin/scene/scene.h"
 #include "standin/standin.h"
 
 #include <gtest/gtest.h>
@@ -68,24 +67,23 @@ private:
 // any byte in a name).
 inline ac_object *mesh_object(const char *name, int vertices = 3)
 {
-    ac_object *object = scene_new_object(AC_OBJECT_MESH);
+    ac_object *object = host_new_object(AC_OBJECT_MESH);
     if (name) {
-        object->has_name = true;
-        object->name = name;
+        host_object_set_name(object, name);
     }
     for (int i = 0; i < vertices; ++i)
-        scene_append_vertex(object, scene_new_vertex(float(i), float(i % 2), 0.0f));
+        host_add_vertex(object, float(i), float(i % 2), 0.0f);
     return object;
 }
 
 inline ac_object *with_children(ac_object *parent, std::vector<ac_object *> children)
 {
     for (ac_object *child : children)
-        scene_add_child(parent, child);
+        host_add_child(parent, child);
     return parent;
 }
 
 inline ac_object *world(std::vector<ac_object *> children)
 {
-    return with_children(scene_new_object(AC_OBJECT_WORLD), std::move(children));
+    return with_children(host_new_object(AC_OBJECT_WORLD), std::move(children));
 }

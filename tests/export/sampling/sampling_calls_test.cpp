@@ -4,7 +4,6 @@
 // progress positions can be checked one by one.
 #include "export/position_map.h"
 #include "export/rasterizer.h"
-#include "standin/scene/scene.h"
 #include "standin/standin.h"
 
 #include <gtest/gtest.h>
@@ -36,23 +35,22 @@ struct point {
 // An object of the stand-in host, surface by surface.
 class object_builder {
 public:
-    object_builder() : object_(scene_new_object(AC_OBJECT_MESH)) { host_scene_root(); }
-    ~object_builder() { scene_delete_object(object_); }
+    object_builder() : object_(host_new_object(AC_OBJECT_MESH)) { host_scene_root(); }
+    ~object_builder() { host_delete_model(object_); }
     object_builder(const object_builder &) = delete;
     object_builder &operator=(const object_builder &) = delete;
 
     ac_vertex *vertex(float x, float y, float z)
     {
-        ac_vertex *v = scene_new_vertex(x, y, z);
-        scene_append_vertex(object_, v);
+        ac_vertex *v = host_add_vertex(object_, x, y, z);
         return v;
     }
     ac_surface *surface(const std::vector<point> &corners)
     {
         ac_surface *s = new_surface();
         for (const point &p : corners)
-            scene_append_corner(s, vertex(p.x, p.y, p.z), p.u, p.v);
-        scene_append_surface(object_, s);
+            surface_add_vertex(s, vertex(p.x, p.y, p.z), p.u, p.v);
+        host_add_surface(object_, s);
         return s;
     }
     ac_object *object() const { return object_; }
@@ -254,7 +252,7 @@ TEST(Sampling, SubdividedObjectIsDrawnFromItsSubdividedForm)
 {
     object_builder b;
     b.surface({{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {1, 0, 1, 1, 1}, {0, 0, 1, 0, 1}});
-    b.object()->subdiv = 2;
+    host_object_set_subdivision(b.object(), 2);
     ASSERT_NE(ac_object_is_subdivided(b.object()), 0);
     ac_object *form = ac_object_get_subdivision(b.object());
     const int quads = list_count(ac_object_get_surfacelist(form));

@@ -21,14 +21,13 @@ struct uv {
 
 // A mesh object built corner by corner; deleted with everything it owns.
 struct mesh {
-    ac_object *object = scene_new_object(AC_OBJECT_MESH);
+    ac_object *object = host_new_object(AC_OBJECT_MESH);
     std::vector<ac_vertex *> v;
 
-    ~mesh() { scene_delete_object(object); }
+    ~mesh() { host_delete_model(object); }
     void vertex(float x, float y, float z)
     {
-        v.push_back(scene_new_vertex(x, y, z));
-        scene_append_vertex(object, v.back());
+        v.push_back(host_add_vertex(object, x, y, z));
     }
     ac_surface *face(const std::vector<int> &corners, const std::vector<uv> &uvs = {}, unsigned flags = 0)
     {
@@ -37,7 +36,7 @@ struct mesh {
             surface_add_vertex(s, v[corners[i]], uvs.empty() ? 0 : uvs[i].u, uvs.empty() ? 0 : uvs[i].v);
         host_of(s)->flags = flags;
         scene_calc_surface_normal(s);
-        scene_append_surface(object, s);
+        host_add_surface(object, s);
         return s;
     }
 };
@@ -348,13 +347,13 @@ TEST(subdivision, levels_stop_at_the_face_budget)
 // holds more than one.
 TEST(subdivision, objects_of_one_scene_share_the_budget_and_one_form_is_kept)
 {
-    ac_object *world = scene_new_object(AC_OBJECT_WORLD);
+    ac_object *world = host_new_object(AC_OBJECT_WORLD);
     std::vector<mesh *> cubes;
     for (int k = 0; k < 40; ++k) {
         cubes.push_back(new mesh);
         make_cube(*cubes.back());
         cubes.back()->object->subdiv = 99;
-        scene_add_child(world, cubes.back()->object);
+        host_add_child(world, cubes.back()->object);
     }
     auto faces_of = [](ac_object *object) {
         return list_count(ac_object_get_surfacelist(ac_object_get_subdivision(object)));
@@ -383,7 +382,7 @@ TEST(subdivision, objects_of_one_scene_share_the_budget_and_one_form_is_kept)
         m->object = nullptr;
         delete m;
     }
-    scene_delete_object(world);
+    host_delete_model(world);
     mesh alone;
     make_cube(alone);
     alone.object->subdiv = 1;
@@ -397,13 +396,13 @@ TEST(subdivision, a_shortfall_in_levels_is_told_once_for_each_object)
 {
     std::vector<std::string> notices;
     host_set_message_sink([&](host_message_kind, const std::string &text) { notices.push_back(text); });
-    ac_object *world = scene_new_object(AC_OBJECT_WORLD);
+    ac_object *world = host_new_object(AC_OBJECT_WORLD);
     std::vector<mesh *> cubes;
     for (int k = 0; k < 3; ++k) {
         cubes.push_back(new mesh);
         make_cube(*cubes.back());
         cubes.back()->object->subdiv = 99;
-        scene_add_child(world, cubes.back()->object);
+        host_add_child(world, cubes.back()->object);
     }
     cubes[0]->object->name = "first\x1b";
     cubes[0]->object->has_name = true;
@@ -433,7 +432,7 @@ TEST(subdivision, a_shortfall_in_levels_is_told_once_for_each_object)
         m->object = nullptr;
         delete m;
     }
-    scene_delete_object(world);
+    host_delete_model(world);
 }
 
 // A level asked for is always made, even where the scene's first level
@@ -444,7 +443,7 @@ TEST(subdivision, a_first_level_past_the_budget_is_made_and_told_once)
 {
     std::vector<std::string> notices;
     host_set_message_sink([&](host_message_kind, const std::string &text) { notices.push_back(text); });
-    ac_object *world = scene_new_object(AC_OBJECT_WORLD);
+    ac_object *world = host_new_object(AC_OBJECT_WORLD);
     // 24 first-level faces a cube: 10,923 of them make 262,152 at one level.
     const int count = SUBDIVISION_FACE_BUDGET / 24 + 1;
     std::vector<mesh *> cubes;
@@ -452,7 +451,7 @@ TEST(subdivision, a_first_level_past_the_budget_is_made_and_told_once)
         cubes.push_back(new mesh);
         make_cube(*cubes.back());
         cubes.back()->object->subdiv = k < 2 ? 3 : 1;
-        scene_add_child(world, cubes.back()->object);
+        host_add_child(world, cubes.back()->object);
     }
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(list_count(ac_object_get_surfacelist(ac_object_get_subdivision(cubes[k]->object))), 24);
@@ -473,7 +472,7 @@ TEST(subdivision, a_first_level_past_the_budget_is_made_and_told_once)
         m->object = nullptr;
         delete m;
     }
-    scene_delete_object(world);
+    host_delete_model(world);
 }
 
 // Topology the refinement cannot take, or takes only oddly, never crashes:
@@ -540,7 +539,7 @@ TEST(subdivision, follows_the_levels_of_a_model_file)
     EXPECT_EQ(list_count(ac_object_get_surfacelist(form)), 16);
     EXPECT_EQ(ac_object_get_num_vertices(form), 25);
     expect_well_formed(form);
-    scene_delete_object(root);
+    host_delete_model(root);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Cutting surfaces into triangles: coverage, corners carried, lists freed.
-#include "standin/scene/scene.h"
+#include "standin/standin.h"
 #include "standin/geometry/triangulate.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ struct corner_spec {
 // the texture coordinate (i / 16, 1 - i / 32) so that each corner's own
 // u, v can be recognised in the triangles.
 struct polygon_fixture {
-    ac_object *object = scene_new_object(AC_OBJECT_MESH);
+    ac_object *object = host_new_object(AC_OBJECT_MESH);
     ac_surface *surface = nullptr;
     std::vector<ac_vertex *> vertices;
 
@@ -28,14 +28,13 @@ struct polygon_fixture {
     {
         surface = new_surface();
         for (size_t i = 0; i < points.size(); ++i) {
-            ac_vertex *v = scene_new_vertex(points[i].x, points[i].y, points[i].z);
-            scene_append_vertex(object, v);
+            ac_vertex *v = host_add_vertex(object, points[i].x, points[i].y, points[i].z);
             vertices.push_back(v);
             surface_add_vertex(surface, v, u_of(i), v_of(i));
         }
-        scene_append_surface(object, surface);
+        host_add_surface(object, surface);
     }
-    ~polygon_fixture() { scene_delete_object(object); }
+    ~polygon_fixture() { host_delete_model(object); }
 
     static float u_of(size_t i) { return i / 16.0f; }
     static float v_of(size_t i) { return 1 - i / 32.0f; }
