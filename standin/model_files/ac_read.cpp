@@ -25,6 +25,7 @@
 #include "standin/model_files/text_lines.h"
 #include "standin/model_files/text_numbers.h"
 #include "standin/messages/with_thousands.h"
+#include "standin/threads/usable_cpus.h"
 #include "standin/threads/work_crew.h"
 
 #include <algorithm>
@@ -106,14 +107,15 @@ const int FIRST_PAUSE = 64, LONGEST_PAUSE = 1 << 16;
 
 // Threads to parse in bulk with: QELMPRIMS_READ_THREADS when set (1 reads
 // every line on the calling thread, as a small file is read), else up to
-// four, as the writer makes its blocks with.
+// four, as the writer makes its blocks with, and no more than the CPUs the
+// process may use (usable_cpus.h).
 unsigned bulk_threads()
 {
     if (const char *set = std::getenv("QELMPRIMS_READ_THREADS"); set && *set) {
         const long n = std::strtol(set, nullptr, 10);
         return n > 1 ? static_cast<unsigned>(std::min<long>(n, MOST_PIECES)) : 0;
     }
-    const unsigned n = std::min(MOST_PIECES, std::thread::hardware_concurrency());
+    const unsigned n = std::min(MOST_PIECES, usable_cpus());
     return n > 1 ? n : 0;
 }
 

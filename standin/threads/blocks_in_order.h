@@ -9,6 +9,8 @@
 // its index alone.
 #pragma once
 
+#include "standin/threads/usable_cpus.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
@@ -27,8 +29,10 @@ template <typename Make, typename Take>
 void blocks_in_order(size_t count, Make make, Take take)
 {
     // Four makers keep ahead of one writer (formatting costs some four
-    // times what writing does); more would mostly wait for the window.
-    const unsigned makers = std::min(4u, std::thread::hardware_concurrency());
+    // times what writing does); more would mostly wait for the window.  No
+    // more than the CPUs the process may use: under `taskset -c 0` threads
+    // would only take turns.
+    const unsigned makers = std::min(4u, usable_cpus());
     // Every block in turn on this thread: where threads would not pay, or
     // none can be had.
     auto on_this_thread = [&] {
