@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Checks the run-time type records of the Windows plug-in's undo entry.
 
-In the MSVC ABI for 32-bit x86 a class with virtual functions has, in
-read-only data, a complete-object locator in the slot just before its
-virtual table; the locator names the class's type descriptor and its class
-hierarchy, which lists one base-class record per class, the class itself
-first.  Type descriptors are the one writable data the compiler makes (the
-runtime caches a readable name in them), and each begins with the address
-of type_info's virtual table.
+In the MSVC ABI a class with virtual functions has, in read-only data, a
+complete-object locator in the slot just before its virtual table; the
+locator names the class's type descriptor and its class hierarchy, which
+lists one base-class record per class, the class itself first.  Type
+descriptors are the one writable data the compiler makes (the runtime
+caches a readable name in them), and each begins with the address of
+type_info's virtual table.  On 32-bit x86 the records name each other by
+address, with a locator of signature 0; on x64 by offsets from the image's
+base, with a locator of signature 1 that also holds its own offset.  The
+image's machine type says which.
 
 Checks, one PASS or FAIL line each:
   data      the only writable section is .data, and it holds nothing but
@@ -27,11 +30,20 @@ import sys
 
 ENTRY = ".?AVUndoableSculptyExtrude@@"
 HIERARCHY = [ENTRY, ".?AVUndoableModifyGeometry@@", ".?AVUndoable@@"]
-HOST_SLOTS = [
-    "?undo@UndoableModifyGeometry@@UAEXXZ",
-    "?redo@UndoableModifyGeometry@@UAEXXZ",
-    "?repeat@Undoable@@UAEXXZ",
-]
+# The host's members in the last three slots, under their MSVC names on
+# each machine (32-bit x86: thiscall; x64: a 64-bit `this`).
+HOST_SLOTS = {
+    False: [
+        "?undo@UndoableModifyGeometry@@UAEXXZ",
+        "?redo@UndoableModifyGeometry@@UAEXXZ",
+        "?repeat@Undoable@@UAEXXZ",
+    ],
+    True: [
+        "?undo@UndoableModifyGeometry@@UEAAXXZ",
+        "?redo@UndoableModifyGeometry@@UEAAXXZ",
+        "?repeat@Undoable@@UEAAXXZ",
+    ],
+}
 SCN_MEM_WRITE = 0x80000000
 
 
@@ -44,8 +56,17 @@ class Image:
         section_count = struct.unpack_from("<H", data, pe + 6)[0]
         optional_size = struct.unpack_from("<H", data, pe + 20)[0]
         optional = pe + 24
-        self.base = struct.unpack_from("<I", data, optional + 28)[0]
-        self.import_rva = struct.unpack_from("<I", data, optional + 96 + 8)[0]
+        # PE32+ (x64): an 8-byte image base, and the data directories 16
+        # bytes further on.
+        self.wide = struct.unpack_from("<H", data, optional)[0] == 0x20B
+        if self.wide:
+            self.base = struct.unpack_from("<Q", data, optional + 24)[0]
+            directories = optional + 112
+        else:
+            self.base = struct.unpack_from("<I", data, optional + 28)[0]
+            directories = optional + 96
+        self.pointer_size = 8 if self.wide else 4
+        self.import_rva = struct.unpack_from("<I", data, directories + 8)[0]
         self.sections = []
         at = optional + optional_size
         for _ in range(section_count):
@@ -75,8 +96,17 @@ class Image:
     def u32(self, va):
         return struct.unpack("<I", self.read(va, 4))[0]
 
+    def pointer(self, va):
+        return struct.unpack("<Q" if self.wide else "<I", self.read(va, self.pointer_size))[0]
+
+    def ref(self, va):
+        """The record a type record's field names: an address on 32-bit
+        x86, an offset from the image's base on x64."""
+        word = self.u32(va)
+        return self.base + word if self.wide else word
+
     def peek(self, va):
-        """The word at `va`, or None outside the image."""
+        """The 32-bit word at `va`, or None outside the image."""
         try:
             return self.u32(va)
         except ValueError:
@@ -96,16 +126,17 @@ class Image:
                 return s
         return None
 
-    def words(self, section_name):
-        """(address, value) of every aligned 32-bit word of a section."""
+    def words(self, section_name, size=4):
+        """(address, value) of every aligned word of `size` bytes of a section."""
         s = self.section(section_name)
         if not s:
             return []
         name, rva, vsize, raw_size, raw_at, _ = s
-        size = min(vsize, raw_size) & ~3
+        end = min(vsize, raw_size) & ~(size - 1)
+        form = "<Q" if size == 8 else "<I"
         return [
-            (self.base + rva + i, struct.unpack_from("<I", self.data, raw_at + i)[0])
-            for i in range(0, size, 4)
+            (self.base + rva + i, struct.unpack_from(form, self.data, raw_at + i)[0])
+            for i in range(0, end, size)
         ]
 
     def imports(self):
@@ -118,13 +149,15 @@ class Image:
                 break
             library = self.text(self.base + name_rva).lower()
             table = lookup or first
+            size = self.pointer_size
+            by_ordinal = 1 << (8 * size - 1)
             i = 0
             while True:
-                entry = self.u32(self.base + table + 4 * i)
+                entry = self.pointer(self.base + table + size * i)
                 if not entry:
                     break
-                if not entry & 0x80000000:
-                    slots[self.base + first + 4 * i] = (library, self.text(self.base + entry + 2))
+                if not entry & by_ordinal:
+                    slots[self.base + first + size * i] = (library, self.text(self.base + entry + 2))
                 i += 1
             at += 20
         return slots
@@ -140,22 +173,25 @@ def descriptors(image, problems):
     name, rva, vsize, raw_size, raw_at, _ = s
     if vsize > raw_size:
         problems.append(".data has %d bytes of uninitialised storage" % (vsize - raw_size))
+    # A descriptor: the virtual table's address, the name cache, the
+    # decorated name; each aligned to a pointer.
+    size = image.pointer_size
     va, end = image.base + rva, image.base + rva + min(vsize, raw_size)
-    while va + 4 <= end:
-        word = image.u32(va)
+    while va + size <= end:
+        word = image.pointer(va)
         if word == 0:  # alignment between descriptors
-            va += 4
+            va += size
             continue
-        if image.u32(va + 4) != 0:
+        if image.pointer(va + size) != 0:
             problems.append("0x%x: a descriptor's name cache is not empty" % va)
             break
-        decorated = image.text(va + 8)
+        decorated = image.text(va + 2 * size)
         if not decorated.startswith(".?AV"):
             problems.append("0x%x: data that is no type descriptor" % va)
             break
         found[decorated] = va
         vftables.add(word)
-        va = (va + 8 + len(decorated) + 1 + 3) & ~3
+        va = (va + 2 * size + len(decorated) + 1 + size - 1) & ~(size - 1)
     return found, vftables
 
 
@@ -184,7 +220,7 @@ def main():
     for vftable in vftables:
         if image.section_of(vftable) != ".rdata" or vftable in imports:
             problems.append("type_info's virtual table 0x%x is not the DLL's own" % vftable)
-        elif image.section_of(image.u32(vftable)) != ".text":
+        elif image.section_of(image.pointer(vftable)) != ".text":
             problems.append("type_info's virtual table does not lead into the DLL's code")
     report(
         not problems,
@@ -195,51 +231,69 @@ def main():
 
     # --- locator -------------------------------------------------------------
     problems = []
+    size = image.pointer_size
     rdata = image.words(".rdata")
     entry = found.get(ENTRY)
-    # Signature, offset and constructor offset 0, the entry's descriptor,
-    # then a hierarchy in read-only data (a base-class record that names the
-    # descriptor after three zero words has a count there instead).
+    # The signature (1 on x64, 0 on 32-bit x86), offset and constructor
+    # offset 0, the entry's descriptor, then a hierarchy in read-only data
+    # (a base-class record that names the descriptor after three zero words
+    # has a count there instead); on x64, then the locator's own offset.
+    signature = 1 if image.wide else 0
     locators = [
         va
         for va, word in rdata
         if entry
-        and word == 0
+        and word == signature
         and image.peek(va + 4) == 0
         and image.peek(va + 8) == 0
-        and image.peek(va + 12) == entry
-        and image.section_of(image.peek(va + 16) or 0) == ".rdata"
+        and image.peek(va + 12) is not None
+        and image.ref(va + 12) == entry
+        and image.peek(va + 16) is not None
+        and image.section_of(image.ref(va + 16)) == ".rdata"
+        and (not image.wide or image.peek(va + 20) == va - image.base)
     ]
     if len(locators) != 1:
         problems.append("%d complete-object locators name %s" % (len(locators), ENTRY))
     else:
         locator = locators[0]
-        hierarchy = image.u32(locator + 16)
-        signature, attributes, count, bases = struct.unpack("<IIII", image.read(hierarchy, 16))
+        hierarchy = image.ref(locator + 16)
+        hierarchy_signature, attributes, count = struct.unpack("<III", image.read(hierarchy, 12))
+        bases = image.ref(hierarchy + 12)
         names = []
         for i in range(count):
-            base = image.u32(bases + 4 * i)
-            type_va, contained, member, vbtable = struct.unpack("<IIii", image.read(base, 16))
-            names.append(image.text(type_va + 8))
+            base = image.ref(bases + 4 * i)
+            contained, member, vbtable = struct.unpack("<Iii", image.read(base + 4, 12))
+            names.append(image.text(image.ref(base) + 2 * size))
             if member != 0 or vbtable != -1:
                 problems.append("base %s at offset %d" % (names[-1], member))
-        if signature or attributes or names != HIERARCHY:
+        if hierarchy_signature or attributes or names != HIERARCHY:
             problems.append("hierarchy: " + " > ".join(names))
-        tables = [va + 4 for va, word in rdata if word == locator]
+        # The virtual table follows a pointer-sized slot holding the
+        # locator's address.
+        tables = [va + size for va, word in image.words(".rdata", size) if word == locator]
+        host_slots = HOST_SLOTS[image.wide]
         if len(tables) != 1:
             problems.append("%d virtual tables follow the locator" % len(tables))
         else:
-            slots = [image.u32(tables[0] + 4 * i) for i in range(5)]
+            slots = [image.pointer(tables[0] + size * i) for i in range(5)]
             for i, slot in enumerate(slots):
                 if image.section_of(slot) != ".text":
                     problems.append("slot %d leads outside the code" % i)
                     continue
+                # An import thunk, FF 25: a jump through the import slot,
+                # named by its address (32-bit x86) or by its distance
+                # from the end of the instruction (x64).
                 code = image.read(slot, 6)
-                thunk = imports.get(struct.unpack_from("<I", code, 2)[0]) if code[:2] == b"\xff\x25" else None
+                thunk = None
+                if code[:2] == b"\xff\x25":
+                    if image.wide:
+                        thunk = imports.get(slot + 6 + struct.unpack_from("<i", code, 2)[0])
+                    else:
+                        thunk = imports.get(struct.unpack_from("<I", code, 2)[0])
                 if i < 2 and thunk:
                     problems.append("slot %d is an import, %s" % (i, thunk[1]))
-                if i >= 2 and thunk != ("ac3d.exe", HOST_SLOTS[i - 2]):
-                    problems.append("slot %d is not the host's %s" % (i, HOST_SLOTS[i - 2]))
+                if i >= 2 and thunk != ("ac3d.exe", host_slots[i - 2]):
+                    problems.append("slot %d is not the host's %s" % (i, host_slots[i - 2]))
     report(
         not problems,
         "the complete-object locator of UndoableSculptyExtrude, its hierarchy to the host's two "

@@ -1,26 +1,32 @@
 #!/bin/bash
 # The Windows plug-in in CI: installs what the cross-build and Wine need,
-# builds qelmprims.p and ac3d.exe for 32-bit Windows and the Linux plug-in
-# with the native test host, then
-#   1. checks the DLL's exports and imports (check-binary.sh);
-#   2. runs ac3d.exe under Wine: it loads qelmprims.p, exports (also over
-#      existing and read-only files), extrudes, undoes, redoes and repeats,
-#      and must print its closing line, having skipped no check;
+# builds qelmprims.p and ac3d.exe for 32-bit Windows (win32) and for 64-bit
+# Windows (win64), and the Linux plug-in with the native test host, then
+#   1. checks each DLL's machine type, exports, imports and type records
+#      (check-binary.sh);
+#   2. runs each ac3d.exe under Wine, the 32-bit one under Wine's 32-bit
+#      loader and the 64-bit one under its 64-bit loader: it loads its
+#      qelmprims.p, exports (also over existing and read-only files),
+#      extrudes, undoes, redoes and repeats, asks the undo entries their
+#      type (dynamic_cast, typeid), and must print its closing line, having
+#      skipped no check;
 #   3. runs the same test host natively with the Linux plug-in;
-#   4. compares every file the two runs wrote, byte for byte;
-#   5. runs models through both: every model of MODELS_DIR (by default
-#      examples/, tests/fixtures/ and the other small .ac test models) and
-#      a few hundred seeded random ones (make_random_models.py), each
-#      exported and extruded by ac3d.exe --batch under Wine and by the
-#      Linux qelmprims tool; every map, saved .ac, message and exit status
-#      must be the same.  Writes that fail (no such folder, a read-only
-#      file) must fail alike, with the same reason, and leave the file as
-#      it was; a planted difference must be reported as one, so that a
-#      comparison that passes everything cannot go unnoticed.
+#   4. compares every file each Windows run wrote with the native run's,
+#      byte for byte;
+#   5. runs models through all three: every model of MODELS_DIR (by
+#      default examples/, tests/fixtures/ and the other small .ac test
+#      models) and a few hundred seeded random ones (make_random_models.py),
+#      each exported and extruded by both ac3d.exe --batch under Wine and by
+#      the Linux qelmprims tool; every map, saved .ac, message and exit
+#      status must be the same.  Writes that fail (no such folder, a
+#      read-only file) must fail alike, with the same reason, and leave the
+#      file as it was; a planted difference must be reported as one, so
+#      that a comparison that passes everything cannot go unnoticed.
 # Ends with "N passed, N failed"; exit status 1 if anything failed.
 #
 #   windows/run-tests.sh [BUILD_ROOT [MODELS_DIR]]   (default: build-windows)
-# BUILD_ROOT/win32 and BUILD_ROOT/native are its build directories.
+# BUILD_ROOT/win32, BUILD_ROOT/win64 and BUILD_ROOT/native are its build
+# directories.
 # QELMPRIMS_RANDOM_MODELS sets how many random models (default 300).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -53,21 +59,28 @@ missing=()
 for tool in clang clang++ lld-link llvm-dlltool llvm-readobj llvm-objdump llvm-nm llvm-ar cmake ninja python3; do
     command -v "$tool" > /dev/null || missing+=("$tool")
 done
-if [ ${#missing[@]} -gt 0 ] || ! dpkg -s wine32:i386 > /dev/null 2>&1 || ! command -v wine > /dev/null; then
-    echo "installing: clang lld llvm cmake ninja-build python3 wine wine32:i386"
+if [ ${#missing[@]} -gt 0 ] || ! dpkg -s wine32:i386 > /dev/null 2>&1 || ! dpkg -s wine64 > /dev/null 2>&1 ||
+    ! command -v wine > /dev/null; then
+    echo "installing: clang lld llvm cmake ninja-build python3 wine wine32:i386 wine64"
     dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
     apt-get update -qq &&
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-            clang lld llvm cmake ninja-build python3 wine wine32:i386 > "$build_root/apt.log" 2>&1
+            clang lld llvm cmake ninja-build python3 wine wine32:i386 wine64 > "$build_root/apt.log" 2>&1
     result $? "the build and Wine packages are installed" || true
     [ "$failed" -eq 0 ] || { tail -n 20 "$build_root/apt.log"; finish; }
 fi
 
 # --- builds ----------------------------------------------------------------
-win="$build_root/win32"
+# The two Windows targets, each with the Wine loader that runs it: Debian's
+# wine starts the 32-bit loader, wine64 is the 64-bit one.
+targets=(win32 win64)
+declare -A clang_target=([win32]=i686-pc-windows-msvc [win64]=x86_64-pc-windows-msvc)
+declare -A wine_loader=([win32]=wine [win64]=/usr/lib/wine/wine64)
 native="$build_root/native"
-"$here/build.sh" "$win" > "$build_root/win32-build.log" 2>&1
-result $? "the Windows plug-in and test host build (clang, lld-link, i686-pc-windows-msvc)"
+for target in "${targets[@]}"; do
+    "$here/build.sh" "$target" "$build_root/$target" > "$build_root/$target-build.log" 2>&1
+    result $? "the $target plug-in and test host build (clang, lld-link, ${clang_target[$target]})"
+done
 # The Linux plug-in from the main project (only what it needs configured),
 # the native test host from this folder's project without the toolchain.
 { cmake -S "$root" -B "$native" -G Ninja -DBUILD_TESTING=OFF -DQELMPRIMS_BENCH=OFF &&
@@ -76,15 +89,20 @@ result $? "the Windows plug-in and test host build (clang, lld-link, i686-pc-win
     cmake --build "$native/test-host"; } > "$build_root/native-build.log" 2>&1
 result $? "the Linux plug-in and the native test host build"
 if [ "$failed" -ne 0 ]; then
-    tail -n 40 "$build_root/win32-build.log" "$build_root/native-build.log"
+    tail -n 40 "$build_root/win32-build.log" "$build_root/win64-build.log" "$build_root/native-build.log"
     finish
 fi
 
 # --- 1. the binary interface ------------------------------------------------
-while IFS= read -r line; do
-    echo "$line"
-    case $line in PASS:*) passed=$((passed + 1)) ;; FAIL:*) failed=$((failed + 1)) ;; esac
-done < <("$here/check-binary.sh" "$win/qelmprims.p" 2>&1)
+for target in "${targets[@]}"; do
+    while IFS= read -r line; do
+        case $line in
+            PASS:*) echo "PASS: $target: ${line#PASS: }"; passed=$((passed + 1)) ;;
+            FAIL:*) echo "FAIL: $target: ${line#FAIL: }"; failed=$((failed + 1)) ;;
+            *) echo "$line" ;;
+        esac
+    done < <("$here/check-binary.sh" "$build_root/$target/qelmprims.p" "$target" 2>&1)
+done
 
 # Root writes to a read-only file unless it lacks the capability to
 # override file permissions, under Wine as natively; the test host's runs
@@ -95,26 +113,41 @@ as_user=()
 # --- 2. under Wine ------------------------------------------------------------
 runs="$build_root/runs"
 rm -rf "$runs"
-mkdir -p "$runs/windows" "$runs/linux"
-prefix=$(mktemp -d)
+mkdir -p "$runs/linux"
 # Wine maps drive Z: to the root of the file system in a new prefix.
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
-(
-    cd "$win" &&
-        ${as_user[@]+"${as_user[@]}"} env -u DISPLAY WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all \
-            timeout 180 wine ac3d.exe "$(windows_path "$win/qelmprims.p")" "$(windows_path "$runs/windows")"
-) > "$runs/windows.log" 2> "$runs/windows.stderr"
-wine_status=$?
-WINEPREFIX="$prefix" wineserver -k > /dev/null 2>&1
-rm -rf "$prefix"
-tr -d '\r' < "$runs/windows.log" > "$runs/windows.txt"
-grep '^FAIL\|^skip' "$runs/windows.txt"
-# Wine may exit 0 without having run a 32-bit program at all: only the
-# host's own closing line counts.
-[ "$wine_status" -eq 0 ] && grep -qx 'ac3d test host: all checks passed ([0-9]*)' "$runs/windows.txt" &&
-    ! grep -q '^skip' "$runs/windows.txt"
-result $? "ac3d.exe under Wine runs qelmprims.p through every check ($(grep -c '^ok' "$runs/windows.txt") ok)"
-[ -s "$runs/windows.stderr" ] && [ "$wine_status" -ne 0 ] && tail -n 20 "$runs/windows.stderr"
+# wine_run TARGET DIRECTORY SECONDS PROGRAM ARGUMENTS...: runs a program of
+# TARGET in DIRECTORY, in a prefix of its own for that target's loader.
+wine_run() {
+    local target=$1 directory=$2 seconds=$3
+    shift 3
+    local prefix status
+    prefix=$(mktemp -d)
+    (
+        cd "$directory" &&
+            ${as_user[@]+"${as_user[@]}"} env -u DISPLAY WINEPREFIX="$prefix" WINEARCH="$target" WINEDEBUG=-all \
+                timeout "$seconds" "${wine_loader[$target]}" "$@"
+    )
+    status=$?
+    WINEPREFIX="$prefix" wineserver -k > /dev/null 2>&1
+    rm -rf "$prefix"
+    return $status
+}
+for target in "${targets[@]}"; do
+    win="$build_root/$target"
+    mkdir -p "$runs/$target"
+    wine_run "$target" "$win" 180 ac3d.exe "$(windows_path "$win/qelmprims.p")" "$(windows_path "$runs/$target")" \
+        > "$runs/$target.log" 2> "$runs/$target.stderr"
+    wine_status=$?
+    tr -d '\r' < "$runs/$target.log" > "$runs/$target.txt"
+    grep '^FAIL\|^skip' "$runs/$target.txt"
+    # Wine may exit 0 without having run the program at all: only the
+    # host's own closing line counts.
+    [ "$wine_status" -eq 0 ] && grep -qx 'ac3d test host: all checks passed ([0-9]*)' "$runs/$target.txt" &&
+        ! grep -q '^skip' "$runs/$target.txt"
+    result $? "$target: ac3d.exe under Wine runs qelmprims.p through every check ($(grep -c '^ok' "$runs/$target.txt") ok)"
+    [ -s "$runs/$target.stderr" ] && [ "$wine_status" -ne 0 ] && tail -n 20 "$runs/$target.stderr"
+done
 
 # --- 3. natively ----------------------------------------------------------------
 ${as_user[@]+"${as_user[@]}"} timeout 120 "$native/test-host/ac3d_test_host" "$native/qelmprims.p" "$runs/linux" > "$runs/linux.txt" 2>&1
@@ -125,18 +158,22 @@ grep '^FAIL\|^skip' "$runs/linux.txt"
 result $? "the native test host runs the Linux plug-in through every check"
 
 # --- 4. the same bytes ---------------------------------------------------------
-maps=$(find "$runs/windows" -name '*.tga' | wc -l)
-diff -r "$runs/windows" "$runs/linux" > "$runs/diff.txt" 2>&1
-diff_status=$?
-[ "$diff_status" -eq 0 ] && [ "$maps" -ge 20 ]
-result $? "the DLL's $maps sculpt maps and scene texts equal the Linux build's, byte for byte"
-[ "$diff_status" -ne 0 ] && head -n 20 "$runs/diff.txt"
+for target in "${targets[@]}"; do
+    maps=$(find "$runs/$target" -name '*.tga' | wc -l)
+    diff -r "$runs/$target" "$runs/linux" > "$runs/$target-diff.txt" 2>&1
+    diff_status=$?
+    [ "$diff_status" -eq 0 ] && [ "$maps" -ge 20 ]
+    result $? "$target: the DLL's $maps sculpt maps and scene texts equal the Linux build's, byte for byte"
+    [ "$diff_status" -ne 0 ] && head -n 20 "$runs/$target-diff.txt"
+done
 
 # --- 5. models through both ---------------------------------------------------
 # Both sides run in directories of their own with the same relative paths,
 # so that the files, the messages and the names in them compare as they are.
 work="$runs/models"
-mkdir -p "$work/models" "$work/windows" "$work/linux"
+sides=("${targets[@]}" linux)
+mkdir -p "$work/models"
+for side in "${sides[@]}"; do mkdir -p "$work/$side"; done
 jobs="$work/jobs.txt"
 : > "$jobs"
 add_model() {  # model file: its export and two extrudes
@@ -165,7 +202,7 @@ fi
 cp "$root/tests/fixtures/one_mesh.ac" "$work/models/failed_writes.ac"
 cp "$root/tests/fixtures/two_meshes.ac" "$work/models/failed_maps.ac"
 read_only_files=(failed_writes-read-only.tga failed_writes-read-only.ac head_failed_maps-read-only.tga)
-for side in windows linux; do
+for side in "${sides[@]}"; do
     for file in "${read_only_files[@]}"; do
         echo "kept as it was" > "$work/$side/$file"
         chmod 0444 "$work/$side/$file"
@@ -182,18 +219,15 @@ done
 } >> "$jobs"
 runs_count=$(wc -l < "$jobs")
 
-prefix=$(mktemp -d)
-(
-    cd "$work/windows" &&
-        ${as_user[@]+"${as_user[@]}"} env -u DISPLAY WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all \
-            timeout 300 wine "$win/ac3d.exe" "$(windows_path "$win/qelmprims.p")" --batch ../jobs.txt
-) > "$work/windows.log" 2>&1
-batch_status=$?
-WINEPREFIX="$prefix" wineserver -k > /dev/null 2>&1
-rm -rf "$prefix"
-tr -d '\r' < "$work/windows.log" | grep -qx "ac3d batch: $runs_count runs, [0-9]* not successful" &&
-    [ "$batch_status" -eq 0 ]
-result $? "ac3d.exe --batch under Wine makes all $runs_count runs in one process"
+for target in "${targets[@]}"; do
+    win="$build_root/$target"
+    wine_run "$target" "$work/$target" 300 "$win/ac3d.exe" "$(windows_path "$win/qelmprims.p")" --batch ../jobs.txt \
+        > "$work/$target.log" 2>&1
+    batch_status=$?
+    tr -d '\r' < "$work/$target.log" | grep -qx "ac3d batch: $runs_count runs, [0-9]* not successful" &&
+        [ "$batch_status" -eq 0 ]
+    result $? "$target: ac3d.exe --batch under Wine makes all $runs_count runs in one process"
+done
 
 # The same runs through the Linux tool: --export M OUT is "export M -o OUT".
 (
@@ -297,37 +331,42 @@ fi
 result $? "the comparison reports each of $planted_cases planted differences and passes the same files"
 
 unchanged=0
-for side in windows linux; do
+missing_folders=0
+for side in "${sides[@]}"; do
     for file in "${read_only_files[@]}"; do
         [ "$(cat "$work/$side/$file")" = "kept as it was" ] && unchanged=$((unchanged + 1))
     done
+    [ -e "$work/$side/missing" ] && missing_folders=$((missing_folders + 1))
 done
-[ "$unchanged" -eq $((2 * ${#read_only_files[@]})) ] && [ ! -e "$work/windows/missing" ] &&
-    [ ! -e "$work/linux/missing" ]
-result $? "the read-only files are kept as they were, on both sides ($unchanged of $((2 * ${#read_only_files[@]})))"
+[ "$unchanged" -eq $((${#sides[@]} * ${#read_only_files[@]})) ] && [ "$missing_folders" -eq 0 ]
+result $? "the read-only files are kept as they were, on every side ($unchanged of $((${#sides[@]} * ${#read_only_files[@]})))"
 # Every writer replaces a file through a temporary ".NAME.XXXXXXXXXX.tmp"
 # beside it, removed on failure as on success.
 leftovers=$(find "$runs" -name '.*.tmp' -o -name '*.part' -o -name '*.old' | head -n 5)
 [ -z "$leftovers" ]
-result $? "no temporary file is left beside any file written or refused, on either side"
+result $? "no temporary file is left beside any file written or refused, on any side"
 [ -n "$leftovers" ] && echo "$leftovers"
 
-# One check per model: all the files of its runs.
+# One check per model: all the files of its runs, through both DLLs.
 same=0
 different=()
 for model in "$work"/models/*.ac; do
     base=$(basename "$model" .ac)
-    if same_files "$base" "$work/windows" "$work/linux" "${windows_names[$base]:-}"; then
+    differing=()
+    for target in "${targets[@]}"; do
+        same_files "$base" "$work/$target" "$work/linux" "${windows_names[$base]:-}" || differing+=("$target")
+    done
+    if [ ${#differing[@]} -eq 0 ]; then
         same=$((same + 1))
         passed=$((passed + 1))
     else
         different+=("$base")
-        echo "FAIL: $base: the DLL's files differ from the Linux tool's (in $work)"
+        echo "FAIL: $base: the files of the ${differing[*]} DLL differ from the Linux tool's (in $work)"
         failed=$((failed + 1))
     fi
 done
 maps=$(find "$work/linux" -name '*.tga' | wc -l)
 saved=$(find "$work/linux" -name '*.ac' | wc -l)
-echo "models: $same of $((same + ${#different[@]})) the same through both ($maps maps, $saved saved models, $runs_count runs)"
+echo "models: $same of $((same + ${#different[@]})) the same through all three ($maps maps, $saved saved models, $runs_count runs each)"
 
 finish

@@ -1,10 +1,33 @@
 // __chkstk: the stack probe the compiler calls before setting up a frame
-// larger than a page, with the frame size in eax.
+// larger than a page, with the frame size in eax (rax).
 //
 // Windows commits a thread's stack one page at a time as code touches the
 // guard page below it, so a frame must be entered page by page from the
 // top.  On 32-bit x86 the probe also moves esp down by the frame size
 // itself (the caller does not), keeping every register but esp and eax.
+// On x64 it only touches the pages and leaves rsp to the caller, which
+// subtracts rax itself; it keeps every register (r10 and r11 are its to
+// use, but this one needs none).
+#if defined(__x86_64__)
+__asm__(".text\n"
+        ".globl __chkstk\n"
+        "__chkstk:\n"
+        "    pushq %rcx\n"
+        "    pushq %rax\n"
+        "    leaq 24(%rsp), %rcx\n"  // rsp as the caller had it
+        "    cmpq $0x1000, %rax\n"
+        "    jb 2f\n"
+        "1:  subq $0x1000, %rcx\n"
+        "    testq %rcx, (%rcx)\n"  // touch each page in turn
+        "    subq $0x1000, %rax\n"
+        "    cmpq $0x1000, %rax\n"
+        "    jae 1b\n"
+        "2:  subq %rax, %rcx\n"
+        "    testq %rcx, (%rcx)\n"  // and the last, partial one
+        "    popq %rax\n"
+        "    popq %rcx\n"
+        "    retq\n");
+#else
 __asm__(".text\n"
         ".globl __chkstk\n"
         ".globl __alloca_probe\n"
@@ -27,3 +50,4 @@ __asm__(".text\n"
         "    pushl (%eax)\n"         // the return address on the new top
         "    subl %esp, %eax\n"
         "    ret\n");
+#endif

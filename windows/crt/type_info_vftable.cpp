@@ -12,8 +12,21 @@
 //
 // The one slot is the scalar deleting destructor.  Type descriptors are
 // static data of the module, never on a heap, so it frees nothing and only
-// returns the object, as a deleting destructor does (thiscall: the object
-// in ecx, the flags on the stack, popped by the callee).
+// returns the object, as a deleting destructor does (32-bit: thiscall, the
+// object in ecx, the flags on the stack, popped by the callee; x64: the
+// object in rcx, the flags in edx).
+#if defined(__x86_64__)
+__asm__(".section .rdata,\"dr\"\n"
+        ".p2align 3\n"
+        ".globl \"??_7type_info@@6B@\"\n"
+        "\"??_7type_info@@6B@\":\n"
+        "    .quad type_info_deleting_destructor\n"
+        ".text\n"
+        ".p2align 4\n"
+        "type_info_deleting_destructor:\n"
+        "    movq %rcx, %rax\n"
+        "    retq\n");
+#else
 __asm__(".section .rdata,\"dr\"\n"
         ".p2align 2\n"
         ".globl \"??_7type_info@@6B@\"\n"
@@ -24,3 +37,4 @@ __asm__(".section .rdata,\"dr\"\n"
         "type_info_deleting_destructor:\n"
         "    movl %ecx, %eax\n"
         "    retl $4\n");
+#endif

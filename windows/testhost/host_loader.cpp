@@ -57,15 +57,23 @@ int host_address_in_library(void *library, const void *address)
     return at >= base && at < base + image_size;
 }
 
-// lld's thunk for an imported function is "jmp dword ptr [slot]", FF 25
-// and the slot's address; the slot holds the bound address.
+// lld's thunk for an imported function is an indirect jump through the
+// import slot, FF 25 and 32 bits: on 32-bit x86 the slot's address, on x64
+// its distance from the end of the 6-byte instruction.  The slot holds the
+// bound address.
 const void *host_follow_import_thunk(const void *address)
 {
     const unsigned char *code = (const unsigned char *)address;
     if (code[0] != 0xff || code[1] != 0x25)
         return address;
     const void *const *slot;
+#ifdef _WIN64
+    int32_t distance;
+    memcpy(&distance, code + 2, sizeof distance);
+    slot = (const void *const *)(code + 6 + distance);
+#else
     memcpy(&slot, code + 2, sizeof slot);
+#endif
     return *slot;
 }
 

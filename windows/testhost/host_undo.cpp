@@ -272,10 +272,18 @@ void UndoableModifyGeometry::redo()
 static void check_virtual_table(Undoable *entry)
 {
     const void *const *table = *(const void *const *const *)entry;
+    // The host's members under their MSVC names (x64: a 64-bit `this`, E,
+    // and the one calling convention, A; 32-bit x86: thiscall, E).
     static const char *const host_slots[3] = {
+#ifdef _WIN64
+        "?undo@UndoableModifyGeometry@@UEAAXXZ",
+        "?redo@UndoableModifyGeometry@@UEAAXXZ",
+        "?repeat@Undoable@@UEAAXXZ",
+#else
         "?undo@UndoableModifyGeometry@@UAEXXZ",
         "?redo@UndoableModifyGeometry@@UAEXXZ",
         "?repeat@Undoable@@UAEXXZ",
+#endif
     };
     int ok = host_address_in_library(history.plugin, table[0])
              && host_address_in_library(history.plugin, table[1]);
@@ -298,55 +306,88 @@ public:
 };
 
 #ifdef _WIN32
-// The compiler's run-time type records in the MSVC ABI for 32-bit x86:
-// the complete-object locator in the slot before the virtual table, the
-// class hierarchy it names, and one base-class record per class in it,
-// the class itself first.
+// The compiler's run-time type records in the MSVC ABI: the complete-object
+// locator in the slot before the virtual table, the class hierarchy it
+// names, and one base-class record per class in it, the class itself
+// first.  On 32-bit x86 the records name each other by address.  On x64
+// they hold offsets from the image's base instead (a 32-bit field reaches
+// anywhere in an image), and the locator, signature 1, holds its own
+// offset too, so that the runtime finds the base from the locator alone.
+#ifdef _WIN64
+typedef uint32_t type_record_ref;
+enum { LOCATOR_SIGNATURE = 1 };
+#else
+typedef const void *type_record_ref;
+enum { LOCATOR_SIGNATURE = 0 };
+#endif
 struct type_descriptor {
     const void *vftable;
     void *name_cache;
     char decorated_name[1];
 };
-struct class_hierarchy;
 struct base_class {
-    const type_descriptor *type;
+    type_record_ref type;
     uint32_t contained_bases;
     int32_t member_offset, vbtable_offset, vbase_offset;
     uint32_t attributes;
-    const class_hierarchy *hierarchy;
+    type_record_ref hierarchy;
 };
 struct class_hierarchy {
     uint32_t signature, attributes, base_count;
-    const base_class *const *bases;
+    type_record_ref bases;  // an array of base_count references to base_class
 };
 struct object_locator {
     uint32_t signature, offset, constructor_offset;
-    const type_descriptor *type;
-    const class_hierarchy *hierarchy;
+    type_record_ref type;
+    type_record_ref hierarchy;
+#ifdef _WIN64
+    uint32_t self;
+#endif
 };
+
+static const void *type_record(const void *image, type_record_ref ref)
+{
+#ifdef _WIN64
+    return (const unsigned char *)image + ref;
+#else
+    (void)image;
+    return ref;
+#endif
+}
 
 // The plug-in's records: its own, in its own image, naming its class and
 // then the host's two; the host's runtime only ever compares names.
 static int plugin_type_records_ok(const void *const *table, const std::type_info &type)
 {
     const object_locator *locator = (const object_locator *)table[-1];
-    if (!host_address_in_library(history.plugin, locator) || locator->signature || locator->offset
-        || (const void *)locator->type != (const void *)&type)
+    const void *image = history.plugin;
+    if (!host_address_in_library(history.plugin, locator) || locator->signature != LOCATOR_SIGNATURE
+        || locator->offset)
+        return 0;
+#ifdef _WIN64
+    if ((const unsigned char *)locator - locator->self != (const unsigned char *)image)
+        return 0;
+#endif
+    if (type_record(image, locator->type) != (const void *)&type)
         return 0;
     static const char *const names[3] = {".?AVUndoableSculptyExtrude@@", ".?AVUndoableModifyGeometry@@",
                                          ".?AVUndoable@@"};
-    const class_hierarchy *hierarchy = locator->hierarchy;
+    const class_hierarchy *hierarchy = (const class_hierarchy *)type_record(image, locator->hierarchy);
     if (!host_address_in_library(history.plugin, hierarchy) || hierarchy->base_count != 3)
         return 0;
+    const type_record_ref *bases = (const type_record_ref *)type_record(image, hierarchy->bases);
+    const type_descriptor *host_base = nullptr;
     for (int i = 0; i < 3; ++i) {
-        const type_descriptor *base = hierarchy->bases[i]->type;
+        const base_class *record = (const base_class *)type_record(image, bases[i]);
+        const type_descriptor *base = (const type_descriptor *)type_record(image, record->type);
         if (!host_address_in_library(history.plugin, base) || strcmp(base->decorated_name, names[i]) != 0
-            || hierarchy->bases[i]->member_offset != 0
-            || !host_address_in_library(history.plugin, base->vftable))
+            || record->member_offset != 0 || !host_address_in_library(history.plugin, base->vftable))
             return 0;
+        if (i == 1)
+            host_base = base;
     }
     // The base's descriptor is the plug-in's copy, not the host's.
-    return (const void *)hierarchy->bases[1]->type != (const void *)&typeid(UndoableModifyGeometry);
+    return (const void *)host_base != (const void *)&typeid(UndoableModifyGeometry);
 }
 #else
 // Itanium: the type information in the slot before the virtual table; the

@@ -13,11 +13,18 @@ typedef struct _iobuf FILE; /* opaque: only ever handled by pointer */
 #define EOF (-1)
 
 /* msvcrt's standard streams are the first three of its FILE array, each
-   32 bytes on 32-bit Windows. */
+   32 bytes on 32-bit Windows and 48 on 64-bit Windows (three pointers
+   and five ints, with four bytes of padding after the int between the
+   first two pointers). */
 FILE *__cdecl __iob_func(void);
-#define stdin  ((FILE *)((char *)__iob_func() + 0))
-#define stdout ((FILE *)((char *)__iob_func() + 32))
-#define stderr ((FILE *)((char *)__iob_func() + 64))
+#ifdef _WIN64
+#define CRT_FILE_SIZE 48
+#else
+#define CRT_FILE_SIZE 32
+#endif
+#define stdin  ((FILE *)((char *)__iob_func() + 0 * CRT_FILE_SIZE))
+#define stdout ((FILE *)((char *)__iob_func() + 1 * CRT_FILE_SIZE))
+#define stderr ((FILE *)((char *)__iob_func() + 2 * CRT_FILE_SIZE))
 
 FILE *__cdecl fopen(const char *name, const char *mode);
 size_t __cdecl fwrite(const void *data, size_t size, size_t count, FILE *file);
