@@ -1,8 +1,8 @@
 # The plug-in's sources and compile rules, named once for every build that
-# makes qelmprims.p: the Linux build (plugin/CMakeLists.txt) and the 32-bit
-# Windows build (windows/CMakeLists.txt).  Tests, benchmarks and fuzz targets
-# of the Linux build link the same object libraries, so what they test is
-# compiled exactly as the plug-in ships it.
+# makes qelmprims.p: the Linux build (plugin/CMakeLists.txt) and the
+# Windows builds, 32-bit and 64-bit (windows/CMakeLists.txt).  Tests,
+# benchmarks and fuzz targets of the Linux build link the same object
+# libraries, so what they test is compiled exactly as the plug-in ships it.
 get_filename_component(QELMPRIMS_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 # The sculpt map is fixed to the byte by IEEE double and float arithmetic in
