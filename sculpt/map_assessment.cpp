@@ -97,9 +97,12 @@ map_assessment assess_sculpt_map(const sculpt_image &file_map, sculpt_type type,
     return result;
 }
 
-void rank_assessments(std::vector<map_assessment> &all)
+void rank_assessments(std::vector<map_assessment> &all, const surface_topology *shape)
 {
-    auto preference = [](sculpt_type type) {
+    // The suggested type first, then the preferred order.
+    auto preference = [&](sculpt_type type) {
+        if (shape && shape->suggests_type && type == shape->suggested)
+            return -1;
         return int(std::find(std::begin(PREFERRED_TYPES), std::end(PREFERRED_TYPES), type)
                    - std::begin(PREFERRED_TYPES));
     };
@@ -125,11 +128,11 @@ void rank_assessments(std::vector<map_assessment> &all)
 
 std::vector<map_assessment> assess_every_type(const sculpt_image &map, const map_frame &frame,
                                               const model_reference &model, const std::vector<int> *drawn,
-                                              int drawn_full)
+                                              int drawn_full, const surface_topology *shape)
 {
     std::vector<map_assessment> all;
     for (sculpt_type type : PREFERRED_TYPES)
         all.push_back(assess_sculpt_map(map, type, frame, model, drawn, drawn_full));
-    rank_assessments(all);
+    rank_assessments(all, shape);
     return all;
 }

@@ -9,6 +9,7 @@
 #include "sculpt_decode.h"
 #include "sculpt_image.h"
 #include "surface_distance.h"
+#include "surface_topology.h"
 #include "textured_surface.h"
 #include "viewer_path.h"
 
@@ -67,11 +68,14 @@ constexpr sculpt_type PREFERRED_TYPES[] = {SCULPT_SPHERE, SCULPT_CYLINDER, SCULP
 
 // Orders assessments of one map, the best first: accepted before refused,
 // then the smallest largest deviation; types within 0.01 percentage points
-// of the best count as alike, and of those the one first in
-// PREFERRED_TYPES leads.
-void rank_assessments(std::vector<map_assessment> &all);
+// of the best count as alike, and of those the one that the object's
+// surface suggests by its shape (`shape`, when given: a closed surface
+// with a handle a torus, and so on) leads, else the one first in
+// PREFERRED_TYPES.
+void rank_assessments(std::vector<map_assessment> &all, const surface_topology *shape = nullptr);
 
 // Assesses the map with each of the four types, ranked.
 std::vector<map_assessment> assess_every_type(const sculpt_image &map, const map_frame &frame,
                                               const model_reference &model,
-                                              const std::vector<int> *drawn = nullptr, int drawn_full = 0);
+                                              const std::vector<int> *drawn = nullptr, int drawn_full = 0,
+                                              const surface_topology *shape = nullptr);

@@ -43,7 +43,7 @@ bool check_baked(const check_request &request, const textured_surface &surface, 
         result->prim = place_prim(f, request.scale);
         result->unclamped_size = {f.span.x * request.scale, f.span.z * request.scale, f.span.y * request.scale};
     }
-    rank_assessments(result->all);
+    rank_assessments(result->all, &result->topology);
     const map_assessment &first = result->all.front();
     if (!request.automatic && first.measured && !first.viewer.refused && first.largest_percent > LARGE_ERROR_PERCENT)
         for (sculpt_type candidate : PREFERRED_TYPES) {
@@ -52,8 +52,32 @@ bool check_baked(const check_request &request, const textured_surface &surface, 
             if (candidate != request.type && bake_as(candidate, &assessment, &f))
                 result->others.push_back(assessment);
         }
-    rank_assessments(result->others);
+    rank_assessments(result->others, &result->topology);
     return true;
+}
+
+// The assessments of a map the plug-in's exporter wrote for `surface`:
+// with `automatic` every type, ranked, else the type given, and the others
+// when it strays far.
+void assess_exported(const sculpt_image &map, const textured_surface &surface, const model_reference &reference,
+                     bool automatic, sculpt_type type, checked_object *result)
+{
+    const map_frame frame = exporter_frame(surface.low, surface.high);
+    const std::vector<int> coverage = exporter_block_coverage(surface);
+    const std::vector<int> *drawn = map.width == 64 && map.height == 64 ? &coverage : nullptr;
+    if (automatic)
+        result->all = assess_every_type(map, frame, reference, drawn, EXPORTER_BLOCK_PIXELS, &result->topology);
+    else
+        result->all.push_back(assess_sculpt_map(map, type, frame, reference, drawn, EXPORTER_BLOCK_PIXELS));
+    const map_assessment &first = result->all.front();
+    if (!automatic && first.measured && !first.viewer.refused && first.largest_percent > LARGE_ERROR_PERCENT)
+        for (sculpt_type candidate : PREFERRED_TYPES)
+            if (candidate != type)
+                result->others.push_back(
+                    assess_sculpt_map(map, candidate, frame, reference, drawn, EXPORTER_BLOCK_PIXELS));
+    rank_assessments(result->others, &result->topology);
+    result->prim = place_prim(frame);
+    result->unclamped_size = {frame.span.x, frame.span.z, frame.span.y};
 }
 
 }  // namespace
@@ -100,6 +124,7 @@ check_report check_model(const check_request &request)
         const char *name = ac_object_get_name(object);
         result.named = name != nullptr;
         result.name = name ? name : "";
+        result.topology = object_topology(object);
         std::string error;
         if (request.baked) {
             if (!check_baked(request, surface, reference, &result, &error)) {
@@ -126,22 +151,8 @@ check_report check_model(const check_request &request)
                 break;
             }
             std::remove(map_path.c_str());
+            assess_exported(map, surface, reference, request.automatic, request.type, &result);
             const map_frame frame = exporter_frame(surface.low, surface.high);
-            const std::vector<int> coverage = exporter_block_coverage(surface);
-            const std::vector<int> *drawn = map.width == 64 && map.height == 64 ? &coverage : nullptr;
-            if (request.automatic)
-                result.all = assess_every_type(map, frame, reference, drawn, EXPORTER_BLOCK_PIXELS);
-            else
-                result.all.push_back(
-                    assess_sculpt_map(map, request.type, frame, reference, drawn, EXPORTER_BLOCK_PIXELS));
-            const map_assessment &first = result.all.front();
-            if (!request.automatic && first.measured && !first.viewer.refused
-                && first.largest_percent > LARGE_ERROR_PERCENT)
-                for (sculpt_type candidate : PREFERRED_TYPES)
-                    if (candidate != request.type)
-                        result.others.push_back(
-                            assess_sculpt_map(map, candidate, frame, reference, drawn, EXPORTER_BLOCK_PIXELS));
-            rank_assessments(result.others);
             result.prim = place_prim(frame, request.scale);
             result.unclamped_size = {frame.span.x * request.scale, frame.span.z * request.scale,
                                      frame.span.y * request.scale};
@@ -152,4 +163,13 @@ check_report check_model(const check_request &request)
         report.objects.push_back(result);
     }
     return report;
+}
+
+sculpt_type advised_type(const sculpt_image &map, ac_object *object)
+{
+    const textured_surface surface = read_textured_surface(object);
+    checked_object result;
+    result.topology = object_topology(object);
+    assess_exported(map, surface, make_model_reference(surface), true, SCULPT_SPHERE, &result);
+    return result.all.front().type;
 }

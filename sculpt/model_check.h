@@ -10,11 +10,13 @@
 #include "map_assessment.h"
 #include "map_frame.h"
 #include "run_message.h"
+#include "surface_topology.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
+struct ac_object;
 struct host_exporter;
 
 // The statuses are the tool's exit statuses.
@@ -45,6 +47,7 @@ struct checked_object {
     int number = 0;  // 1 for the first mesh object with vertices
     std::string name;
     bool named = false;
+    surface_topology topology;  // the object's surface's shape, which settles ties
     prim_placement prim;
     point3 unclamped_size = {0, 0, 0};  // the object's extent in world axes, times the scale
     map_assessment chosen;              // the type given, or the best of all
@@ -69,6 +72,10 @@ struct check_report {
 // the host's message sink for its run (to gather the messages) and leaves
 // it to the caller to set again.
 check_report check_model(const check_request &request);
+
+// The type check advises for a map the plug-in's exporter wrote of
+// `object`: the best of the four, ties settled by the surface's shape.
+sculpt_type advised_type(const sculpt_image &map, ac_object *object);
 
 // The type to suggest instead of `given`, when one of `others` (best
 // first) fits much better: accepted, within half the given type's largest

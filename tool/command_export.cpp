@@ -8,6 +8,7 @@
 #include "map_previews.h"
 #include "run_outputs.h"
 #include "sculpt/black_pixels.h"
+#include "sculpt/model_check.h"
 #include "sculpt/sculpt_area.h"
 #include "sculpt/sculpt_image.h"
 #include "standin/standin.h"
@@ -85,16 +86,22 @@ std::string object_label(ac_object *object)
 // refuses (its area test), or one whose every pixel the viewer reads is
 // black (nothing was drawn there: the object has no texture coordinates,
 // or none inside the texture).  Returns whether it warned.
-bool warn_about_map(const std::string &map, ac_object *object, const std::string &model, sculpt_type type)
+// Reads back a map the exporter wrote, when it is a file on disk that
+// gives a grid: a FIFO or a device gave its bytes away, and reading would
+// wait for a writer that never comes.
+bool read_regular_map(const std::string &map, sculpt_image *image)
 {
-    // Only a map on disk is read back: a FIFO or a device gave its bytes
-    // away, and reading would wait for a writer that never comes.
     struct stat info;
     if (stat(map.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    sculpt_image image;
     std::string ignored;
-    if (!read_sculpt_image(map, &image, &ignored) || !sculpt_map_size_usable(image.width, image.height))
+    return read_sculpt_image(map, image, &ignored) && sculpt_map_size_usable(image->width, image->height);
+}
+
+bool warn_about_map(const std::string &map, ac_object *object, const std::string &model, sculpt_type type)
+{
+    sculpt_image image;
+    if (!read_regular_map(map, &image))
         return false;
     sculpt_options options;  // the highest level of detail
     options.type = type;
@@ -135,7 +142,8 @@ int command_export(int argc, char **argv)
     std::string type_name = "sphere";
     app.add_flag("--preview", preview, "Also write a picture of each prim beside its map");
     app.add_option("--type", type_name,
-                   "Stitching type the --preview pictures show and the map warnings assume (default: sphere)")
+                   "Stitching type the --preview pictures show and the map warnings assume (default: the\n"
+                   "type check advises for each object with --preview, else sphere)")
         ->check(CLI::IsMember({"sphere", "torus", "plane", "cylinder"}));
     app.add_flag("--strict", strict,
                  "Exit 1 when a map written would not shape its prim (refused by the viewer, or all black)");
@@ -241,16 +249,25 @@ int command_export(int argc, char **argv)
             printable(model).c_str());
         status = EXIT_FAILED;
     }
+    // The pictures show each map with the type given, or else with the one
+    // check advises for its object, and the warnings assume the same.
+    const bool advise = preview && app.count("--type") == 0;
     bool warned = false;
+    std::vector<sculpt_type> types;
     for (const std::string &map : written) {
         ac_object *object = per_object_names ? object_of_map(map, before.file, meshes)
                             : meshes.empty() ? nullptr
                                              : meshes.front();
-        warned = warn_about_map(map, object, model, type) || warned;
+        sculpt_type shown = type;
+        sculpt_image image;
+        if (advise && object && read_regular_map(map, &image))
+            shown = advised_type(image, object);
+        types.push_back(shown);
+        warned = warn_about_map(map, object, model, shown) || warned;
     }
     if (warned && strict && status == EXIT_OK)
         status = EXIT_FAILED;
-    if (preview && !write_map_previews(written, type) && status == EXIT_OK)
+    if (preview && !write_map_previews(written, types, advise) && status == EXIT_OK)
         status = EXIT_FAILED;
     host_scene_set(nullptr);
     host_unload_plugin(plugin);

@@ -124,12 +124,13 @@ std::string unique_picture_name(const std::string &map, const std::vector<std::s
     }
 }
 
-bool write_map_previews(const std::vector<std::string> &maps, sculpt_type type)
+bool write_map_previews(const std::vector<std::string> &maps, const std::vector<sculpt_type> &types, bool advised)
 {
     bool all = true;
-    sculpt_options options;
-    options.type = type;
-    for (const std::string &map : maps) {
+    for (size_t i = 0; i < maps.size(); ++i) {
+        const std::string &map = maps[i];
+        sculpt_options options;
+        options.type = types[i];
         preview_result result;
         std::string error;
         const std::string png = unique_picture_name(map, maps);
@@ -144,7 +145,11 @@ bool write_map_previews(const std::vector<std::string> &maps, sculpt_type type)
             all = false;
             continue;
         }
-        std::printf("wrote %s\n", printable(png).c_str());
+        if (advised)
+            std::printf("wrote %s (drawn as a %s, the type check advises)\n", printable(png).c_str(),
+                        sculpt_type_name(options.type));
+        else
+            std::printf("wrote %s\n", printable(png).c_str());
     }
     return all;
 }

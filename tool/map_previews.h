@@ -47,9 +47,11 @@ std::string unique_picture_name(const std::string &map, const std::vector<std::s
 
 // Writes the picture beside each map (see picture_name; MAP-preview.png
 // when that is the name of one of `maps`), as the viewer would show it with
-// `type` stitching in a unit prim, and prints each name; a picture that
+// `types` stitching (one for each map) in a unit prim, and prints each name
+// (with the type, when it is the one check advises: `advised`); a picture that
 // would replace a map is not written.  The export has warned about refused
 // maps already.
 // Returns false when a picture could not be written; it goes on with the
 // rest and says why on standard error.
-bool write_map_previews(const std::vector<std::string> &maps, sculpt_type type);
+bool write_map_previews(const std::vector<std::string> &maps, const std::vector<sculpt_type> &types,
+                        bool advised);

@@ -221,6 +221,32 @@ TEST_F(preview_tool, a_map_refused_at_a_lower_level_is_refused_at_every_level_bu
     EXPECT_EQ(v, shape.positions.size());
 }
 
+// Without --type, export --preview draws each map as check advises for its
+// object, and says which; a type given is drawn as given.
+TEST_F(preview_tool, export_draws_the_type_check_advises)
+{
+    const struct {
+        const char *model, *type;  // type null: as the advice has it
+        const char *told;
+    } cases[] = {
+        {"torus.ac", nullptr, " (drawn as a torus, the type check advises)"},
+        {"cylinder.ac", nullptr, " (drawn as a cylinder, the type check advises)"},
+        {"plane.ac", nullptr, " (drawn as a plane, the type check advises)"},
+        {"sphere.ac", nullptr, " (drawn as a sphere, the type check advises)"},
+        {"torus.ac", "sphere", "\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.model);
+        std::vector<std::string> args = {"export", std::string(QELMPRIMS_EXAMPLES) + "/" + c.model, "-o",
+                                         path("map.tga"), "--preview", "--plugin", QELMPRIMS_PLUGIN_PATH};
+        if (c.type)
+            args.insert(args.end(), {"--type", c.type});
+        const tool_result r = run_tool(args, dir.string());
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("wrote " + path("map.png") + c.told), std::string::npos) << r.out;
+    }
+}
+
 TEST_F(preview_tool, export_writes_a_picture_beside_each_map)
 {
     // Written twice: the second export must picture its maps again, although
