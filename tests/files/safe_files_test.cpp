@@ -802,7 +802,7 @@ const file_case MORE_CASES[] = {
      {"export", "@/model.ac", "-o", "@/m.png", "--preview"},
      true,
      EXIT_OK,
-     {"Done.", "wrote @/m.png", "wrote @/m-preview.png"},
+     {"Done.", "wrote @/m.png", "wrote @/m-preview.png (drawn as a plane, the type check advises)"},
      {TARGA_NAMED_PNG},
      {{"m.png", {}}, {"m-preview.png", {'f', "png"}}}},
 
@@ -824,7 +824,8 @@ const file_case MORE_CASES[] = {
      {"export", "@/model.ac", "-o", "@/m.tga", "--preview"},
      true,
      EXIT_OK,
-     {"Done.", "wrote @/a_m.tga", "wrote @/b_m.tga", "wrote @/a_m.png", "wrote @/b_m.png"},
+     {"Done.", "wrote @/a_m.tga", "wrote @/b_m.tga", "wrote @/a_m.png (drawn as a plane, the type check advises)",
+      "wrote @/b_m.png (drawn as a plane, the type check advises)"},
      {},
      {{"a_m.tga", {}}, {"b_m.tga", {}}, {"a_m.png", {'f', "png"}}, {"b_m.png", {'f', "png"}}}},
 
