@@ -60,77 +60,294 @@ double squared_distance_to_box(point3 p, point3 low, point3 high)
     return dx * dx + dy * dy + dz * dz;
 }
 
-struct builder {
-    std::vector<point3> &corners;
-    std::vector<surface_index::node> &nodes;
-    std::vector<int> order;
+struct box {
+    point3 low = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
 
-    point3 centre(int triangle) const
+    void add(point3 q)
     {
-        const point3 a = corners[3 * triangle], b = corners[3 * triangle + 1], c = corners[3 * triangle + 2];
-        return {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+        low = {std::min(low.x, q.x), std::min(low.y, q.y), std::min(low.z, q.z)};
+        high = {std::max(high.x, q.x), std::max(high.y, q.y), std::max(high.z, q.z)};
     }
-
-    int build(int first, int count)
+    void add(const box &b)
     {
-        const int index = int(nodes.size());
-        nodes.push_back({});
-        point3 low = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-        for (int i = first; i < first + count; ++i)
-            for (int k = 0; k < 3; ++k) {
-                const point3 q = corners[3 * order[i] + k];
-                low = {std::min(low.x, q.x), std::min(low.y, q.y), std::min(low.z, q.z)};
-                high = {std::max(high.x, q.x), std::max(high.y, q.y), std::max(high.z, q.z)};
-            }
-        nodes[index].low = low;
-        nodes[index].high = high;
-        if (count <= 4) {
-            nodes[index].first = first;
-            nodes[index].count = count;
-            return index;
-        }
-        // Split at the median along the box's longest side.
-        const point3 extent = sub(high, low);
-        const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : extent.y >= extent.z ? 1 : 2;
-        auto key = [&](int t) {
-            const point3 c = centre(t);
-            return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
-        };
-        const int half = count / 2;
-        std::nth_element(order.begin() + first, order.begin() + first + half, order.begin() + first + count,
-                         [&](int a, int b) { return key(a) < key(b); });
-        const int left = build(first, half);
-        const int right = build(first + half, count - half);
-        nodes[index].count = 0;
-        nodes[index].left = left;
-        nodes[index].right = right;
-        return index;
+        add(b.low);
+        add(b.high);
+    }
+    double extent(int axis) const
+    {
+        return axis == 0 ? high.x - low.x : axis == 1 ? high.y - low.y : high.z - low.z;
+    }
+    double longest() const { return std::max({high.x - low.x, high.y - low.y, high.z - low.z}); }
+    double half_area() const
+    {
+        const point3 e = sub(high, low);
+        return e.x * e.y + e.y * e.z + e.z * e.x;
+    }
+    double centre(int axis) const
+    {
+        return axis == 0 ? (low.x + high.x) / 2 : axis == 1 ? (low.y + high.y) / 2 : (low.z + high.z) / 2;
     }
 };
 
-void nearest(const surface_index &s, int index, point3 p, double &best)
+// A piece of a triangle, with the box that holds it.
+struct piece {
+    box bounds;
+    int triangle;
+};
+
+point3 midpoint(point3 a, point3 b)
 {
-    const surface_index::node &n = s.nodes[index];
-    if (n.count > 0) {
-        for (int i = n.first; i < n.first + n.count; ++i) {
-            const point3 q = closest_on_triangle(p, s.corners[3 * i], s.corners[3 * i + 1],
-                                                 s.corners[3 * i + 2]);
-            best = std::min(best, dot(sub(p, q), sub(p, q)));
-        }
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+}
+
+// How many times a triangle whose box's longest side is `longest` is cut in
+// four, at its edges' midpoints, for its pieces to be no longer than
+// `limit`: each cut halves every side of the pieces' boxes (the four are
+// the triangle at half scale, the middle one turned about), so the pieces
+// of k cuts are 4^k boxes of 1 / 2^k its size.
+int cuts_for(double longest, double limit, int most)
+{
+    int k = 0;
+    while (k < most && longest > limit) {
+        longest /= 2;
+        ++k;
+    }
+    return k;
+}
+
+// The pieces of triangle abc after `cuts` cuts.  Midpoints are rounded, so
+// each piece's box is widened by a few units in the last place of the
+// triangle's own size: the pieces' boxes then hold every point of the
+// triangle, and a search that skips a box skips no nearer point.
+void cut_triangle(point3 a, point3 b, point3 c, int cuts, int triangle, double margin, std::vector<piece> &out)
+{
+    if (cuts == 0) {
+        piece p{{}, triangle};
+        p.bounds.add(a);
+        p.bounds.add(b);
+        p.bounds.add(c);
+        p.bounds.low = {p.bounds.low.x - margin, p.bounds.low.y - margin, p.bounds.low.z - margin};
+        p.bounds.high = {p.bounds.high.x + margin, p.bounds.high.y + margin, p.bounds.high.z + margin};
+        out.push_back(p);
         return;
     }
-    int first = n.left, second = n.right;
-    double d_first = squared_distance_to_box(p, s.nodes[first].low, s.nodes[first].high);
-    double d_second = squared_distance_to_box(p, s.nodes[second].low, s.nodes[second].high);
-    if (d_second < d_first) {
-        std::swap(first, second);
-        std::swap(d_first, d_second);
-    }
-    if (d_first < best)
-        nearest(s, first, p, best);
-    if (d_second < best)
-        nearest(s, second, p, best);
+    const point3 ab = midpoint(a, b), bc = midpoint(b, c), ca = midpoint(c, a);
+    cut_triangle(a, ab, ca, cuts - 1, triangle, margin, out);
+    cut_triangle(ab, b, bc, cuts - 1, triangle, margin, out);
+    cut_triangle(ca, bc, c, cuts - 1, triangle, margin, out);
+    cut_triangle(ab, bc, ca, cuts - 1, triangle, margin, out);
 }
+
+// Pieces for the tree.  A surface of n triangles spread over a box of side
+// D has triangles about D / sqrt(n) across; one much longer than that (four
+// times) overlaps others, and is cut, no finer than a budget of pieces
+// allows: a few times the triangle count, and never under a quarter of a
+// million, so that a small surface of long spikes is cut finely while a
+// large one stays within a few times its own memory.  An even mesh stays
+// whole.
+std::vector<piece> cut_into_pieces(const std::vector<point3> &corners)
+{
+    const int triangles = int(corners.size() / 3);
+    std::vector<double> longest(static_cast<size_t>(triangles));
+    box scene_box;
+    double scene = 0;
+    for (int t = 0; t < triangles; ++t) {
+        box b;
+        for (int k = 0; k < 3; ++k) {
+            const point3 q = corners[3 * size_t(t) + k];
+            b.add(q);
+            if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) {
+                scene_box.add(q);
+                scene = std::max({scene, std::fabs(q.x), std::fabs(q.y), std::fabs(q.z)});
+            }
+        }
+        longest[size_t(t)] = std::isfinite(b.longest()) ? b.longest() : 0;
+    }
+    constexpr int MOST_CUTS = 8;
+    const double budget = std::max(4.0 * triangles, double(1 << 18));
+    const double even = 4 * scene_box.longest() / std::sqrt(double(triangles));
+    auto count = [&](double at) {
+        double pieces = 0;
+        for (double l : longest)
+            pieces += double(1 << (2 * cuts_for(l, at, MOST_CUTS)));
+        return pieces;
+    };
+    // Halving the limit from the longest side down finds the finest cut
+    // the budget allows.
+    double limit = *std::max_element(longest.begin(), longest.end());
+    while (limit / 2 > 0 && limit / 2 >= even && count(limit / 2) <= budget)
+        limit /= 2;
+    if (!(limit > 0))
+        limit = HUGE_VAL;
+
+    const double margin = 8 * std::numeric_limits<double>::epsilon() * (std::isfinite(scene) ? scene : 0);
+    std::vector<piece> pieces;
+    pieces.reserve(size_t(std::min(count(limit), budget + triangles)));
+    for (int t = 0; t < triangles; ++t)
+        cut_triangle(corners[3 * size_t(t)], corners[3 * size_t(t) + 1], corners[3 * size_t(t) + 2],
+                     cuts_for(longest[size_t(t)], limit, MOST_CUTS), t, margin, pieces);
+    return pieces;
+}
+
+// Top-down build by the surface area heuristic over binned centres (Wald,
+// "On fast construction of SAH-based bounding volume hierarchies", 2007):
+// each split is the one of 16 planes an axis that least sums each side's
+// box area times its count; where no plane separates the centres, the
+// median by centre splits.
+struct builder {
+    std::vector<piece> &pieces;
+    std::vector<surface_index::node> &nodes;
+
+    static constexpr int LEAF = 4;
+    static constexpr int BINS = 16;
+
+    // Below this depth the surface area heuristic chooses; from it on the
+    // median does, so that the tree is never deeper than the searches'
+    // stacks.
+    static constexpr int FREE_DEPTH = 48;
+
+    void build(int index, int first, int count, int depth)
+    {
+        box bounds, centres;
+        for (int i = first; i < first + count; ++i) {
+            bounds.add(pieces[size_t(i)].bounds);
+            const box &b = pieces[size_t(i)].bounds;
+            centres.add(point3{(b.low.x + b.high.x) / 2, (b.low.y + b.high.y) / 2, (b.low.z + b.high.z) / 2});
+        }
+        nodes[size_t(index)].low = bounds.low;
+        nodes[size_t(index)].high = bounds.high;
+        nodes[size_t(index)].first = first;
+        nodes[size_t(index)].count = count;
+        if (count <= LEAF)
+            return;
+
+        int best_axis = -1, best_bin = 0;
+        double best_cost = count * bounds.half_area();
+        for (int axis = 0; axis < 3 && depth < FREE_DEPTH; ++axis) {
+            const double lo = axis == 0 ? centres.low.x : axis == 1 ? centres.low.y : centres.low.z;
+            const double width = centres.extent(axis);
+            if (!(width > 0) || !std::isfinite(width))
+                continue;
+            box bin_box[BINS];
+            int bin_count[BINS] = {};
+            for (int i = first; i < first + count; ++i) {
+                const int b = bin_of(pieces[size_t(i)].bounds.centre(axis), lo, width);
+                bin_box[b].add(pieces[size_t(i)].bounds);
+                ++bin_count[b];
+            }
+            double right_area[BINS];
+            int right_count[BINS];
+            box right;
+            int n = 0;
+            for (int b = BINS - 1; b > 0; --b) {
+                right.add(bin_box[b]);
+                n += bin_count[b];
+                right_area[b] = right.half_area();
+                right_count[b] = n;
+            }
+            box left;
+            n = 0;
+            for (int b = 0; b < BINS - 1; ++b) {
+                left.add(bin_box[b]);
+                n += bin_count[b];
+                if (n == 0 || right_count[b + 1] == 0)
+                    continue;
+                const double cost = n * left.half_area() + right_count[b + 1] * right_area[b + 1];
+                if (cost < best_cost) {
+                    best_cost = cost;
+                    best_axis = axis;
+                    best_bin = b;
+                }
+            }
+        }
+
+        int half;
+        if (best_axis >= 0) {
+            const double lo = best_axis == 0 ? centres.low.x : best_axis == 1 ? centres.low.y : centres.low.z;
+            const double width = centres.extent(best_axis);
+            piece *middle = std::partition(pieces.data() + first, pieces.data() + first + count, [&](const piece &p) {
+                return bin_of(p.bounds.centre(best_axis), lo, width) <= best_bin;
+            });
+            half = int(middle - (pieces.data() + first));
+        } else {
+            // Every split costs more than the leaf, or the centres coincide:
+            // a leaf while small, else halves by the longest side's order.
+            if (count <= 4 * LEAF && depth < FREE_DEPTH)
+                return;
+            const int axis = centres.extent(0) >= centres.extent(1) && centres.extent(0) >= centres.extent(2) ? 0
+                             : centres.extent(1) >= centres.extent(2)                                     ? 1
+                                                                                                          : 2;
+            half = count / 2;
+            std::nth_element(pieces.begin() + first, pieces.begin() + first + half, pieces.begin() + first + count,
+                             [&](const piece &a, const piece &b) {
+                                 return a.bounds.centre(axis) < b.bounds.centre(axis);
+                             });
+        }
+        const int children = int(nodes.size());
+        nodes.push_back({});
+        nodes.push_back({});
+        nodes[size_t(index)].first = children;
+        nodes[size_t(index)].count = 0;
+        build(children, first, half, depth + 1);
+        build(children + 1, first + half, count - half, depth + 1);
+    }
+
+    static int bin_of(double at, double lo, double width)
+    {
+        const int b = int((at - lo) / width * BINS);
+        return std::clamp(b, 0, BINS - 1);
+    }
+};
+
+struct search {
+    const surface_index &s;
+    point3 p;
+    double best;  // squared
+    int triangle = -1;
+    point3 point = {0, 0, 0};
+
+    void run()
+    {
+        // Nearer child first; a branch is left once its box lies beyond the
+        // best distance found.
+        int stack[128];
+        double reach[128];
+        int depth = 0;
+        stack[depth] = 0;
+        reach[depth++] = squared_distance_to_box(p, s.nodes[0].low, s.nodes[0].high);
+        while (depth > 0) {
+            --depth;
+            if (!(reach[depth] <= best))
+                continue;
+            const surface_index::node &n = s.nodes[size_t(stack[depth])];
+            if (n.count > 0) {
+                for (int i = n.first; i < n.first + n.count; ++i)
+                    test(s.refs[size_t(i)]);
+                continue;
+            }
+            const int a = n.first, b = n.first + 1;
+            const double da = squared_distance_to_box(p, s.nodes[size_t(a)].low, s.nodes[size_t(a)].high);
+            const double db = squared_distance_to_box(p, s.nodes[size_t(b)].low, s.nodes[size_t(b)].high);
+            const bool a_first = da <= db;
+            stack[depth] = a_first ? b : a;
+            reach[depth++] = a_first ? db : da;
+            stack[depth] = a_first ? a : b;
+            reach[depth++] = a_first ? da : db;
+        }
+    }
+
+    void test(int t)
+    {
+        const point3 q = closest_on_triangle(p, s.corners[3 * size_t(t)], s.corners[3 * size_t(t) + 1],
+                                             s.corners[3 * size_t(t) + 2]);
+        const double d = dot(sub(p, q), sub(p, q));
+        if (d < best || (d == best && triangle >= 0 && t < triangle)) {
+            best = d;
+            triangle = t;
+            point = q;
+        }
+    }
+};
 
 }  // namespace
 
@@ -138,27 +355,39 @@ surface_index build_surface_index(std::vector<point3> corners)
 {
     assert(corners.size() % 3 == 0);
     surface_index index;
-    const int triangles = int(corners.size() / 3);
-    if (triangles == 0)
+    index.corners = std::move(corners);
+    if (index.corners.empty())
         return index;
-    builder b{corners, index.nodes, {}};
-    for (int i = 0; i < triangles; ++i)
-        b.order.push_back(i);
-    b.build(0, triangles);
-    // Store the triangles in leaf order, so that each leaf's range is theirs.
-    index.corners.reserve(corners.size());
-    for (int t : b.order)
-        index.corners.insert(index.corners.end(), corners.begin() + 3 * t, corners.begin() + 3 * t + 3);
+    std::vector<piece> pieces = cut_into_pieces(index.corners);
+    // A tree of n leaves of up to four pieces has fewer than 2n nodes.
+    index.nodes.reserve(pieces.size() / 2 + 1);
+    index.nodes.push_back({});
+    builder{pieces, index.nodes}.build(0, 0, int(pieces.size()), 0);
+    index.refs.reserve(pieces.size());
+    for (const piece &p : pieces)
+        index.refs.push_back(p.triangle);
     return index;
+}
+
+surface_point nearest_on_surface(const surface_index &surface, point3 p, double bound)
+{
+    surface_point result;
+    result.distance = bound;
+    if (surface.nodes.empty())
+        return result;
+    search s{surface, p, bound * bound};
+    s.run();
+    if (s.triangle >= 0) {
+        result.point = s.point;
+        result.triangle = s.triangle;
+        result.distance = std::sqrt(s.best);
+    }
+    return result;
 }
 
 double distance_to_surface(const surface_index &surface, point3 p)
 {
-    if (surface.nodes.empty())
-        return std::numeric_limits<double>::infinity();
-    double best = std::numeric_limits<double>::infinity();
-    nearest(surface, 0, p, best);
-    return std::sqrt(best);
+    return nearest_on_surface(surface, p).distance;
 }
 
 namespace {
@@ -179,16 +408,17 @@ struct nearest_walk {
     {
         if (to.nodes.empty())
             return std::numeric_limits<double>::infinity();
-        double best = std::numeric_limits<double>::infinity();
+        double bound = std::numeric_limits<double>::infinity();
         if (started) {
             const point3 step = sub(p, last);
-            const double bound = (last_distance + std::sqrt(dot(step, step))) * (1 + 1e-12);
-            best = bound * bound;
+            bound = (last_distance + std::sqrt(dot(step, step))) * (1 + 1e-12);
         }
-        nearest(to, 0, p, best);
         started = true;
         last = p;
-        last_distance = std::sqrt(best);
+        // Nothing within the bound leaves the bound, as its square's root
+        // (the search compares squares).
+        const surface_point hit = nearest_on_surface(to, p, bound);
+        last_distance = hit.triangle >= 0 ? hit.distance : std::sqrt(bound * bound);
         return last_distance;
     }
 };

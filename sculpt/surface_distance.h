@@ -1,7 +1,10 @@
-// Distance from points to a triangle surface, through a bounding-volume
-// tree so that a dense sampling of one mesh against another stays quick.
+// Nearest points of a triangle surface, through a bounding-volume tree that
+// stays quick where triangles are large and overlap (a soup, or a prim of
+// long spikes): such triangles are cut into pieces before the tree is
+// built, so that each leaf's box hugs what it holds.
 #pragma once
 
+#include <limits>
 #include <vector>
 
 struct point3 {
@@ -11,15 +14,27 @@ struct point3 {
 struct surface_index {
     struct node {
         point3 low, high;  // bounding box
-        int first, count;  // leaf: triangles [first, first + count); inner: count 0
-        int left, right;   // inner: children
+        int first, count;  // leaf: refs [first, first + count); inner: count 0, children first and first + 1
     };
-    std::vector<point3> corners;  // three a triangle, in tree order
+    std::vector<point3> corners;  // three a triangle, in the order given
+    std::vector<int> refs;        // triangle numbers in leaf order; a cut triangle once for each piece
     std::vector<node> nodes;      // nodes[0] is the root
 };
 
 // `corners` holds three points a triangle.
 surface_index build_surface_index(std::vector<point3> corners);
+
+// The point of the surface nearest to `p`, and its triangle (the lowest
+// numbered of those at the same distance).  Only points nearer than `bound`
+// are looked for: where none is, `triangle` is -1 and `distance` is
+// `bound` (infinity, the default, finds the nearest point of any surface
+// with triangles).
+struct surface_point {
+    point3 point = {0, 0, 0};
+    int triangle = -1;
+    double distance = 0;
+};
+surface_point nearest_on_surface(const surface_index &surface, point3 p, double bound = std::numeric_limits<double>::infinity());
 
 // Distance from `p` to the nearest point of the surface; infinity when the
 // surface has no triangles.

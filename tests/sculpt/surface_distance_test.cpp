@@ -47,14 +47,42 @@ TEST(surface_distance, tree_finds_the_same_nearest_triangle_as_a_search_of_all)
                          d = {double(i), j + 1.0, height(i, j + 1)};
             sheet.insert(sheet.end(), {a, b, c, a, c, d});
         }
-    const surface_index index = build_surface_index(sheet);
-    for (int k = 0; k < 50; ++k) {
-        const point3 p = {-2 + 0.5 * k, 23 - 0.47 * k, std::cos(k * 1.3) * 3};
-        double best = HUGE_VAL;
-        for (size_t t = 0; t < sheet.size(); t += 3)
-            best = std::min(
-                best, distance_to_surface(build_surface_index({sheet[t], sheet[t + 1], sheet[t + 2]}), p));
-        ASSERT_NEAR(distance_to_surface(index, p), best, 1e-12) << "point " << k;
+    // A soup of long triangles across a box, every one crossing many
+    // others: the tree cuts them into pieces.  Some are repeated, so that
+    // several triangles lie at the same distance.
+    std::vector<point3> soup;
+    unsigned state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return double(state >> 8) / double(1u << 24);
+    };
+    for (int t = 0; t < 300; ++t)
+        for (int k = 0; k < 3; ++k)
+            soup.push_back({20 * next(), 20 * next(), 3 * next()});
+    soup.insert(soup.end(), soup.begin(), soup.begin() + 30);
+
+    for (const std::vector<point3> *surface : {&sheet, &soup}) {
+        const surface_index index = build_surface_index(*surface);
+        for (int k = 0; k < 50; ++k) {
+            const point3 p = {-2 + 0.5 * k, 23 - 0.47 * k, std::cos(k * 1.3) * 3};
+            double best = HUGE_VAL;
+            int first = -1;
+            for (size_t t = 0; t < surface->size(); t += 3) {
+                const std::vector<point3> one(surface->begin() + long(t), surface->begin() + long(t) + 3);
+                const double d = distance_to_surface(build_surface_index(one), p);
+                if (d < best) {
+                    best = d;
+                    first = int(t / 3);
+                }
+            }
+            const surface_point nearest = nearest_on_surface(index, p);
+            ASSERT_EQ(nearest.distance, best) << "point " << k;
+            ASSERT_EQ(nearest.triangle, first) << "point " << k;
+            const point3 d = {nearest.point.x - p.x, nearest.point.y - p.y, nearest.point.z - p.z};
+            ASSERT_NEAR(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), best, 1e-12) << "point " << k;
+            // A bound at the distance or nearer finds nothing.
+            EXPECT_EQ(nearest_on_surface(index, p, best * 0.999).triangle, -1) << "point " << k;
+        }
     }
 }
 
