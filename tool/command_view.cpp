@@ -222,6 +222,7 @@ int command_view(int argc, char **argv)
             checking.baked = true;
             checking.width = request.width;
             checking.height = request.height;
+            checking.keep_maps = true;
             report = check_model(checking);
             host_set_message_sink(nullptr);
             print_run_messages(report.messages, false);
@@ -254,24 +255,18 @@ int command_view(int argc, char **argv)
             if (!maps.empty())
                 object.maps.push_back(page_map(given, file_part(maps[i])));
             std::vector<map_assessment> assessments;
-            bool failed = false;
             for (sculpt_type type : PREFERRED_TYPES) {
                 const sculpt_image *image = &given;
                 const map_frame *frame = &given_frame;
                 map_assessment figures;
-                baked_map baked;
                 if (maps.empty()) {
-                    // The map bake makes for the type, which check measured.
-                    std::string error;
-                    request.type = type;
-                    if (!bake_sculpt_map(surface, request, &baked, &error)) {
-                        std::fprintf(stderr, "qelmprims: cannot bake %s: %s\n", who.c_str(), error.c_str());
-                        failed = true;
-                        break;
-                    }
-                    image = &baked.image;
-                    frame = &baked.frame;
-                    object.maps.push_back(page_map(baked.image, ""));
+                    // The map bake made for the type, which check measured.
+                    for (const checked_map &m : checked->maps)
+                        if (m.type == type) {
+                            image = &m.map.image;
+                            frame = &m.map.frame;
+                        }
+                    object.maps.push_back(page_map(*image, ""));
                     for (const map_assessment &a : checked->all)
                         if (a.type == type)
                             figures = a;
@@ -284,10 +279,6 @@ int command_view(int argc, char **argv)
                 const prim_placement placed = place_prim(*frame);
                 object.size = placed.size;
                 object.position = placed.position;
-            }
-            if (failed) {
-                status = EXIT_FAILED;
-                continue;
             }
             rank_assessments(assessments);
             object.best = automatic ? assessments.front().type : chosen;

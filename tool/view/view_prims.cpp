@@ -2,13 +2,49 @@
 
 #include "sculpt/sculpt_area.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
 namespace {
 
-// Three steps a side: ten points on each face, its middle among them.
-constexpr int FACE_DIVISIONS = 3;
+// Each face takes the largest distance to the model of seven points on it:
+// its corners, the middles of its edges and its own middle.  A baked
+// prim's vertices all lie on the model, so a fold between them shows only
+// in the points between.  Corners and edges are shared by the faces
+// around them and measured once.
+std::vector<float> face_distances(const view_grid &grid, const map_frame &frame, const model_reference &model)
+{
+    const auto percent = [&](point3 p) { return float(100 * distance_to_surface(model.index, p) / model.longest); };
+    std::vector<point3> corners;
+    corners.reserve(grid.mesh.positions.size());
+    std::vector<float> at_corner;
+    at_corner.reserve(grid.mesh.positions.size());
+    for (const sculpt_vec3 &p : grid.mesh.positions) {
+        corners.push_back(model_point(frame, p));
+        at_corner.push_back(percent(corners.back()));
+    }
+    const auto middle = [](point3 a, point3 b) { return point3{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; };
+    std::unordered_map<uint64_t, float> at_edge;
+    at_edge.reserve(grid.triangles.size());
+    const auto edge = [&](int a, int b) {
+        const uint64_t key = uint64_t(std::min(a, b)) << 32 | uint32_t(std::max(a, b));
+        const auto found = at_edge.find(key);
+        if (found != at_edge.end())
+            return found->second;
+        return at_edge[key] = percent(middle(corners[size_t(a)], corners[size_t(b)]));
+    };
+    std::vector<float> faces;
+    faces.reserve(grid.triangles.size() / 3);
+    for (size_t i = 0; i < grid.triangles.size(); i += 3) {
+        const int a = grid.triangles[i], b = grid.triangles[i + 1], c = grid.triangles[i + 2];
+        const point3 &pa = corners[size_t(a)], &pb = corners[size_t(b)], &pc = corners[size_t(c)];
+        const point3 centre = {(pa.x + pb.x + pc.x) / 3, (pa.y + pb.y + pc.y) / 3, (pa.z + pb.z + pc.z) / 3};
+        faces.push_back(std::max({at_corner[size_t(a)], at_corner[size_t(b)], at_corner[size_t(c)], edge(a, b),
+                                  edge(b, c), edge(c, a), percent(centre)}));
+    }
+    return faces;
+}
 
 }  // namespace
 
@@ -43,19 +79,8 @@ view_prim make_view_prim(const sculpt_image &map, sculpt_type type, int map_inde
             if (grid.placeholder)
                 grid.mesh = sculpt_placeholder(grid.mesh);
             grid.triangles = sculpt_mesh_triangles(grid.mesh);
-            if (distances) {
-                // Each face takes the largest distance of points spread over
-                // it, its corners, edges and middle, as check samples the
-                // prim: a fold between vertices that lie on the model shows.
-                grid.distance.reserve(grid.triangles.size() / 3);
-                std::vector<point3> face(3);
-                for (size_t i = 0; i < grid.triangles.size(); i += 3) {
-                    for (int k = 0; k < 3; ++k)
-                        face[k] = model_point(*frame, grid.mesh.positions[size_t(grid.triangles[i + k])]);
-                    const surface_deviation d = measure_deviation(face, model->index, FACE_DIVISIONS);
-                    grid.distance.push_back(float(100 * d.largest / model->longest));
-                }
-            }
+            if (distances)
+                grid.distance = face_distances(grid, *frame, *model);
             prim.grids.push_back(std::move(grid));
         }
     return prim;
