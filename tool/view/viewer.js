@@ -26,8 +26,21 @@
     object: 'all', view: 'free', scale: DEFAULT_SCALE, byDistance: false
   };
 
+  // Smoothing the edges by multisampling costs a software renderer (a
+  // machine without a GPU, a headless browser) twice the time of the rest
+  // of the drawing of a large model; there the edges stay sharp.
+  function softwareRendered() {
+    var gl = document.createElement('canvas').getContext('webgl');
+    if (!gl) return false;
+    var info = gl.getExtension('WEBGL_debug_renderer_info');
+    var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+    var lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    return /swiftshader|llvmpipe|softpipe|software/i.test(name);
+  }
+
   var container = document.getElementById('scene');
-  var renderer = new THREE.WebGLRenderer({ antialias: true, preserveDrawingBuffer: true });
+  var renderer = new THREE.WebGLRenderer({ antialias: !softwareRendered(), preserveDrawingBuffer: true });
   renderer.setPixelRatio(window.devicePixelRatio || 1);
   renderer.setClearColor(0x34373f);
   container.appendChild(renderer.domElement);
