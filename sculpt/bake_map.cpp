@@ -110,6 +110,15 @@ uint8_t bake_channel(double value, double low, double extent)
     return uint8_t(byte < 0 ? 0 : byte > 255 ? 255 : byte);
 }
 
+void paint_bake_pixel(sculpt_image *image, size_t pixel, point3 p, point3 low, point3 high)
+{
+    uint8_t *rgb = &image->rgb[3 * pixel];
+    // Mirrored x: its low end is the box's high side.
+    rgb[0] = bake_channel(-p.x, -high.x, high.x - low.x);
+    rgb[1] = bake_channel(p.z, low.z, high.z - low.z);
+    rgb[2] = bake_channel(p.y, low.y, high.y - low.y);
+}
+
 bool bake_sculpt_map(const textured_surface &surface, const bake_request &request, baked_map *out,
                      std::string *error)
 {
@@ -140,12 +149,7 @@ bool bake_sculpt_map(const textured_surface &surface, const bake_request &reques
         const texture_hit hit = surface_point_at(index, coordinates[i].u, coordinates[i].v);
         if (!hit.covered)
             ++out->uncovered;
-        const point3 p = hit.position;
-        uint8_t *rgb = &image.rgb[3 * i];
-        // Mirrored x: its low end is the box's high side.
-        rgb[0] = bake_channel(-p.x, -high.x, high.x - low.x);
-        rgb[1] = bake_channel(p.z, low.z, high.z - low.z);
-        rgb[2] = bake_channel(p.y, low.y, high.y - low.y);
+        paint_bake_pixel(&image, i, hit.position, low, high);
     }
     return true;
 }

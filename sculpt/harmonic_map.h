@@ -1,0 +1,48 @@
+// A piece of surface laid out over the sculpted prim's texture square by
+// harmonic maps: the grid's coordinate (u, v) given to every point of the
+// surface so that the prim's grid can be placed on it.
+//
+// - plane (one boundary loop): the loop goes round the square's edge by
+//   arc length, its four corners at the loop's sharpest turns (or evenly
+//   spaced where it has none), and u and v are harmonic inside (Tutte's
+//   embedding with cotangent weights, clamped positive so that no triangle
+//   folds).
+// - cylinder (two loops): v harmonic from one loop (0) to the other (1);
+//   u harmonic with a jump of 1 across a cut between the loops and no flux
+//   through them, the discrete harmonic conjugate of v up to its scale
+//   (Gu and Yau's holomorphic one-forms on an annulus).
+// - sphere (closed): two poles far apart on the surface's longest axis
+//   take v = 0 and 1, v harmonic between them; u as for the cylinder, on
+//   the surface less the poles' fans, cut from pole to pole.
+// - torus (closed, one handle): u and v each a harmonic one-form with a
+//   period of 1 round one of two loops that cut the surface into a disc.
+//
+// u runs so that the model's triangles wind counter-clockwise in (u, v),
+// as the prim's quads wind in its grid.
+#pragma once
+
+#include "sculpt_decode.h"
+#include "surface_pieces.h"
+
+#include <string>
+#include <vector>
+
+struct surface_parameterization {
+    sculpt_type type = SCULPT_SPHERE;
+    // Per triangle corner, three a triangle: (u, v), u of a periodic type
+    // unwrapped within each triangle, so that a triangle crossing the seam
+    // has corners past 1 (or below 0).
+    std::vector<double> u, v;
+    // Corners standing on a sphere's pole: their u is the point's own
+    // (every u meets there), which the lookup supplies.
+    std::vector<char> pole;
+};
+
+// False, with `error` saying why, when the piece lacks the shape for the
+// type (its loops, or a handle for the torus) or the solve fails.
+bool parameterize_piece(const surface_piece &piece, sculpt_type type, surface_parameterization *out,
+                        std::string *error);
+
+// The two poles a sphere fit puts at v = 0 and 1: the vertices lowest and
+// highest along the surface's longest principal axis.
+void sphere_poles(const surface_piece &piece, int *south, int *north);

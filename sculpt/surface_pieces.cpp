@@ -1,0 +1,217 @@
+#include "surface_pieces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <unordered_map>
+
+namespace {
+
+struct position_key {
+    uint64_t x, y, z;
+    bool operator==(const position_key &o) const { return x == o.x && y == o.y && z == o.z; }
+};
+struct position_hash {
+    size_t operator()(const position_key &k) const
+    {
+        return size_t(k.x * 0x9E3779B97F4A7C15ull ^ (k.y + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full
+                      ^ k.z * 0x165667B19E3779F9ull);
+    }
+};
+
+position_key key_of(point3 p)
+{
+    // +0.0 folds a negative zero onto zero, so that both are one position.
+    const double c[3] = {p.x + 0.0, p.y + 0.0, p.z + 0.0};
+    position_key k;
+    std::memcpy(&k.x, &c[0], 8);
+    std::memcpy(&k.y, &c[1], 8);
+    std::memcpy(&k.z, &c[2], 8);
+    return k;
+}
+
+point3 minus(point3 a, point3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+double triangle_area(point3 a, point3 b, point3 c)
+{
+    const point3 e = minus(b, a), f = minus(c, a);
+    const point3 n = {e.y * f.z - e.z * f.y, e.z * f.x - e.x * f.z, e.x * f.y - e.y * f.x};
+    return 0.5 * std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+}
+
+int find_root(std::vector<int> &parent, int i)
+{
+    while (parent[i] != i) {
+        parent[i] = parent[parent[i]];
+        i = parent[i];
+    }
+    return i;
+}
+
+void close_loop(surface_piece *piece, const std::vector<int> &loop)
+{
+    point3 centre = {0, 0, 0};
+    for (int v : loop)
+        centre = {centre.x + piece->positions[v].x, centre.y + piece->positions[v].y,
+                  centre.z + piece->positions[v].z};
+    const double n = double(loop.size());
+    centre = {centre.x / n, centre.y / n, centre.z / n};
+    const int middle = int(piece->positions.size());
+    piece->positions.push_back(centre);
+    const double added = loop_span_area(*piece, loop);
+    // The loop runs through its edges as their one triangle does; the fan
+    // runs through them the other way, as a neighbour sharing them would.
+    for (size_t i = 0; i < loop.size(); ++i)
+        piece->triangles.push_back({loop[(i + 1) % loop.size()], loop[i], middle});
+    piece->area += added;
+    piece->spanned_area += added;
+    ++piece->spanned;
+}
+
+}  // namespace
+
+std::vector<surface_piece> split_into_pieces(const std::vector<point3> &corners)
+{
+    std::unordered_map<position_key, int, position_hash> numbers;
+    std::vector<point3> positions;
+    std::vector<std::array<int, 3>> triangles;
+    triangles.reserve(corners.size() / 3);
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        std::array<int, 3> t;
+        for (int k = 0; k < 3; ++k) {
+            const auto [at, added] = numbers.emplace(key_of(corners[i + k]), int(positions.size()));
+            if (added)
+                positions.push_back(corners[i + k]);
+            t[k] = at->second;
+        }
+        if (t[0] != t[1] && t[1] != t[2] && t[0] != t[2])
+            triangles.push_back(t);
+    }
+
+    std::vector<int> parent(positions.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    for (const auto &t : triangles)
+        for (int k = 1; k < 3; ++k) {
+            const int a = find_root(parent, t[0]), b = find_root(parent, t[k]);
+            if (a != b)
+                parent[b] = a;
+        }
+    std::unordered_map<int, int> piece_of_root;
+    std::vector<surface_piece> pieces;
+    std::vector<int> local(positions.size(), -1);
+    for (const auto &t : triangles) {
+        const int root = find_root(parent, t[0]);
+        const auto [at, added] = piece_of_root.emplace(root, int(pieces.size()));
+        if (added)
+            pieces.emplace_back();
+        surface_piece &piece = pieces[size_t(at->second)];
+        std::array<int, 3> mapped;
+        for (int k = 0; k < 3; ++k) {
+            if (local[t[k]] < 0) {
+                local[t[k]] = int(piece.positions.size());
+                piece.positions.push_back(positions[t[k]]);
+            }
+            mapped[k] = local[t[k]];
+        }
+        piece.triangles.push_back(mapped);
+        piece.area += triangle_area(positions[t[0]], positions[t[1]], positions[t[2]]);
+    }
+    for (surface_piece &piece : pieces)
+        piece.loops = boundary_loops(piece);
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const surface_piece &a, const surface_piece &b) { return a.area > b.area; });
+    return pieces;
+}
+
+std::vector<std::vector<int>> boundary_loops(const surface_piece &piece)
+{
+    // An edge run through one way only is open; a triangle beside it runs
+    // through it a -> b, and the loop continues from b.
+    std::unordered_map<uint64_t, int> directed;
+    directed.reserve(piece.triangles.size() * 3);
+    auto key = [](int a, int b) { return uint64_t(uint32_t(a)) << 32 | uint32_t(b); };
+    for (const auto &t : piece.triangles)
+        for (int k = 0; k < 3; ++k)
+            ++directed[key(t[k], t[(k + 1) % 3])];
+    std::vector<std::vector<int>> next(piece.positions.size());
+    for (const auto &t : piece.triangles)
+        for (int k = 0; k < 3; ++k) {
+            const int a = t[k], b = t[(k + 1) % 3];
+            if (!directed.count(key(b, a)))
+                next[size_t(a)].push_back(b);
+        }
+    std::vector<std::vector<int>> loops;
+    for (size_t start = 0; start < next.size(); ++start)
+        while (!next[start].empty()) {
+            std::vector<int> loop;
+            int at = int(start);
+            while (!next[size_t(at)].empty()) {
+                loop.push_back(at);
+                const int to = next[size_t(at)].back();
+                next[size_t(at)].pop_back();
+                at = to;
+                if (at == int(start))
+                    break;
+            }
+            if (loop.size() >= 3)
+                loops.push_back(loop);
+        }
+    return loops;
+}
+
+double loop_span_area(const surface_piece &piece, const std::vector<int> &loop)
+{
+    point3 centre = {0, 0, 0};
+    for (int v : loop)
+        centre = {centre.x + piece.positions[v].x, centre.y + piece.positions[v].y,
+                  centre.z + piece.positions[v].z};
+    const double n = double(loop.size());
+    centre = {centre.x / n, centre.y / n, centre.z / n};
+    double area = 0;
+    for (size_t i = 0; i < loop.size(); ++i)
+        area += triangle_area(centre, piece.positions[loop[i]], piece.positions[loop[(i + 1) % loop.size()]]);
+    return area;
+}
+
+void span_small_holes(surface_piece *piece, double share, int keep)
+{
+    std::vector<std::pair<double, size_t>> by_area;
+    for (size_t i = 0; i < piece->loops.size(); ++i)
+        by_area.push_back({loop_span_area(*piece, piece->loops[i]), i});
+    std::sort(by_area.begin(), by_area.end());
+    const double limit = share * piece->area;
+    std::vector<char> closed(piece->loops.size(), 0);
+    int open = int(piece->loops.size());
+    for (const auto &[area, i] : by_area) {
+        if (open <= keep || area >= limit)
+            break;
+        close_loop(piece, piece->loops[i]);
+        closed[i] = 1;
+        --open;
+    }
+    std::vector<std::vector<int>> left;
+    for (size_t i = 0; i < piece->loops.size(); ++i)
+        if (!closed[i])
+            left.push_back(piece->loops[i]);
+    piece->loops = left;
+}
+
+void span_holes_down_to(surface_piece *piece, int keep)
+{
+    span_small_holes(piece, INFINITY, keep);
+}
+
+std::vector<point3> piece_corners(const surface_piece &piece)
+{
+    std::vector<point3> corners;
+    corners.reserve(piece.triangles.size() * 3);
+    for (const auto &t : piece.triangles)
+        for (int v : t)
+            corners.push_back(piece.positions[size_t(v)]);
+    return corners;
+}

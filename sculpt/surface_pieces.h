@@ -1,0 +1,46 @@
+// A model's triangles as the fit needs them: corners at one position taken
+// as one vertex (a model file splits vertices where its texture layout has
+// a seam, which does not open the surface), the faces joined through shared
+// vertices split into separate pieces, and each piece's open edges chained
+// into boundary loops.
+#pragma once
+
+#include "surface_distance.h"
+
+#include <array>
+#include <vector>
+
+struct surface_piece {
+    std::vector<point3> positions;
+    std::vector<std::array<int, 3>> triangles;  // in the model's winding
+    // Each loop a chain of vertices whose consecutive pairs (the last back
+    // to the first) are edges that one triangle alone has, run through in
+    // that triangle's winding.
+    std::vector<std::vector<int>> loops;
+    double area = 0;
+    // Loops spanned as if closed (see span_small_holes): how many, and the
+    // area they added.
+    int spanned = 0;
+    double spanned_area = 0;
+};
+
+// `corners` holds three points a triangle.  Triangles with two corners at
+// one position are left out.  The pieces come largest first by area.
+std::vector<surface_piece> split_into_pieces(const std::vector<point3> &corners);
+
+// The boundary loops of `piece`'s triangles, as surface_piece::loops holds them.
+std::vector<std::vector<int>> boundary_loops(const surface_piece &piece);
+
+// The area that a fan from the loop's centre over its edges spans.
+double loop_span_area(const surface_piece &piece, const std::vector<int> &loop);
+
+// Closes each loop that spans less than `share` of the piece's area with a
+// fan of triangles from a new vertex at its centre (wound to match its
+// neighbours), smallest first, while more than `keep` loops are left open.
+void span_small_holes(surface_piece *piece, double share, int keep);
+
+// Closes the smallest loops, whatever their size, until `keep` are left.
+void span_holes_down_to(surface_piece *piece, int keep);
+
+// The triangles' corners in a flat list, three a triangle.
+std::vector<point3> piece_corners(const surface_piece &piece);
