@@ -32,6 +32,15 @@ std::string shape_fault(const surface_topology &shape)
 
 }  // namespace
 
+bool piece_suggests_type(const surface_piece &piece, sculpt_type *type)
+{
+    const surface_topology shape = topology_of(piece);
+    if (!shape.suggests_type || !shape_fault(shape).empty())
+        return false;
+    *type = shape.suggested;
+    return true;
+}
+
 fit_plan plan_fit(const textured_surface &surface, bool automatic, sculpt_type type)
 {
     fit_plan plan;
@@ -60,6 +69,7 @@ fit_plan plan_fit(const textured_surface &surface, bool automatic, sculpt_type t
             span_small_holes(&piece, FIT_HOLE_SHARE, loops_left_open(type));
             span_holes_down_to(&piece, loops_left_open(type));
         }
+        refine_piece(&piece, FIT_MIN_TRIANGLES);
         surface_topology shape = topology_of(piece);
         if (shape.handles == 1 && !piece.loops.empty() && (automatic || type == SCULPT_TORUS)) {
             span_holes_down_to(&piece, 0);

@@ -17,6 +17,9 @@ constexpr double FIT_PIECE_SHARE = 0.01;
 // needs open.
 constexpr double FIT_HOLE_SHARE = 0.03;
 
+// A piece cut coarser than this is refined (refine_piece) before its fit.
+constexpr size_t FIT_MIN_TRIANGLES = 2048;
+
 struct fit_piece {
     surface_piece piece;
     sculpt_type type = SCULPT_SPHERE;
@@ -29,6 +32,10 @@ struct fit_plan {
     // The pieces too small for a prim: their shares of the object's area.
     std::vector<double> left_out;
 };
+
+// The type the piece's shape suggests, as plan_fit takes it; false when
+// it suggests none.
+bool piece_suggests_type(const surface_piece &piece, sculpt_type *type);
 
 // With `automatic`, each piece takes the type its shape suggests: closed
 // with no handle a sphere, with one handle a torus, one open loop a plane,

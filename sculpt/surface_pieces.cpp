@@ -206,6 +206,35 @@ void span_holes_down_to(surface_piece *piece, int keep)
     span_small_holes(piece, INFINITY, keep);
 }
 
+void refine_piece(surface_piece *piece, size_t at_least)
+{
+    if (piece->triangles.empty())
+        return;
+    while (piece->triangles.size() < at_least) {
+        std::unordered_map<uint64_t, int> middles;
+        auto middle = [&](int a, int b) {
+            const uint64_t key = uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b));
+            const auto [at, added] = middles.emplace(key, int(piece->positions.size()));
+            if (added) {
+                const point3 p = piece->positions[size_t(a)], q = piece->positions[size_t(b)];
+                piece->positions.push_back({(p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2});
+            }
+            return at->second;
+        };
+        std::vector<std::array<int, 3>> cut;
+        cut.reserve(piece->triangles.size() * 4);
+        for (const auto &t : piece->triangles) {
+            const int ab = middle(t[0], t[1]), bc = middle(t[1], t[2]), ca = middle(t[2], t[0]);
+            cut.push_back({t[0], ab, ca});
+            cut.push_back({ab, t[1], bc});
+            cut.push_back({ca, bc, t[2]});
+            cut.push_back({ab, bc, ca});
+        }
+        piece->triangles.swap(cut);
+    }
+    piece->loops = boundary_loops(*piece);
+}
+
 std::vector<point3> piece_corners(const surface_piece &piece)
 {
     std::vector<point3> corners;

@@ -8,6 +8,7 @@
 #include "surface_distance.h"
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 struct surface_piece {
@@ -41,6 +42,12 @@ void span_small_holes(surface_piece *piece, double share, int keep);
 
 // Closes the smallest loops, whatever their size, until `keep` are left.
 void span_holes_down_to(surface_piece *piece, int keep);
+
+// Cuts every triangle into four at its edges' midpoints, as often as it
+// takes to reach `at_least` triangles: the surface stays as it is, but a
+// coarse one (a cube of twelve triangles) gets vertices enough for a
+// harmonic map to spread over.  The loops are found again.
+void refine_piece(surface_piece *piece, size_t at_least);
 
 // The triangles' corners in a flat list, three a triangle.
 std::vector<point3> piece_corners(const surface_piece &piece);

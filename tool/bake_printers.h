@@ -3,5 +3,5 @@
 
 #include "bake_objects.h"
 
-void print_bake_table(const bake_report &report, sculpt_type type);
-void print_bake_json(const bake_report &report, sculpt_type type);
+void print_bake_table(const bake_report &report);
+void print_bake_json(const bake_report &report);

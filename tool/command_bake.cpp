@@ -20,19 +20,30 @@
 int command_bake(int argc, char **argv)
 {
     CLI::App app{"Bakes each mesh object of MODEL into a sculpt map that the viewer builds back\n"
-                 "into the object's shape: the map holds the object's surface at exactly the\n"
-                 "texture coordinates the viewer reads, each axis over its own extent.  Prints\n"
-                 "the prim size and position to set in-world for each map.  With more than one\n"
-                 "mesh object, each file is named after its object, as export names them.",
+                 "into the object's shape, each axis over its own extent: by the object's texture\n"
+                 "layout where that lays its surface out as one sheet over the texture square\n"
+                 "(the map holds the surface at exactly the texture coordinates the viewer\n"
+                 "reads), else by fitting the prim's grid to the surface itself, one prim for\n"
+                 "each piece of it.  Prints the prim's type, size and position to set in-world\n"
+                 "for each map.  With more than one mesh object or piece, each file is named\n"
+                 "after its object, as export names them (ball_prim.tga, ball-2_prim.tga).",
                  "qelmprims bake"};
-    std::string model, output, type_name = "sphere", size_text = "64x64", plugin_path;
+    std::string model, output, type_name = "auto", method_name = "auto", size_text = "64x64", plugin_path;
     int subdiv = -1;
     bool preview = false, json = false;
     add_model_argument(app, model, "The model to bake")->required();
     app.add_option("-o,--output", output,
                    "The sculpt map to write, .tga or .png (default: MODEL's name with .tga)");
-    app.add_option("--type", type_name, "Stitching type the prims will be given (default: sphere)")
-        ->check(CLI::IsMember({"sphere", "torus", "plane", "cylinder"}));
+    app.add_option("--type", type_name,
+                   "Stitching type the prims will be given, or auto for the type the surface's shape\n"
+                   "takes: closed a sphere, closed round a hole a torus, one open edge a plane, two a\n"
+                   "cylinder (default: auto)")
+        ->check(CLI::IsMember({"auto", "sphere", "torus", "plane", "cylinder"}));
+    app.add_option("--method", method_name,
+                   "layout: sample the surface by its texture layout; fit: lay the grid on the\n"
+                   "surface, whatever its layout; auto: layout where it is one sheet over the\n"
+                   "texture square, fit otherwise (default: auto)")
+        ->check(CLI::IsMember({"auto", "layout", "fit"}));
     app.add_option("--size", size_text,
                    "Map size WxH, each side a power of two from 8 to 512, 1024 to 16384 pixels "
                    "in all (default: 64x64)");
@@ -49,8 +60,11 @@ int command_bake(int argc, char **argv)
     if (empty_output_given(app, output))
         return EXIT_USAGE;
 
-    bake_request request;
-    parse_sculpt_type(type_name, &request.type);
+    object_bake_request baking;
+    baking.automatic_type = type_name == "auto";
+    parse_sculpt_type(type_name, &baking.map.type);
+    parse_bake_method(method_name, &baking.method);
+    bake_request &request = baking.map;
     if (const std::string problem = bake_size_problem(size_text, &request.width, &request.height); !problem.empty()) {
         std::fprintf(stderr, "qelmprims: --size %s %s\n", printable(size_text, 40).c_str(), problem.c_str());
         return EXIT_USAGE;
@@ -73,9 +87,10 @@ int command_bake(int argc, char **argv)
     for (ac_object *object : meshes)
         if (ac_object_get_num_vertices(object) > 0)
             objects.push_back(object);
+    const planned_bakes plan = plan_bakes(objects, baking);
     std::vector<std::string> files;
     std::string error;
-    if (!map_file_names(objects, meshes.size() > 1, output, &files, &error)) {
+    if (!map_file_names(plan.owners, meshes.size() > 1 || plan.owners.size() > 1, output, &files, &error)) {
         std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
         host_scene_set(nullptr);
         return EXIT_USAGE;
@@ -84,7 +99,7 @@ int command_bake(int argc, char **argv)
     // file (a link from one name to another).
     std::vector<run_output> outputs;
     for (const std::string &file : files)
-        outputs.push_back({file, meshes.size() > 1 ? "the map" : "the map (-o)"});
+        outputs.push_back({file, files.size() > 1 ? "the map" : "the map (-o)"});
     if (preview)
         for (const std::string &file : files)
             outputs.push_back({picture_name(file), "the preview picture", false});
@@ -94,18 +109,16 @@ int command_bake(int argc, char **argv)
     }
 
     bake_objects_request run;
-    run.map = request;
     run.png = as_png;
     run.preview = preview;
-    run.objects = objects;
     run.files = files;
-    const bake_report report = bake_objects(run);
+    const bake_report report = bake_objects(plan, run);
     print_run_messages(report.messages, json);
     int status = report.failed ? EXIT_FAILED : EXIT_OK;
     if (json)
-        print_bake_json(report, request.type);
+        print_bake_json(report);
     else
-        print_bake_table(report, request.type);
+        print_bake_table(report);
     if (objects.empty()) {
         std::fflush(stdout);
         std::fprintf(stderr,

@@ -365,7 +365,7 @@ TEST_F(bake_tool, bake_and_check_print_the_same_figures_in_the_same_columns)
 TEST_F(bake_tool, a_refused_map_shows_no_deviation_in_either_table)
 {
     const std::string model = std::string(QELMPRIMS_FIXTURES) + "/one_colour.ac";
-    const tool_result baked = bake({model, "-o", path("out.tga")});
+    const tool_result baked = bake({model, "-o", path("out.tga"), "--method", "layout"});
     const tool_result checked = run_tool({"check", model, "--bake"}, dir.string());
     for (const tool_result *r : {&baked, &checked}) {
         EXPECT_EQ(r->status, 1) << r->out << r->err;
@@ -377,7 +377,8 @@ TEST_F(bake_tool, a_refused_map_shows_no_deviation_in_either_table)
                 << column << "\n"
                 << r->out;
     }
-    const std::vector<json_object> objects = json_objects(bake({model, "-o", path("out.tga"), "--json"}).out);
+    const std::vector<json_object> objects =
+        json_objects(bake({model, "-o", path("out.tga"), "--json", "--method", "layout"}).out);
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0].text("viewer"), "refused");
     EXPECT_FALSE(std::isnan(objects[0].number("largest"))) << objects[0].line;
@@ -579,11 +580,16 @@ TEST_F(bake_tool, object_without_texture_layout_fails_and_says_so)
         std::ofstream out(path("flat.obj"));
         out << "o flat\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
     }
-    const tool_result r = bake({path("flat.obj"), "-o", path("flat.tga")});
+    const tool_result r = bake({path("flat.obj"), "-o", path("flat.tga"), "--method", "layout"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.err.find("flat"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("texture"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(path("flat.tga")));
+    // The fit needs no layout: by default the triangle is laid out as a plane.
+    const tool_result fitted = bake({path("flat.obj"), "-o", path("flat.tga"), "--json"});
+    EXPECT_EQ(fitted.status, 0) << fitted.out << fitted.err;
+    EXPECT_NE(fitted.out.find("\"method\": \"fit\""), std::string::npos) << fitted.out;
+    EXPECT_NE(fitted.out.find("\"type\": \"plane\""), std::string::npos) << fitted.out;
 }
 
 TEST_F(bake_tool, unreadable_model_is_a_usage_error)
