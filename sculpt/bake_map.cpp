@@ -110,6 +110,15 @@ uint8_t bake_channel(double value, double low, double extent)
     return uint8_t(byte < 0 ? 0 : byte > 255 ? 255 : byte);
 }
 
+void start_baked_map(baked_map *out, const bake_request &request, point3 low, point3 high)
+{
+    out->frame = bake_frame(low, high);
+    out->uncovered = 0;
+    out->image.width = request.width;
+    out->image.height = request.height;
+    out->image.rgb.assign(size_t(request.width) * request.height * 3, 0);
+}
+
 void paint_bake_pixel(sculpt_image *image, size_t pixel, point3 p, point3 low, point3 high)
 {
     uint8_t *rgb = &image->rgb[3 * pixel];
@@ -137,12 +146,8 @@ bool bake_sculpt_map(const textured_surface &surface, const bake_request &reques
     }
     // The frame spans the triangles sampled: a vertex that only a line, or
     // nothing, uses is never drawn, and would only squeeze the colours.
-    out->frame = bake_frame(surface.drawn_low, surface.drawn_high);
-    out->uncovered = 0;
+    start_baked_map(out, request, surface.drawn_low, surface.drawn_high);
     sculpt_image &image = out->image;
-    image.width = request.width;
-    image.height = request.height;
-    image.rgb.assign(size_t(request.width) * request.height * 3, 0);
     const point3 low = surface.drawn_low, high = surface.drawn_high;
     const std::vector<bake_coordinate> coordinates = bake_pixel_coordinates(request);
     for (size_t i = 0; i < coordinates.size(); ++i) {

@@ -57,15 +57,19 @@ std::vector<bake_coordinate> bake_pixel_coordinates(const bake_request &request)
 // `extent`: round(255 (value - low) / extent), 128 for an axis of no extent.
 uint8_t bake_channel(double value, double low, double extent);
 
-// Colours pixel `pixel` (row 0 at the bottom) with the model point `p` in
-// the box low..high, as every bake colours it.
-void paint_bake_pixel(sculpt_image *image, size_t pixel, point3 p, point3 low, point3 high);
-
 struct baked_map {
     sculpt_image image;
     map_frame frame;
     int uncovered = 0;  // pixels whose coordinate no triangle covers
 };
+
+// Sizes `out`'s image for the request, every pixel black, its frame the
+// box low..high.
+void start_baked_map(baked_map *out, const bake_request &request, point3 low, point3 high);
+
+// Colours pixel `pixel` (row 0 at the bottom) with the model point `p` in
+// the box low..high, as every bake colours it.
+void paint_bake_pixel(sculpt_image *image, size_t pixel, point3 p, point3 low, point3 high);
 
 // False, with `error` saying why, when the surface has nothing to sample:
 // no vertices, or no triangle with any area in texture space.

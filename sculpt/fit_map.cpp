@@ -21,17 +21,12 @@ bool fit_sculpt_map(const surface_piece &piece, const bake_request &request, bak
         even_grid_warp(lookup, sculpt_level_size(request.width, request.height, SCULPT_HIGHEST_LEVEL));
 
     const textured_surface box = piece_surface(piece);
-    out->frame = bake_frame(box.drawn_low, box.drawn_high);
-    out->uncovered = 0;
-    sculpt_image &image = out->image;
-    image.width = request.width;
-    image.height = request.height;
-    image.rgb.assign(size_t(request.width) * request.height * 3, 0);
+    start_baked_map(out, request, box.drawn_low, box.drawn_high);
     const std::vector<bake_coordinate> coordinates = bake_pixel_coordinates(request);
     for (size_t i = 0; i < coordinates.size(); ++i) {
         double u, v;
         warp_at(warp, coordinates[i].u, coordinates[i].v, &u, &v);
-        paint_bake_pixel(&image, i, surface_point_at(lookup, u, v), box.drawn_low, box.drawn_high);
+        paint_bake_pixel(&out->image, i, surface_point_at(lookup, u, v), box.drawn_low, box.drawn_high);
     }
     return true;
 }
