@@ -135,7 +135,9 @@ TEST_F(preview_tool, warns_of_a_refused_map_and_shows_the_placeholder)
 // that the halving moves every vertex.
 TEST_F(preview_tool, a_large_map_shows_the_prim_of_its_halved_reading)
 {
-    for (auto [width, height] : {std::pair{256, 256}, {512, 128}}) {
+    for (auto [map_width, map_height] : {std::pair{256, 256}, {512, 128}}) {
+        // Named copies: a lambda may not capture a structured binding in C++17.
+        const int width = map_width, height = map_height;
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         const sculpt_image large = make_image(width, height, [&](int x, int y) {
             const uint8_t odd = x % 2 ? 40 : 0;
