@@ -60,8 +60,8 @@ void host_delete_surface(ac_surface *surface);
 // --- model files -----------------------------------------------------------
 
 // Reads a model file (its format chosen by the extension, in any case, from
-// host_model_formats below) into a new
-// scene root that the caller owns, or returns null with a one-line error
+// host_model_formats below: .ac and .obj by the host's own readers, every
+// other format through Assimp) into a new scene root that the caller owns, or returns null with a one-line error
 // "FILE:LINE: what is wrong" (or "FILE: what is wrong").  What the file
 // holds that the host cannot keep (.obj points, say) is told once per kind
 // through display_message, as a notice, when the model has been read.
@@ -69,6 +69,9 @@ ac_object *host_load_model(const std::string &path, std::string *error);
 // The readers behind it, for tests that want one format only.
 ac_object *read_ac_file(const std::string &path, std::string *error);
 ac_object *read_obj_file(const std::string &path, std::string *error);
+// Any format Assimp reads, in a child process under limits on memory and
+// time (model_files/assimp_read.cpp).
+ac_object *read_assimp_file(const std::string &path, std::string *error);
 
 // A model format host_load_model reads, known by its file name's extension.
 struct host_model_format {
@@ -76,13 +79,21 @@ struct host_model_format {
     const char *name;       // what users call it: "AC3D"
     ac_object *(*read)(const std::string &path, std::string *error);
 };
-// Every format host_load_model reads, in the order help texts list them.
-// The one list of formats: the reader's dispatch, its refusal and every
-// help text come from it.
+// Every format host_load_model reads, in the order help texts list them:
+// the host's own, then the formats users exchange most, then every other
+// that Assimp reads (their `read` is read_assimp_file).  The one list of
+// formats: the reader's dispatch, its refusal and every help text come
+// from it.
 const std::vector<host_model_format> &host_model_formats();
-// The formats as a line for help texts and messages:
-// "AC3D (.ac), Wavefront OBJ (.obj)".
+// The formats as a line for help texts and messages: "AC3D (.ac),
+// Wavefront OBJ (.obj), glTF (.glb, .gltf), ... and 60 more formats that
+// "qelmprims info" lists".
 std::string host_model_formats_text();
+// The extensions Assimp reads, lower case with their dot, in its order.
+std::vector<std::string> assimp_extensions();
+// Its name for the format of an extension it reads ("Stanford Polygon
+// Library"), or empty.
+std::string assimp_format_name(const std::string &extension);
 // Deletes a root that host_load_model or host_new_object gave and that
 // never became part of the current scene (the scene deletes its own root
 // when it is replaced), with everything under it.
