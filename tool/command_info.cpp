@@ -51,6 +51,16 @@ int show_model(const std::string &path)
     std::printf("Vertices: %s\n", with_thousands(vertices).c_str());
     std::printf("Surfaces: %s\n", with_thousands(surfaces).c_str());
     std::printf("Materials: %s\n", with_thousands(host_material_count(root)).c_str());
+    // Each mesh object as "#k" names it on the command line.
+    if (!meshes.empty())
+        std::printf("Objects:\n");
+    for (size_t k = 0; k < meshes.size(); ++k) {
+        const std::string *name = host_object_name(meshes[k]);
+        const int v = ac_object_get_num_vertices(meshes[k]), s = host_object_surface_count(meshes[k]);
+        std::printf("  #%zu %s: %s %s, %s %s\n", k, name ? ("\"" + printable(*name) + "\"").c_str() : "(no name)",
+                    with_thousands(v).c_str(), v == 1 ? "vertex" : "vertices", with_thousands(s).c_str(),
+                    s == 1 ? "surface" : "surfaces");
+    }
     for (const std::string &notice : notices)
         std::printf("Notice: %s\n", notice.c_str());
     return EXIT_OK;
@@ -96,6 +106,10 @@ int command_info(int argc, char **argv)
     std::printf("Commands:\n");
     for (const host_command &c : host_commands())
         std::printf("  %s\n", c.name.c_str());
+    std::printf("Model formats read (.ac and .obj by the host's own readers, the others through Assimp):\n ");
+    for (const std::string &ext : host_model_extensions())
+        std::printf(" %s", ext.c_str());
+    std::printf("\n");
     host_unload_plugin(plugin);
     return EXIT_OK;
 }

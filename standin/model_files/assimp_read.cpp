@@ -31,6 +31,7 @@
 // Points are counted and told, as the .obj reader tells them.
 #include "bounded_child.h"
 #include "hash_table.h"
+#include "model_input_checks.h"
 #include "position_index.h"
 #include "scene.h"
 #include "scene_transfer.h"
@@ -119,9 +120,38 @@ private:
     }
 };
 
+// The name users know a format by, for the formats they exchange most;
+// else Assimp's name of its reader.
+std::string format_name(const std::string &extension, const std::string &reader)
+{
+    static const struct {
+        const char *extension, *name;
+    } known[] = {{"glb", "glTF"}, {"gltf", "glTF"}, {"dae", "COLLADA"}, {"fbx", "FBX"},
+                 {"stl", "STL"},  {"ply", "PLY"},   {"3ds", "3DS"},     {"x3d", "X3D"}};
+    for (const auto &k : known)
+        if (extension == k.extension)
+            return k.name;
+    return printable(reader, 80);
+}
+
+// The name with its article: "an FBX", "a glTF".
+std::string with_article(const std::string &name)
+{
+    if (name.empty())
+        return "a";
+    const bool acronym = name.size() > 1 && ((name[1] >= 'A' && name[1] <= 'Z') || (name[1] >= '0' && name[1] <= '9'));
+    const char *vowels = acronym ? "AEFHILMNORSX" : "AEIOUaeiou";
+    return (std::strchr(vowels, name[0]) ? "an " : "a ") + name;
+}
+
 // What a file's first bytes say it is, for a file that the reader of its
-// extension refuses: the formats users exchange most, by their marks.
-std::string looks_like(const std::string &path)
+// extension refuses: the formats users exchange most, by their marks,
+// with the extensions they go by.
+struct seen_format {
+    const char *what;
+    const char *extensions;  // as Assimp lists them, blank-separated
+};
+seen_format looks_like(const std::string &path)
 {
     char head[1024];
     size_t n = 0;
@@ -133,28 +163,28 @@ std::string looks_like(const std::string &path)
     auto starts = [&](std::string_view mark) { return text.substr(0, mark.size()) == mark; };
     auto has = [&](std::string_view word) { return text.find(word) != std::string_view::npos; };
     if (starts("glTF"))
-        return "a binary glTF file (.glb)";
+        return {"a binary glTF file (.glb)", "glb"};
     if (starts("Kaydara FBX Binary") || starts("; FBX"))
-        return "an FBX file (.fbx)";
+        return {"an FBX file (.fbx)", "fbx"};
     if (starts("ply\n") || starts("ply\r"))
-        return "a PLY file (.ply)";
+        return {"a PLY file (.ply)", "ply"};
     if (starts("AC3D"))
-        return "an AC3D file (.ac)";
+        return {"an AC3D file (.ac)", "ac"};
     if (has("<COLLADA"))
-        return "a COLLADA file (.dae)";
+        return {"a COLLADA file (.dae)", "dae"};
     if (starts("{") && has("\"asset\""))
-        return "a glTF file (.gltf)";
+        return {"a glTF file (.gltf)", "gltf"};
     if (starts("solid ") && has("facet"))
-        return "a text STL file (.stl)";
+        return {"a text STL file (.stl)", "stl"};
     if (starts("\x89PNG"))
-        return "a PNG picture";
+        return {"a PNG picture", ""};
     if (starts("\xFF\xD8\xFF"))
-        return "a JPEG picture";
+        return {"a JPEG picture", ""};
     if (starts("PK\x03\x04"))
-        return "a ZIP archive";
+        return {"a ZIP archive", ""};
     if (starts("v ") || has("\nv ") || has("\nf "))
-        return "a Wavefront OBJ file (.obj)";
-    return "";
+        return {"a Wavefront OBJ file (.obj)", "obj"};
+    return {nullptr, ""};
 }
 
 // Where an object's vertices are filed by position: the entry holds the
@@ -360,6 +390,9 @@ private:
                 throw failure{"a mesh names a material the file does not hold"};
             const aiVector3D *uv = mesh->mTextureCoords[0];
             vertex_of_.assign(mesh->mNumVertices, UINT32_MAX);
+            // A mesh of vertices alone is a point cloud.
+            if (mesh->mNumFaces == 0)
+                points_ += mesh->mNumVertices;
             for (unsigned j = 0; j < mesh->mNumFaces; ++j) {
                 const aiFace &face = mesh->mFaces[j];
                 const unsigned n = face.mNumIndices;
@@ -442,18 +475,30 @@ bool read_and_convert(const std::string &path, const std::string &shown_path, in
             format = desc->mName;
         readable = importer.GetImporter(i)->CanRead(path, importer.GetIOHandler(), true);
     }
-    const std::string shown_format = printable(format, 80);
+    const std::string shown_format = format_name(extension, format);
     if (!readable) {
-        const std::string seems = looks_like(path);
-        *message = shown_path + ": not a file the " + shown_format + " reads"
-                   + (seems.empty() ? ": its first bytes are not of that format (a damaged file, or another format under a ."
-                                          + printable(extension, 40) + " name)"
-                                    : ": it looks like " + seems + "; name it by its format");
+        const seen_format seen = looks_like(path);
+        if (!seen.what)
+            *message = shown_path + ": not " + with_article(shown_format) + " file its reader takes: its first bytes are of no "
+                       "format it knows (a damaged file, or another format under a ." + printable(extension, 40)
+                       + " name)";
+        else if (lists(seen.extensions, extension))
+            *message = shown_path + ": a damaged " + shown_format + " file: its reader does not take it (cut short, "
+                       "or not written to the format)";
+        else
+            *message = shown_path + ": not " + with_article(shown_format) + " file: it looks like " + seen.what
+                       + "; name it by its format";
+        return false;
+    }
+    const std::string fault = model_input_fault(path, extension);
+    if (!fault.empty()) {
+        *message = shown_path + ": not " + with_article(shown_format) + " file the host can read: " + fault;
         return false;
     }
     const aiScene *scene = importer.ReadFile(path, POST_PROCESSING);
     if (!scene) {
-        *message = shown_path + ": the " + shown_format + " cannot read it: " + printable(importer.GetErrorString(), 300);
+        *message = shown_path + ": not " + with_article(shown_format) + " file its reader takes: "
+                   + printable(importer.GetErrorString(), 300);
         return false;
     }
     transfer_writer out(fd);

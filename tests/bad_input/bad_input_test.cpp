@@ -49,7 +49,7 @@ const bad_input_case CASES[] = {
     {"export_of_a_directory_named_as_a_model",
      {"export", "@/folder.obj", "-o", "@/earlier.tga"},
      EXIT_USAGE,
-     {"folder.obj: cannot read the file: Is a directory"}},
+     {"folder.obj: is a directory, not a model file: name a model file in it"}},
     {"extrude_of_a_model_that_is_not_one",
      {"extrude", "@/junk.ac", "--select", "#0:0", "-o", "@/earlier.ac"},
      EXIT_USAGE,

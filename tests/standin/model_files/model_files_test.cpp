@@ -262,7 +262,8 @@ TEST_F(model_files, an_obj_model_saved_as_ac_reads_back_with_what_it_held)
 
     result = run_tool({"info", path("model.obj")}, logs());
     ASSERT_EQ(result.status, 0) << result.err;
-    const std::string counts = "Mesh objects: 1\nVertices: 6\nSurfaces: 2\nMaterials: 1\n";
+    const std::string counts =
+        "Mesh objects: 1\nVertices: 6\nSurfaces: 2\nMaterials: 1\nObjects:\n  #0 \"grpA grpB\": 6 vertices, 2 surfaces\n";
     EXPECT_EQ(result.out,
               "Model: " + path("model.obj") + "\n" + counts + "Notice: 1 material assignment (usemtl) in "
                   + path("model.obj")
@@ -467,14 +468,15 @@ TEST_F(model_files, info_lists_what_a_model_holds_and_what_was_not_kept)
     tool_result result = run_tool({"info", QELMPRIMS_EXAMPLES "/sphere.ac"}, logs());
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "Model: " QELMPRIMS_EXAMPLES "/sphere.ac\n"
-                          "Mesh objects: 1\nVertices: 994\nSurfaces: 1,024\nMaterials: 1\n");
+                          "Mesh objects: 1\nVertices: 994\nSurfaces: 1,024\nMaterials: 1\nObjects:\n"
+                          "  #0 \"sphere\": 994 vertices, 1,024 surfaces\n");
 
     write("model.obj", BASE_OBJ + "p 1 2 3\n");
     result = run_tool({"info", path("model.obj")}, logs());
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "Model: " + path("model.obj")
                               + "\nMesh objects: 1\nVertices: 6\nSurfaces: 2\nMaterials: 1\n"
-                                "Notice: 3 points in "
+                                "Objects:\n  #0 \"plate\": 6 vertices, 2 surfaces\nNotice: 3 points in "
                               + path("model.obj") + " are not kept: the modeller has no point primitive\n");
 
     write("hello.obj", "hello world\n");
