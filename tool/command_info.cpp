@@ -106,10 +106,9 @@ int command_info(int argc, char **argv)
     std::printf("Commands:\n");
     for (const host_command &c : host_commands())
         std::printf("  %s\n", c.name.c_str());
-    std::printf("Model formats read (.ac and .obj by the host's own readers, the others through Assimp):\n ");
-    for (const std::string &ext : host_model_extensions())
-        std::printf(" %s", ext.c_str());
-    std::printf("\n");
+    std::printf("Model formats read (.ac and .obj by the host's own readers, the others through Assimp):\n");
+    for (const host_model_format &f : host_model_formats())
+        std::printf("  %-10s %s\n", f.extension, printable(f.name).c_str());
     host_unload_plugin(plugin);
     return EXIT_OK;
 }

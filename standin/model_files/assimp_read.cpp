@@ -29,14 +29,14 @@
 //   which Assimp delivers with their origin at the bottom left, the .ac
 //   convention; materials keep their names and diffuse colours.
 // Points are counted and told, as the .obj reader tells them.
-#include "bounded_child.h"
-#include "hash_table.h"
-#include "model_input_checks.h"
-#include "position_index.h"
-#include "scene.h"
-#include "scene_transfer.h"
-#include "standin.h"
-#include "with_thousands.h"
+#include "standin/containers/hash_table.h"
+#include "standin/messages/with_thousands.h"
+#include "standin/model_files/model_input_checks.h"
+#include "standin/model_files/scene_transfer.h"
+#include "standin/scene/position_index.h"
+#include "standin/scene/scene.h"
+#include "standin/standin.h"
+#include "standin/threads/bounded_child.h"
 
 #include <assimp/BaseImporter.h>
 #include <assimp/DefaultIOSystem.h>

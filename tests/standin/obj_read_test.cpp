@@ -121,8 +121,8 @@ TEST(ObjReader, BadFilesGiveOneErrorWithTheLine)
 TEST(ModelFiles, AnUnknownExtensionIsRefused)
 {
     std::string error;
-    EXPECT_EQ(host_load_model("model.stl", &error), nullptr);
-    EXPECT_NE(error.find("model.stl"), std::string::npos);
+    EXPECT_EQ(host_load_model("model.xyzzy", &error), nullptr);
+    EXPECT_NE(error.find("model.xyzzy"), std::string::npos);
     EXPECT_NE(error.find("it reads " + host_model_formats_text()), std::string::npos) << error;
 }
 
