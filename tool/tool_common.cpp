@@ -3,6 +3,7 @@
 #include "sculpt/run_message.h"
 #include "standin/standin.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -50,6 +51,52 @@ CLI::Option *add_model_argument(CLI::App &app, std::string &model, const std::st
     return app.add_option("MODEL", model, what);
 }
 
+namespace {
+
+// The edits that turn one short word into another: a letter added, left
+// out, changed, or two neighbours swapped (optimal string alignment).
+size_t edit_distance(const std::string &a, const std::string &b)
+{
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i)
+        for (size_t j = 0; j <= b.size(); ++j) {
+            if (i == 0 || j == 0) {
+                d[i][j] = i + j;
+                continue;
+            }
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+std::string nearest_option(const CLI::App &app, const std::string &word)
+{
+    if (word.size() < 2 || word[0] != '-')
+        return "";
+    // "--typ=torus" and "-typ" are the option "typ" all the same.
+    std::string name = word.substr(word.compare(0, 2, "--") == 0 ? 2 : 1);
+    name = name.substr(0, name.find('='));
+    if (name.empty())
+        return "";
+    std::string best;
+    size_t best_distance = 0;
+    for (const CLI::Option *option : app.get_options())
+        for (const std::string &known : option->get_lnames()) {
+            const size_t d = edit_distance(name, known);
+            // A third of the word may be wrong, one letter at least: more
+            // would name options the user did not mean.
+            if (d <= std::max<size_t>(1, known.size() / 3) && (best.empty() || d < best_distance)) {
+                best = "--" + known;
+                best_distance = d;
+            }
+        }
+    return best;
+}
+
 int parse_arguments(CLI::App &app, int argc, char **argv)
 {
     try {
@@ -57,9 +104,24 @@ int parse_arguments(CLI::App &app, int argc, char **argv)
     } catch (const CLI::ParseError &e) {
         if (e.get_exit_code() == 0)
             return app.exit(e) == 0 ? EXIT_OK : EXIT_USAGE;  // --help
+        // An option misspelt is an argument not expected: name the option
+        // that was likely meant.
+        std::string hint;
+        if (dynamic_cast<const CLI::ExtrasError *>(&e))
+            for (int i = 1; i < argc && hint.empty(); ++i)
+                if (argv[i][0] == '-' && std::strcmp(argv[i], "--") != 0) {
+                    std::string name = argv[i];
+                    name = name.substr(0, name.find('='));
+                    bool known = false;
+                    for (const CLI::Option *option : app.get_options())
+                        known = known || option->check_name(name);
+                    if (!known)
+                        if (const std::string nearest = nearest_option(app, argv[i]); !nearest.empty())
+                            hint = " (did you mean " + nearest + "?)";
+                }
         std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s\nRun \"%s --help\" for the options.\n", app.get_name().c_str(),
-                     printable(e.what()).c_str(), app.get_name().c_str());
+        std::fprintf(stderr, "%s: %s%s\nRun \"%s --help\" for the options.\n", app.get_name().c_str(),
+                     printable(e.what()).c_str(), hint.c_str(), app.get_name().c_str());
         return EXIT_USAGE;
     }
     return -1;

@@ -37,7 +37,13 @@ extern const char SCULPT_MAP_FORMATS[];
 // exit status to return at once (0 after --help, EXIT_USAGE on an error,
 // with CLI11's message printed after the command's name, as every other
 // message of the tool is).
+// A misspelt option ("--typ", "--typ=torus", "-typ") adds the option meant
+// to the message: "(did you mean --type?)".
 int parse_arguments(CLI::App &app, int argc, char **argv);
+
+// The long option of `app` nearest to `word` (an argument starting with
+// "-"), as "--name", when one is within a few letters; else empty.
+std::string nearest_option(const CLI::App &app, const std::string &word);
 
 // A validator for a whole-number option from `low` to `high`, written in
 // decimal digits only: CLI11 on its own reads "0x10" as 16 and names the
