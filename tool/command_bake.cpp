@@ -72,6 +72,12 @@ int command_bake(int argc, char **argv)
     if (output.empty())
         output = output_beside_model(model, ".tga");
     const bool as_png = has_extension(output, ".png");
+    if (foreign_map_extension(output)) {
+        std::fprintf(stderr,
+                     "qelmprims: -o %s: bake writes Targa or PNG sculpt maps: name the map .tga or .png\n",
+                     printable(output).c_str());
+        return EXIT_USAGE;
+    }
 
     if (json)
         send_notices_to_standard_error();

@@ -43,20 +43,41 @@ bool write_map_file(const std::string &path, const std::vector<uint8_t> &bytes, 
     return false;
 }
 
-void warn_targa_named_png(const std::vector<std::string> &maps)
+bool foreign_map_extension(const std::string &name)
 {
-    std::vector<std::string> named;
-    for (const std::string &map : maps)
-        if (has_extension(map, ".png"))
-            named.push_back(map);
+    const size_t slash = name.find_last_of('/');
+    const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    const size_t dot = file.find_last_of('.');
+    if (dot == std::string::npos || dot == 0)
+        return false;  // no extension (a leading dot is a hidden file's name)
+    return !has_extension(file, ".tga") && !has_extension(file, ".png");
+}
+
+namespace {
+
+void warn_targa_named(const std::vector<std::string> &named, const char *others, const char *advice)
+{
     if (named.empty())
         return;
     const std::string which = named.size() == 1 ? "'" + printable(named[0]) + "' holds a Targa image"
                                                 : "'" + printable(named[0]) + "' and the "
-                                                      + std::to_string(named.size() - 1)
-                                                      + " other .png maps hold Targa images";
-    std::fprintf(stderr,
-                 "qelmprims: warning: %s: the exporter writes Targa whatever the name; name it .tga, or use "
-                 "qelmprims bake for a PNG\n",
-                 which.c_str());
+                                                      + std::to_string(named.size() - 1) + others
+                                                      + " hold Targa images";
+    std::fprintf(stderr, "qelmprims: warning: %s: the exporter writes Targa whatever the name; %s\n",
+                 which.c_str(), advice);
+}
+
+}  // namespace
+
+void warn_targa_named_png(const std::vector<std::string> &maps)
+{
+    std::vector<std::string> png, foreign;
+    for (const std::string &map : maps)
+        if (has_extension(map, ".png"))
+            png.push_back(map);
+        else if (foreign_map_extension(map))
+            foreign.push_back(map);
+    warn_targa_named(png, " other .png maps", "name it .tga, or use qelmprims bake for a PNG");
+    warn_targa_named(foreign, " other maps not named .tga",
+                     "name it .tga, as the world takes a sculpt map by its extension");
 }

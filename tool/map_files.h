@@ -28,6 +28,12 @@ bool map_file_names(const std::vector<ac_object *> &objects, bool per_object_nam
 bool write_map_file(const std::string &path, const std::vector<uint8_t> &bytes, std::string *error);
 
 // Warns, on standard error, that the maps among `maps` whose names end in
-// .png hold Targa images all the same: the exporter writes Targa whatever
-// the name (as the host's File > Export does), and bake writes real PNGs.
+// .png, or in another extension than .tga, hold Targa images all the same:
+// the exporter writes Targa whatever the name (as the host's File > Export
+// does), and bake writes real PNGs.
 void warn_targa_named_png(const std::vector<std::string> &maps);
+
+// Whether the file part of `name` has an extension that names neither of
+// the map formats (.tga, .png, in any case): "map.jpg", not "map" or
+// "/dev/null".
+bool foreign_map_extension(const std::string &name);
