@@ -23,35 +23,6 @@
 
 namespace {
 
-// Where the maps go while they are measured: a fresh folder in $TMPDIR,
-// or in /tmp when $TMPDIR names no folder that can take one.
-struct scratch_folder {
-    std::string path;
-    std::string tried;  // the folders tried, for the message when none took
-    scratch_folder()
-    {
-        const char *from_environment = std::getenv("TMPDIR");
-        std::vector<std::string> places;
-        if (from_environment && *from_environment)
-            places.push_back(from_environment);
-        places.push_back("/tmp");
-        for (const std::string &place : places) {
-            std::string pattern = place + "/qelmprims-check-XXXXXX";
-            if (mkdtemp(pattern.data())) {
-                path = pattern;
-                return;
-            }
-            tried += (tried.empty() ? "" : " or ") + place + " (" + std::strerror(errno) + ")";
-        }
-    }
-    ~scratch_folder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-};
-
 // A scale is a finite number above 0, written out whole in decimal ("2",
 // "0.5", "1e-3"): nan, inf and 0 would give prims of no size or of none at
 // all, and strtod's hexadecimal ("0x10") is no way to write a scale.

@@ -82,10 +82,6 @@ std::string object_label(ac_object *object)
     return name ? " (object \"" + printable(*name, 100) + "\")" : " (an object without a name)";
 }
 
-// Warns about a map the viewer would not shape as the object: one it
-// refuses (its area test), or one whose every pixel the viewer reads is
-// black (nothing was drawn there: the object has no texture coordinates,
-// or none inside the texture).  Returns whether it warned.
 // Reads back a map the exporter wrote, when it is a file on disk that
 // gives a grid: a FIFO or a device gave its bytes away, and reading would
 // wait for a writer that never comes.
@@ -98,11 +94,17 @@ bool read_regular_map(const std::string &map, sculpt_image *image)
     return read_sculpt_image(map, image, &ignored) && sculpt_map_size_usable(image->width, image->height);
 }
 
-bool warn_about_map(const std::string &map, ac_object *object, const std::string &model, sculpt_type type)
+// The warning about a map the viewer would not shape as the object: one it
+// refuses (its area test), or one whose every pixel the viewer reads is
+// black (nothing was drawn there: the object has no texture coordinates,
+// or none inside the texture).  `read_from` is where the map is, `shown`
+// the name the user knows it by.  Empty when there is nothing to warn of.
+std::string map_warning(const std::string &read_from, const std::string &shown, ac_object *object,
+                        const std::string &model, sculpt_type type)
 {
     sculpt_image image;
-    if (!read_regular_map(map, &image))
-        return false;
+    if (!read_regular_map(read_from, &image))
+        return "";
     sculpt_options options;  // the highest level of detail
     options.type = type;
     const black_pixel_count black = count_black_pixels(image, options);
@@ -113,16 +115,55 @@ bool warn_about_map(const std::string &map, ac_object *object, const std::string
     } else {
         const double area = sculpt_surface_area(decode_sculpt_map(image, options));
         if (!sculpt_area_rejected(area, options.level))
-            return false;
+            return "";
         char text[160];
         std::snprintf(text, sizeof text, "the viewer refuses this map (its area %.4g is %s %g)", area,
                       area < SCULPT_MIN_AREA ? "below" : "above",
                       area < SCULPT_MIN_AREA ? SCULPT_MIN_AREA : SCULPT_MAX_AREA);
         why = text;
     }
-    std::fprintf(stderr, "qelmprims: warning: %s%s: %s; \"qelmprims check %s\" tells more\n",
-                 printable(map).c_str(), object_label(object).c_str(), why.c_str(), printable(model).c_str());
-    return true;
+    return "qelmprims: warning: " + printable(shown) + object_label(object) + ": " + why + "; \"qelmprims check "
+           + printable(model) + "\" tells more";
+}
+
+// The type a map is drawn and judged with: the one given, or with
+// `advise` the one check advises for its object.
+sculpt_type shown_type(const std::string &map, ac_object *object, sculpt_type given, bool advise)
+{
+    sculpt_image image;
+    if (advise && object && read_regular_map(map, &image))
+        return advised_type(image, object);
+    return given;
+}
+
+// The warnings the maps of an export to `output` would get, from a trial
+// export into a scratch folder, named as the real maps will be.  Empty when
+// there is nothing to warn of, or when the trial cannot be made (the real
+// export then tells why, and its warnings still count).
+std::vector<std::string> trial_warnings(const host_exporter &exporter, const std::string &output,
+                                        bool per_object_names, const std::vector<ac_object *> &meshes,
+                                        const std::string &model, sculpt_type type, bool advise)
+{
+    const scratch_folder scratch;
+    if (scratch.path.empty())
+        return {};
+    const map_snapshot real = snapshot_maps(output);
+    const std::string trial = scratch.path + "/" + real.file;
+    const map_snapshot before = snapshot_maps(trial);
+    host_set_message_sink([](host_message_kind, const std::string &) {});
+    const int result = exporter.exporter(trial.c_str(), host_scene_root());
+    host_set_message_sink(host_message_sink());
+    if (result != 1 || meshes.empty())
+        return {};
+    std::vector<std::string> warnings;
+    for (const std::string &map : per_object_names ? maps_written_since(before) : std::vector<std::string>{trial}) {
+        ac_object *object = per_object_names ? object_of_map(map, before.file, meshes) : meshes.front();
+        const std::string shown = per_object_names ? real.prefix + map.substr(map.find_last_of('/') + 1) : output;
+        const std::string warning = map_warning(map, shown, object, model, shown_type(map, object, type, advise));
+        if (!warning.empty())
+            warnings.push_back(warning);
+    }
+    return warnings;
 }
 
 }  // namespace
@@ -202,13 +243,30 @@ int command_export(int argc, char **argv)
         return EXIT_USAGE;
     }
 
+    // --strict: the maps are made first where nothing uses them and looked
+    // at; one that would be warned about stops the export before anything
+    // is written.
+    const bool advise = preview && app.count("--type") == 0;
+    sculpt_type type = SCULPT_SPHERE;
+    parse_sculpt_type(type_name, &type);
+    if (strict) {
+        const std::vector<std::string> warnings =
+            trial_warnings(*exporter, output, per_object_names, meshes, model, type, advise);
+        for (const std::string &warning : warnings)
+            std::fprintf(stderr, "%s\n", warning.c_str());
+        if (!warnings.empty()) {
+            std::fprintf(stderr, "qelmprims: --strict: no map written\n");
+            host_scene_set(nullptr);
+            host_unload_plugin(plugin);
+            return EXIT_FAILED;
+        }
+    }
+
     const map_snapshot before = snapshot_maps(output);
     export_messages seen;
     host_set_message_sink([&](host_message_kind kind, const std::string &text) { show(seen, kind, text); });
     errno = 0;
     const int result = exporter->exporter(output.c_str(), host_scene_root());
-    sculpt_type type = SCULPT_SPHERE;
-    parse_sculpt_type(type_name, &type);
     host_set_message_sink(host_message_sink());
 
     std::vector<std::string> written;
@@ -251,19 +309,17 @@ int command_export(int argc, char **argv)
     }
     // The pictures show each map with the type given, or else with the one
     // check advises for its object, and the warnings assume the same.
-    const bool advise = preview && app.count("--type") == 0;
     bool warned = false;
     std::vector<sculpt_type> types;
     for (const std::string &map : written) {
         ac_object *object = per_object_names ? object_of_map(map, before.file, meshes)
                             : meshes.empty() ? nullptr
                                              : meshes.front();
-        sculpt_type shown = type;
-        sculpt_image image;
-        if (advise && object && read_regular_map(map, &image))
-            shown = advised_type(image, object);
-        types.push_back(shown);
-        warned = warn_about_map(map, object, model, shown) || warned;
+        types.push_back(shown_type(map, object, type, advise));
+        const std::string warning = map_warning(map, map, object, model, types.back());
+        if (!warning.empty())
+            std::fprintf(stderr, "%s\n", warning.c_str());
+        warned = warned || !warning.empty();
     }
     if (warned && strict && status == EXIT_OK)
         status = EXIT_FAILED;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
 #include <vector>
 
@@ -237,4 +238,28 @@ void print_run_messages(const std::vector<run_message> &messages, bool json)
         FILE *to = m.error || json ? stderr : stdout;
         std::fprintf(to, "%s%s\n", m.error ? "qelmprims: " : "", m.text.c_str());
     }
+}
+
+scratch_folder::scratch_folder()
+{
+    const char *from_environment = std::getenv("TMPDIR");
+    std::vector<std::string> places;
+    if (from_environment && *from_environment)
+        places.push_back(from_environment);
+    places.push_back("/tmp");
+    for (const std::string &place : places) {
+        std::string pattern = place + "/qelmprims-check-XXXXXX";
+        if (mkdtemp(pattern.data())) {
+            path = pattern;
+            return;
+        }
+        tried += (tried.empty() ? "" : " or ") + place + " (" + std::strerror(errno) + ")";
+    }
+}
+
+scratch_folder::~scratch_folder()
+{
+    std::error_code ignored;
+    if (!path.empty())
+        std::filesystem::remove_all(path, ignored);
 }

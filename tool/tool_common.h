@@ -87,3 +87,16 @@ int finish_standard_output(int status);
 // after "qelmprims: ", the rest on standard output, or on standard error
 // too under --json, so that standard output holds the JSON alone.
 void print_run_messages(const std::vector<run_message> &messages, bool json);
+
+// A fresh folder for maps made only to be looked at (check's, export
+// --strict's trial), in $TMPDIR, or in /tmp when $TMPDIR names no folder
+// that can take one; removed with its files when it goes.  `path` is empty
+// when no folder took one, and `tried` then names the folders and why.
+struct scratch_folder {
+    std::string path;
+    std::string tried;
+    scratch_folder();
+    ~scratch_folder();
+    scratch_folder(const scratch_folder &) = delete;
+    scratch_folder &operator=(const scratch_folder &) = delete;
+};

@@ -849,15 +849,44 @@ const file_case MORE_CASES[] = {
       "@/model.ac\" tells more"},
      {{"m.tga", {}}}},
 
+    // --strict fails before the export writes a map it would warn about.
     {"a_black_map_fails_a_strict_export",
      square_outside_the_texture,
      {"export", "@/model.ac", "-o", "@/m.tga", "--strict"},
      true,
      EXIT_FAILED,
-     {"Done.", "wrote @/m.tga"},
+     {},
      {"qelmprims: warning: @/m.tga (object \"square\"): every pixel the viewer reads is black: nothing was "
       "drawn there (has the object texture coordinates inside the texture?); \"qelmprims check "
-      "@/model.ac\" tells more"},
+      "@/model.ac\" tells more",
+      "qelmprims: --strict: no map written"},
+     {}},
+
+    {"one_black_map_of_two_fails_a_strict_export",
+     [](const std::string &dir) {
+         std::string text = squares({"good", "black"});
+         const std::string corners = "refs 4\n0 0 0\n1 1 0\n2 1 1\n3 0 1\n";
+         text.replace(text.rfind(corners), corners.size(), "refs 4\n0 2 2\n1 3 2\n2 3 3\n3 2 3\n");
+         put(dir + "/model.ac", text);
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/m.tga", "--strict"},
+     true,
+     EXIT_FAILED,
+     {},
+     {"qelmprims: warning: @/black_m.tga (object \"black\"): every pixel the viewer reads is black: nothing "
+      "was drawn there (has the object texture coordinates inside the texture?); \"qelmprims check "
+      "@/model.ac\" tells more",
+      "qelmprims: --strict: no map written"},
+     {}},
+
+    {"a_strict_export_without_a_warning_writes",
+     one_square,
+     {"export", "@/model.ac", "-o", "@/m.tga", "--strict"},
+     true,
+     EXIT_OK,
+     {"Done.", "wrote @/m.tga"},
+     {},
      {{"m.tga", {}}}},
 
     {"a_refused_map_is_written_with_a_warning",
