@@ -72,12 +72,6 @@ int command_bake(int argc, char **argv)
     if (output.empty())
         output = output_beside_model(model, ".tga");
     const bool as_png = has_extension(output, ".png");
-    if (foreign_map_extension(output)) {
-        std::fprintf(stderr,
-                     "qelmprims: -o %s: bake writes Targa or PNG sculpt maps: name the map .tga or .png\n",
-                     printable(output).c_str());
-        return EXIT_USAGE;
-    }
 
     if (json)
         send_notices_to_standard_error();
@@ -110,6 +104,16 @@ int command_bake(int argc, char **argv)
         for (const std::string &file : files)
             outputs.push_back({picture_name(file), "the preview picture", false});
     if (!outputs_are_separate("qelmprims bake", model, outputs)) {
+        host_scene_set(nullptr);
+        return EXIT_USAGE;
+    }
+    // Any other name would hold a Targa image the world takes for another
+    // kind by its name; checked after the outputs, so that a bake over its
+    // own model is told as that.
+    if (foreign_map_extension(output)) {
+        std::fprintf(stderr,
+                     "qelmprims: -o %s: bake writes Targa or PNG sculpt maps: name the map .tga or .png\n",
+                     printable(output).c_str());
         host_scene_set(nullptr);
         return EXIT_USAGE;
     }

@@ -817,6 +817,26 @@ const file_case MORE_CASES[] = {
      {TARGA_NAMED_PNG},
      {{"m.png", {}}}},
 
+    // Nor is a map named another kind: the world takes a file by its name.
+    {"a_map_named_jpg_is_a_targa_and_the_tool_says_so",
+     one_square,
+     {"export", "@/model.ac", "-o", "@/m.jpg"},
+     true,
+     EXIT_OK,
+     {"Done.", "wrote @/m.jpg"},
+     {"qelmprims: warning: '@/m.jpg' holds a Targa image: the exporter writes Targa whatever the name; name "
+      "it .tga, as the world takes a sculpt map by its extension"},
+     {{"m.jpg", {}}}},
+
+    {"a_bake_named_jpg_is_refused",
+     one_square,
+     {"bake", "@/model.ac", "-o", "@/m.jpg"},
+     true,
+     EXIT_USAGE,
+     {},
+     {"qelmprims: -o @/m.jpg: bake writes Targa or PNG sculpt maps: name the map .tga or .png"},
+     {}},
+
     {"a_preview_beside_each_map",
      [](const std::string &dir) {
          return model_with(dir, {"a", "b"});
