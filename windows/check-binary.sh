@@ -12,6 +12,9 @@
 #   host list that import library names exactly the 49 functions of
 #             host/ac_host.h and the 6 class members that the compiler's
 #             MSVC ABI for the target makes of host/ac_undoable.h;
+#   records   the host's records and undo classes as the target's
+#             compiler lays them out: pointers at its width, the other
+#             fields as the interface gives them;
 #   data      no static initialiser (.CRT holds only the runtime's two
 #             pointer-sized markers around the initialiser list) and no
 #             writable data but the undo entry's type descriptors (the
@@ -113,6 +116,38 @@ PROBE
 diff "$work/declared" "$work/listed" > "$work/d" 2>&1
 [ "$(wc -l < "$work/declared")" -eq 55 ] && [ ! -s "$work/d" ]
 report $? "def/ac3d.def and def/$machine/ac3d.def name the host's 49 functions and 6 class members" "$work/d"
+
+# The records as the target's compiler lays them out: the host interface's
+# pointers at the target's width, every other field at the size it
+# gives (16-bit counts, 32-bit floats), in its order; the undo class as
+# its virtual table pointer, Undoable's one member, the three lists and
+# its own one member.
+cat > "$work/layout.cpp" <<PROBE
+#include <stddef.h>
+#include "host/ac_records.h"
+#include "host/ac_undoable.h"
+constexpr size_t P = $pointer_size;
+static_assert(sizeof(void *) == P, "pointer width");
+static_assert(offsetof(ac_list, item) == 0 && offsetof(ac_list, next) == P, "list node");
+static_assert(offsetof(ac_vertex, x) == 0 && offsetof(ac_vertex, y) == 4 && offsetof(ac_vertex, z) == 8, "vertex");
+static_assert(offsetof(ac_svertex, vertex) == 0 && offsetof(ac_svertex, u) == P && offsetof(ac_svertex, v) == P + 4,
+              "surface vertex");
+static_assert(offsetof(ac_surface, vertices) == 0 && offsetof(ac_surface, num_vertices) == P
+                  && offsetof(ac_surface, col) == P + 2 && offsetof(ac_surface, normal) == P + 4
+                  && offsetof(ac_surface, normal.z) == P + 12, "surface");
+static_assert(offsetof(ac_edge, v1) == 0 && offsetof(ac_edge, v2) == P, "edge");
+struct lists : UndoableModifyGeometry {
+    static void check()  // the class is complete in a member's body, and the lists are in reach
+    {
+        static_assert(offsetof(lists, added_vertices) == 2 * P && offsetof(lists, added_surfaces) == 3 * P
+                          && offsetof(lists, removed_surfaces) == 4 * P, "the three lists");
+    }
+};
+static_assert(sizeof(Undoable) == 2 * P && sizeof(UndoableModifyGeometry) == 6 * P, "the undo classes");
+PROBE
+clang++ --target=$clang_target -std=c++17 -fno-exceptions -nostdlibinc -isystem "$here/crt/include" -I"$root" \
+    -Wno-invalid-offsetof -fsyntax-only "$work/layout.cpp" > "$work/d" 2>&1
+report $? "the host's records and undo classes as compiled for the target: pointers of $pointer_size bytes, the other fields as the interface gives them" "$work/d"
 
 llvm-readobj --sections "$module" > "$work/sections" 2>&1
 awk '/^    Name: / {name = $2}
