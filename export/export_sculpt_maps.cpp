@@ -23,15 +23,25 @@ int count_objects_of_type(ac_object *object, int type)
 // The object's output name, made unique within this export: when an
 // earlier object's map has the name already, the first of "NAME-2_FILE",
 // "NAME-3_FILE", ... that none has.  Of n names written, at most n can be
-// taken, so the search ends by number n + 2.
+// taken, so the search ends by number n + 2; it starts where the last
+// search for the same name ended, so that many objects named alike are
+// numbered in time linear in their count.
 static bool form_unique_output_name(ac_object *object, const char *file_name, bool per_object_names,
-                                    const written_names *written, char *output_name)
+                                    written_names *written, char *output_name)
 {
     if (!form_output_name(object, file_name, per_object_names, output_name))
         return false;
-    for (int number = 2; per_object_names && written_names_contain(written, output_name); ++number)
+    int *next = per_object_names ? written_names_next_number(written, output_name) : NULL;
+    if (!next)
+        return true;
+    int number = *next;
+    for (;; ++number) {
         if (!form_numbered_output_name(object, file_name, per_object_names, number, output_name))
             return false;
+        if (!written_names_contain(written, output_name))
+            break;
+    }
+    *next = number + 1;
     return true;
 }
 

@@ -10,26 +10,35 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <set>
+#include <unordered_map>
 
 bool map_file_names(const std::vector<ac_object *> &objects, bool per_object_names, const std::string &chosen,
                     std::vector<std::string> *names, std::string *error)
 {
     names->clear();
-    std::set<std::string> taken;
+    // The names taken, each with the number its numbered forms are tried
+    // from, as the exporter keeps them.
+    std::unordered_map<std::string, int> taken;
     for (size_t i = 0; i < objects.size(); ++i) {
         // The exporter's own naming, numbers after a name an earlier map
         // has taken included.
         char name[OUTPUT_NAME_MAX];
         bool formed = form_output_name(objects[i], chosen.c_str(), per_object_names, name);
-        for (int number = 2; formed && per_object_names && taken.count(name); ++number)
-            formed = form_numbered_output_name(objects[i], chosen.c_str(), per_object_names, number, name);
+        const auto earlier = per_object_names && formed ? taken.find(name) : taken.end();
+        if (earlier != taken.end()) {
+            int number = earlier->second;
+            while ((formed = form_numbered_output_name(objects[i], chosen.c_str(), per_object_names, number,
+                                                       name))
+                   && taken.count(name))
+                ++number;
+            earlier->second = number + 1;
+        }
         if (!formed) {
             *error = "the map of object " + std::to_string(i + 1) + " would be named '" + printable(name)
                      + "', which is too long: choose a shorter file name or folder";
             return false;
         }
-        taken.insert(name);
+        taken.emplace(name, 2);
         names->push_back(name);
     }
     return true;

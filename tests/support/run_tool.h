@@ -27,6 +27,7 @@ struct tool_options {
     rlim_t address_space_limit = RLIM_INFINITY;  // RLIMIT_AS, in bytes
     std::string stdout_path;                     // standard output to this file (/dev/full); empty: kept
     std::string program;                         // another copy of the tool (an installed one); empty: the built
+    unsigned timeout_seconds = 0;                // SIGALRM ends a child still running after this; 0: none
 };
 
 // Exit status of a child that could not become an unprivileged user able
@@ -88,6 +89,8 @@ inline tool_result run_tool(const std::vector<std::string> &args, const std::str
             if (setrlimit(RLIMIT_AS, &limit) != 0)
                 return 126;
         }
+        if (options.timeout_seconds > 0)
+            alarm(options.timeout_seconds);  // the alarm outlives the exec
         std::vector<char *> argv;
         std::string tool = options.program.empty() ? std::string(QELMPRIMS_TOOL_PATH) : options.program;
         argv.push_back(tool.data());

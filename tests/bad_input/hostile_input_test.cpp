@@ -1,0 +1,136 @@
+// Input made to hang the tool, to cost it time or memory without bound, or
+// to leave files behind.  Each case sets up its directory, runs the tool in
+// a child that an alarm ends after a generous time (a hang or a quadratic
+// path fails the case; nothing here times the tool), and checks its exit
+// status, what it said, and the files before and after: the earlier ones
+// as they were, and only the new ones the case names.
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+enum {
+    EXIT_OK = 0,
+    EXIT_FAILED = 1,
+    EXIT_USAGE = 2
+};
+
+// Far beyond what any case takes on a slow, shared machine.
+constexpr unsigned GENEROUS_SECONDS = 120;
+
+const char *const SPHERE = QELMPRIMS_EXAMPLES "/sphere.ac";
+
+struct hostile_case {
+    const char *name;
+    std::function<void(const std::string &dir)> setup;
+    std::vector<std::string> args;  // "@" stands for the case's directory
+    int status;
+    std::vector<std::string> says;  // each found in standard error, then output, in this order
+    std::vector<std::string> made;  // the regular files the run adds
+};
+
+void write_text(const std::string &path, const std::string &text)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+// `count` one-triangle objects, all named "a".
+std::string objects_named_alike(int count)
+{
+    std::string text = "AC3Db\nOBJECT world\nkids " + std::to_string(count) + "\n";
+    for (int i = 0; i < count; ++i)
+        text += "OBJECT poly\nname \"a\"\nnumvert 3\n0 0 0\n1 0 0\n0 1 0\nnumsurf 1\nSURF 0x10\nmat 0\nrefs 3\n"
+                "0 0 0\n1 1 0\n2 0 1\nkids 0\n";
+    return text;
+}
+
+std::vector<std::string> numbered_maps(const std::string &stem, int count)
+{
+    std::vector<std::string> names = {stem + "_p.tga"};
+    for (int k = 2; k <= count; ++k)
+        names.push_back(stem + "-" + std::to_string(k) + "_p.tga");
+    return names;
+}
+
+const hostile_case CASES[] = {
+    {"six_thousand_objects_named_alike",
+     [](const std::string &dir) { write_text(dir + "/alike.ac", objects_named_alike(6000)); },
+     {"export", "@/alike.ac", "-o", "@/p.tga"},
+     EXIT_OK,
+     {"wrote @/a-6000_p.tga"},
+     numbered_maps("a", 6000)},
+};
+
+std::string with_dir(std::string text, const std::string &dir)
+{
+    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + dir.size()))
+        text.replace(at, 1, dir);
+    return text;
+}
+
+// Every regular file under `dir` with its bytes, by path relative to `dir`.
+std::map<std::string, std::vector<unsigned char>> contents(const std::filesystem::path &dir)
+{
+    std::map<std::string, std::vector<unsigned char>> files;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(dir))
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), dir).string()] = read_bytes(entry.path().string());
+    return files;
+}
+
+class hostile_input : public scratch_dir, public ::testing::WithParamInterface<hostile_case> {};
+
+TEST_P(hostile_input, ends_in_time_with_its_status_message_and_files)
+{
+    const hostile_case &c = GetParam();
+    const std::string logs = path("logs");
+    std::filesystem::create_directory(logs);
+    const std::string work = path("work");
+    std::filesystem::create_directory(work);
+    write_text(work + "/earlier.tga", "an earlier file\n");
+    c.setup(work);
+    const auto before = contents(work);
+
+    std::vector<std::string> args;
+    for (const std::string &arg : c.args)
+        args.push_back(with_dir(arg, work));
+    tool_options options;
+    options.timeout_seconds = GENEROUS_SECONDS;
+    const tool_result result = run_tool(args, logs, options);
+
+    ASSERT_EQ(result.status, c.status) << "(-1: ended by a signal, or not within " << GENEROUS_SECONDS
+                                       << " s)\n" << result.err;
+    const std::string said_all = result.err + result.out;
+    size_t from = 0;
+    for (const std::string &said : c.says) {
+        const size_t at = said_all.find(with_dir(said, work), from);
+        EXPECT_NE(at, std::string::npos) << "the tool did not say \"" << said << "\" after its earlier lines:\n"
+                                         << said_all;
+        from = at == std::string::npos ? from : at;
+    }
+    auto after = contents(work);
+    for (const std::string &made : c.made) {
+        EXPECT_EQ(after.count(made), 1u) << made << " was not written";
+        after.erase(made);
+    }
+    EXPECT_EQ(after, before) << "a file was added, changed or lost";
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, hostile_input, ::testing::ValuesIn(CASES),
+                         [](const ::testing::TestParamInfo<hostile_case> &info) { return info.param.name; });
+
+}  // namespace
