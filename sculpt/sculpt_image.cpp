@@ -1,5 +1,6 @@
 #include "sculpt_image.h"
 
+#include "png_bounds.h"
 #include "standin/standin.h"
 
 #include <stb/stb_image.h>
@@ -10,11 +11,18 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
+// What a decoder gives as its reason is outside text like any other (stb
+// quotes a chunk's type, which a file may make an escape sequence): it goes
+// through the one printable filter.
 std::string describe(const std::string &path, const char *what)
 {
-    return "cannot read sculpt map '" + printable(path) + "': " + what;
+    return "cannot read sculpt map '" + printable(path) + "': " + printable(what ? what : "");
 }
 
 // The largest map taken: the viewer scales every sculpt texture down to at
@@ -85,6 +93,13 @@ bool read_png(const std::string &path, FILE *file, std::vector<uint8_t> &bytes, 
         *error = describe(path, "it is a 16-bit PNG; a sculpt map needs 8 bits a channel");
         return false;
     }
+    // stb inflates as much as the data makes; the check stops at what the
+    // header declares, so stb then makes no more.
+    std::string why;
+    if (!png_within_declared_size(bytes, &why)) {
+        *error = describe(path, why.c_str());
+        return false;
+    }
     stbi_uc *pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 3);
     if (!pixels) {
         *error = describe(path, stbi_failure_reason());
@@ -102,6 +117,9 @@ bool read_png(const std::string &path, FILE *file, std::vector<uint8_t> &bytes, 
     return true;
 }
 
+bool read_sculpt_image_from(const std::string &path, const std::unique_ptr<FILE, int (*)(FILE *)> &file,
+                            sculpt_image *image, std::string *error);
+
 }  // namespace
 
 bool read_sculpt_image(const std::string &path, sculpt_image *image, std::string *error)
@@ -111,6 +129,38 @@ bool read_sculpt_image(const std::string &path, sculpt_image *image, std::string
         *error = describe(path, std::strerror(errno));
         return false;
     }
+    return read_sculpt_image_from(path, file, image, error);
+}
+
+bool read_regular_sculpt_image(const std::string &path, sculpt_image *image, std::string *error)
+{
+    // Opening without waiting: a FIFO opened for reading would wait for a
+    // writer, and a device's open may wait too.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = describe(path, std::strerror(errno));
+        return false;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        *error = describe(path, "it is not a regular file");
+        return false;
+    }
+    std::unique_ptr<FILE, int (*)(FILE *)> file(fdopen(fd, "rb"), std::fclose);
+    if (!file) {
+        *error = describe(path, std::strerror(errno));
+        close(fd);
+        return false;
+    }
+    return read_sculpt_image_from(path, file, image, error);
+}
+
+namespace {
+
+bool read_sculpt_image_from(const std::string &path, const std::unique_ptr<FILE, int (*)(FILE *)> &file,
+                            sculpt_image *image, std::string *error)
+{
     // The header first: the size it declares bounds everything read after
     // it, so neither a huge file nor a huge declared size is taken on trust.
     std::vector<uint8_t> bytes;
@@ -206,3 +256,5 @@ bool read_sculpt_image(const std::string &path, sculpt_image *image, std::string
                                  image->rgb.begin() + y * row_bytes + 3 * (width - 1 - x));
     return true;
 }
+
+}  // namespace

@@ -23,3 +23,8 @@ struct sculpt_image {
 // (its colour taken as RGB, as bake writes them).  On failure returns false
 // and sets `error` to a sentence naming the file and what is wrong with it.
 bool read_sculpt_image(const std::string &path, sculpt_image *image, std::string *error);
+
+// The same for a file that should be a map on disk (one the tool wrote, or
+// a file in the way of one): anything but a regular file (a FIFO, a
+// device) is refused without opening it in a way that could wait.
+bool read_regular_sculpt_image(const std::string &path, sculpt_image *image, std::string *error);

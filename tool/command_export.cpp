@@ -87,11 +87,8 @@ std::string object_label(ac_object *object)
 // wait for a writer that never comes.
 bool read_regular_map(const std::string &map, sculpt_image *image)
 {
-    struct stat info;
-    if (stat(map.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
     std::string ignored;
-    return read_sculpt_image(map, image, &ignored) && sculpt_map_size_usable(image->width, image->height);
+    return read_regular_sculpt_image(map, image, &ignored) && sculpt_map_size_usable(image->width, image->height);
 }
 
 // The warning about a map the viewer would not shape as the object: one it

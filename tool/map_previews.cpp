@@ -66,7 +66,7 @@ bool picture_would_replace_map(const std::string &picture, const std::vector<std
         return false;
     sculpt_image image;
     std::string error;
-    return read_sculpt_image(picture, &image, &error) && image.width != SCULPT_PICTURE_WIDTH;
+    return read_regular_sculpt_image(picture, &image, &error) && image.width != SCULPT_PICTURE_WIDTH;
 }
 
 std::string picture_over_map_text(const std::string &picture)

@@ -4,7 +4,11 @@
 // qelmhost library already in the process.
 #include "standin/plugins/registry.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <link.h>
 
 namespace {
@@ -40,6 +44,13 @@ host_plugin *host_load_plugin(const std::string &path, std::string *error)
     // A bare file name would send dlopen searching the library path; the
     // user means the file in the current directory.
     const std::string where = path.find('/') == std::string::npos ? "./" + path : path;
+    // The loader opens what it is given and reads it; a FIFO or a device
+    // would make it wait for ever, or read what is not a library.
+    struct stat info;
+    if (stat(where.c_str(), &info) != 0)
+        return fail("cannot load plug-in " + path + ": " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        return fail("cannot load plug-in " + path + ": it is not a regular file");
     dlerror();
     void *library = dlopen(where.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library)

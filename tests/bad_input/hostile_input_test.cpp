@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 namespace {
 
@@ -58,6 +59,44 @@ std::string objects_named_alike(int count)
     return text;
 }
 
+void put_big_endian(std::string &out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += char(value >> shift & 0xff);
+}
+
+void put_chunk(std::string &out, const std::string &type, const std::string &data)
+{
+    put_big_endian(out, uint32_t(data.size()));
+    const std::string typed = type + data;
+    out += typed;
+    put_big_endian(out, uint32_t(crc32(0, reinterpret_cast<const Bytef *>(typed.data()), uInt(typed.size()))));
+}
+
+// A 64 x 64 RGB PNG whose one image chunk holds `raw` bytes of zeros
+// compressed (64 rows of a filter byte and 192 samples are what the header
+// declares), then the chunks `after` (type and data), then `tail`.
+std::string png_of(size_t raw, const std::vector<std::pair<std::string, std::string>> &after = {{"IEND", ""}},
+                   const std::string &tail = "")
+{
+    std::string out = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    put_big_endian(header, 64);
+    put_big_endian(header, 64);
+    header += std::string("\x08\x02\x00\x00\x00", 5);
+    put_chunk(out, "IHDR", header);
+    const std::vector<Bytef> zeros(raw, 0);
+    std::vector<Bytef> packed(compressBound(uLong(raw)));
+    uLongf size = uLongf(packed.size());
+    compress2(packed.data(), &size, zeros.data(), uLong(raw), 9);
+    put_chunk(out, "IDAT", std::string(packed.begin(), packed.begin() + long(size)));
+    for (const auto &[type, data] : after)
+        put_chunk(out, type, data);
+    return out + tail;
+}
+
+constexpr size_t DECLARED = 64 * (1 + 64 * 3);
+
 std::vector<std::string> numbered_maps(const std::string &stem, int count)
 {
     std::vector<std::string> names = {stem + "_p.tga"};
@@ -73,6 +112,49 @@ const hostile_case CASES[] = {
      EXIT_OK,
      {"wrote @/a-6000_p.tga"},
      numbered_maps("a", 6000)},
+    {"a_png_that_inflates_far_past_its_size",
+     [](const std::string &dir) { write_text(dir + "/bomb.png", png_of(size_t(256) << 20)); },
+     {"preview", "@/bomb.png", "-o", "@/out.png"},
+     EXIT_USAGE,
+     {"cannot read sculpt map '@/bomb.png': its pixel data inflates to more than the picture its header "
+      "declares"},
+     {}},
+    {"a_png_with_data_after_its_end",
+     [](const std::string &dir) { write_text(dir + "/tail.png", png_of(DECLARED, {{"IEND", ""}}, "more")); },
+     {"preview", "@/tail.png", "-o", "@/out.png"},
+     EXIT_USAGE,
+     {"cannot read sculpt map '@/tail.png': it has data after its end chunk (IEND)"},
+     {}},
+    {"a_png_without_its_end",
+     [](const std::string &dir) { write_text(dir + "/open.png", png_of(DECLARED, {})); },
+     {"preview", "@/open.png", "-o", "@/out.png"},
+     EXIT_USAGE,
+     {"cannot read sculpt map '@/open.png': it is cut short (it has no end chunk, IEND)"},
+     {}},
+    {"a_png_chunk_typed_as_an_escape_sequence",
+     [](const std::string &dir) {
+         write_text(dir + "/esc.png", png_of(DECLARED, {{"\x1b[2J", "x"}, {"IEND", ""}}));
+     },
+     {"preview", "@/esc.png", "-o", "@/out.png"},
+     EXIT_USAGE,
+     {"cannot read sculpt map '@/esc.png': \\e[2J PNG chunk not known"},
+     {}},
+    {"a_fifo_where_the_picture_goes",
+     [](const std::string &dir) {
+         write_text(dir + "/map.tga", std::string(sculpt_map_header().begin(), sculpt_map_header().end())
+                                          + std::string(12288, '\x40'));
+         ASSERT_EQ(mkfifo((dir + "/p.png").c_str(), 0600), 0);
+     },
+     {"preview", "@/map.tga", "-o", "@/p.png"},
+     EXIT_FAILED,
+     {"cannot write the picture '@/p.png': No such device or address"},
+     {}},
+    {"a_fifo_as_the_plug_in",
+     [](const std::string &dir) { ASSERT_EQ(mkfifo((dir + "/fifo.p").c_str(), 0600), 0); },
+     {"info", "--plugin", "@/fifo.p"},
+     EXIT_USAGE,
+     {"cannot load plug-in @/fifo.p: it is not a regular file"},
+     {}},
 };
 
 std::string with_dir(std::string text, const std::string &dir)
