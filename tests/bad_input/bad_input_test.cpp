@@ -4,6 +4,7 @@
 // failed (the export's two dialogs, the failure and the closing line, and
 // the system's reason the tool adds),
 // no new or partial file, and every earlier file exactly as it was.
+#include "tests/support/dir_contents.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 
@@ -128,13 +129,6 @@ const bad_input_case CASES[] = {
      65536},
 };
 
-std::string with_dir(std::string text, const std::string &dir)
-{
-    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + dir.size()))
-        text.replace(at, 1, dir);
-    return text;
-}
-
 std::vector<std::string> lines_of(const std::string &text)
 {
     std::vector<std::string> lines;
@@ -147,16 +141,6 @@ std::vector<std::string> lines_of(const std::string &text)
         start = end + 1;
     }
     return lines;
-}
-
-// Every file under `dir` with its bytes, by path relative to `dir`.
-std::map<std::string, std::vector<unsigned char>> contents(const std::filesystem::path &dir)
-{
-    std::map<std::string, std::vector<unsigned char>> files;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(dir))
-        if (entry.is_regular_file())
-            files[std::filesystem::relative(entry.path(), dir).string()] = read_bytes(entry.path().string());
-    return files;
 }
 
 class bad_input : public scratch_dir, public ::testing::WithParamInterface<bad_input_case> {};

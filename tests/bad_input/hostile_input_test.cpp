@@ -4,6 +4,7 @@
 // path fails the case; nothing here times the tool), and checks its exit
 // status, what it said, and the files before and after: the earlier ones
 // as they were, and only the new ones the case names.
+#include "tests/support/dir_contents.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 
@@ -156,23 +157,6 @@ const hostile_case CASES[] = {
      {"cannot load plug-in @/fifo.p: it is not a regular file"},
      {}},
 };
-
-std::string with_dir(std::string text, const std::string &dir)
-{
-    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + dir.size()))
-        text.replace(at, 1, dir);
-    return text;
-}
-
-// Every regular file under `dir` with its bytes, by path relative to `dir`.
-std::map<std::string, std::vector<unsigned char>> contents(const std::filesystem::path &dir)
-{
-    std::map<std::string, std::vector<unsigned char>> files;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(dir))
-        if (entry.is_regular_file())
-            files[std::filesystem::relative(entry.path(), dir).string()] = read_bytes(entry.path().string());
-    return files;
-}
 
 class hostile_input : public scratch_dir, public ::testing::WithParamInterface<hostile_case> {};
 
