@@ -4,6 +4,8 @@
 #include "commands.h"
 #include "tool_common.h"
 
+#include "common/selection_text.h"
+
 #include "map_files.h"
 #include "map_previews.h"
 #include "run_outputs.h"
@@ -15,21 +17,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace {
 
 const char *const EXTRUDE_COMMAND_LINE = "ac3d qelmprims_extrudesurface";
 
-bool parse_count(const std::string &text, long *value)
+// The parser the Windows test host shares (common/selection_text.h), over
+// the model's mesh objects.
+const char *mesh_name(void *model, int index, size_t *length)
 {
-    if (text.empty() || text.size() > 9)
-        return false;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    *value = std::strtol(text.c_str(), nullptr, 10);
+    const std::string *name = host_object_name((*static_cast<const std::vector<ac_object *> *>(model))[index]);
+    if (!name)
+        return nullptr;
+    *length = name->size();
+    return name->data();
+}
+
+long surface_count(void *model, int index)
+{
+    return host_object_surface_count((*static_cast<const std::vector<ac_object *> *>(model))[index]);
+}
+
+bool add_index(void *list, int index)
+{
+    static_cast<std::vector<int> *>(list)->push_back(index);
     return true;
 }
 
@@ -38,96 +50,16 @@ bool parse_count(const std::string &text, long *value)
 bool resolve_selection(const std::string &sel, const std::vector<ac_object *> &meshes, ac_object **object,
                        std::vector<int> *indices, std::string *error)
 {
-    const size_t colon = sel.find_last_of(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == sel.size()) {
-        *error = "malformed selection \"" + printable(sel, 100)
-                 + "\": expected OBJECT:SURFACES, e.g. \"#0:4\" or \"box:0-3,7\"";
+    const selection_model model = {static_cast<int>(meshes.size()), mesh_name, surface_count,
+                                   const_cast<std::vector<ac_object *> *>(&meshes)};
+    indices->clear();
+    int mesh = 0;
+    char text[SELECTION_ERROR_MAX];
+    if (!parse_selection(sel.data(), sel.size(), &model, &mesh, add_index, indices, text)) {
+        *error = text;
         return false;
     }
-    const std::string name = sel.substr(0, colon), list = sel.substr(colon + 1);
-    *object = nullptr;
-    long k = 0;
-    if (name[0] == '#') {
-        if (!parse_count(name.substr(1), &k)) {
-            *error = "malformed object \"" + printable(name, 100) + "\" in \"" + printable(sel, 100)
-                     + "\": expected #k with k a number from 0";
-            return false;
-        }
-        if (static_cast<size_t>(k) >= meshes.size()) {
-            *error = "no mesh object " + printable(name, 100) + ": the model has "
-                     + std::to_string(meshes.size()) + " mesh objects, counted from #0 depth first";
-            return false;
-        }
-        *object = meshes[static_cast<size_t>(k)];
-    } else {
-        int found = 0;
-        for (ac_object *m : meshes) {
-            const std::string *own = host_object_name(m);
-            if (own && *own == name && found++ == 0)
-                *object = m;
-        }
-        if (found == 0) {
-            *error = "no mesh object named \"" + printable(name, 100)
-                     + "\" in the model (use #k for the k-th mesh object)";
-            return false;
-        }
-        if (found > 1) {
-            *error = std::to_string(found) + " mesh objects are named \"" + printable(name, 100)
-                     + "\"; use #k to pick one";
-            return false;
-        }
-    }
-    const long count = host_object_surface_count(*object);
-    indices->clear();
-    // Each surface once, in the order first named, however many items name
-    // it: a list of many "*" costs no more than one.  The set holds only
-    // what is named, so naming a few surfaces of a large object costs a
-    // few lookups.
-    std::unordered_set<long> chosen;
-    bool everything = false;
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t comma = list.find(',', start);
-        if (comma == std::string::npos)
-            comma = list.size();
-        const std::string item = list.substr(start, comma - start);
-        start = comma + 1;
-        long first = 0, last = 0;
-        const size_t dash = item.find('-');
-        if (item == "*") {
-            first = 0;
-            last = count - 1;
-        } else if (dash == std::string::npos
-                       ? parse_count(item, &first) && (last = first, true)
-                       : parse_count(item.substr(0, dash), &first)
-                             && parse_count(item.substr(dash + 1), &last) && first <= last) {
-            if (last >= count) {
-                *error = "surface index " + std::to_string(last) + " in \"" + printable(sel, 100)
-                         + "\" is out of range: " + printable(name, 100) + " has " + std::to_string(count)
-                         + " surfaces, 0 to " + std::to_string(count - 1);
-                return false;
-            }
-        } else {
-            *error = "malformed surface list \"" + printable(list, 100) + "\" in \"" + printable(sel, 100)
-                     + "\": expected indices, ranges a-b (a <= b) or *, separated by commas";
-            return false;
-        }
-        if (everything)
-            continue;  // every surface is in already, in its first order
-        if (item == "*") {
-            // The rest, after those named before: the set is only asked.
-            for (long i = 0; i < count; ++i)
-                if (!chosen.count(i))
-                    indices->push_back(static_cast<int>(i));
-            everything = true;
-            continue;
-        }
-        for (long i = first; i <= last; ++i)
-            if (chosen.insert(i).second)
-                indices->push_back(static_cast<int>(i));
-        if (static_cast<long>(chosen.size()) == count)
-            everything = true;
-    }
+    *object = meshes[static_cast<size_t>(mesh)];
     return true;
 }
 

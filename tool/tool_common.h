@@ -2,6 +2,8 @@
 // loading a model or the plug-in with a message a user can act on.
 #pragma once
 
+#include "common/exit_status.h"
+
 #include <CLI/CLI.hpp>
 
 #include <string>
@@ -12,11 +14,6 @@ struct run_message;
 struct ac_object;
 struct host_plugin;
 
-enum {
-    EXIT_OK = 0,
-    EXIT_FAILED = 1,  // the operation ran and reported failure
-    EXIT_USAGE = 2,   // bad arguments, or an input that cannot be read
-};
 
 // qelmprims.p in the directory of the running tool, or, when there is none
 // there, where the install put it relative to the tool

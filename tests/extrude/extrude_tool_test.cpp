@@ -31,18 +31,37 @@ protected:
 
 TEST_F(extrude_tool, bad_selections_write_nothing)
 {
-    const char *cases[][2] = {
-        {"nowhere:0", "unknown object"},        {"#2:0", "mesh object past the last"},
-        {"#1:1", "surface index out of range"}, {"sheet:0-9", "range past the last surface"},
-        {"sheet", "no surface list"},           {"sheet:2-1", "backward range"},
-        {"sheet:1,,2", "empty item"},           {"sheet:x", "not a number"},
-        {"#-1:0", "negative object"},
+    // What each says: the Windows test host reads selections with the same
+    // parser (common/selection_text.h) and must say the same.
+    const char *list_expected = "\": expected indices, ranges a-b (a <= b) or *, separated by commas\n";
+    const std::string cases[][3] = {
+        {"nowhere:0", "unknown object",
+         "no mesh object named \"nowhere\" in the model (use #k for the k-th mesh object)\n"},
+        {"#2:0", "mesh object past the last",
+         "no mesh object #2: the model has 2 mesh objects, counted from #0 depth first\n"},
+        {"#1:1", "surface index out of range",
+         "surface index 1 in \"#1:1\" is out of range: #1 has 1 surfaces, 0 to 0\n"},
+        {"sheet:0-9", "range past the last surface",
+         "surface index 9 in \"sheet:0-9\" is out of range: sheet has 9 surfaces, 0 to 8\n"},
+        {"sheet", "no surface list",
+         "malformed selection \"sheet\": expected OBJECT:SURFACES, e.g. \"#0:4\" or \"box:0-3,7\"\n"},
+        {"sheet:2-1", "backward range", std::string("malformed surface list \"2-1\" in \"sheet:2-1") + list_expected},
+        {"sheet:1,,2", "empty item", std::string("malformed surface list \"1,,2\" in \"sheet:1,,2") + list_expected},
+        {"sheet:x", "not a number", std::string("malformed surface list \"x\" in \"sheet:x") + list_expected},
+        {"#-1:0", "negative object", "malformed object \"#-1\" in \"#-1:0\": expected #k with k a number from 0\n"},
+        {"sheet:1,", "a comma at the end", std::string("malformed surface list \"1,\" in \"sheet:1,") + list_expected},
+        {"sh\x01" "eet:0", "a control character, shown escaped",
+         "no mesh object named \"sh\\x01eet\" in the model (use #k for the k-th mesh object)\n"},
+        {std::string(150, 'n') + ":0", "a long name, cut",
+         "no mesh object named \"" + std::string(100, 'n')
+             + "... (50 more bytes)\" in the model (use #k for the k-th mesh object)\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c[1]);
         tool_result r = extrude({"--select", c[0]});
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("qelmprims extrude: "), std::string::npos) << r.err;
+        EXPECT_EQ(r.err, "qelmprims extrude: " + c[2]);
         EXPECT_FALSE(std::filesystem::exists(path("out.ac")));
     }
 }

@@ -1,15 +1,13 @@
 #include "model_commands.h"
 
+#include "common/exit_status.h"
+#include "common/selection_text.h"
+
 #include "ac_file.h"
 #include "host_scene.h"
 
 namespace {
 
-enum {
-    EXIT_OK = 0,
-    EXIT_FAILED = 1,
-    EXIT_USAGE = 2
-};
 
 const char *const EXTRUDE_COMMAND_LINE = "ac3d qelmprims_extrudesurface";
 
@@ -61,21 +59,6 @@ void collect(ac_object *object, mesh_list *meshes)
         collect((ac_object *)n->item, meshes);
 }
 
-// 1 to 9 decimal digits.
-bool parse_count(const char *text, size_t length, long *value)
-{
-    if (length == 0 || length > 9)
-        return false;
-    long n = 0;
-    for (size_t i = 0; i < length; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        n = n * 10 + (text[i] - '0');
-    }
-    *value = n;
-    return true;
-}
-
 struct index_list {
     int *items;
     int count, room;
@@ -97,94 +80,38 @@ void add_index(index_list *list, int index)
     list->items[list->count++] = index;
 }
 
+// The tool's parser of OBJECT:SURFACES (common/selection_text.h), over
+// the scene's mesh objects.
+const char *mesh_name(void *model, int index, size_t *length)
+{
+    const char *name = ((const mesh_list *)model)->items[index]->name;
+    if (name)
+        *length = strlen(name);
+    return name;
+}
+
+long surface_count(void *model, int index)
+{
+    return list_count(((const mesh_list *)model)->items[index]->surfaces);
+}
+
+bool add_chosen(void *list, int index)
+{
+    add_index((index_list *)list, index);
+    return true;
+}
+
 // OBJECT:SURFACES into the object and its surface indices, in the order
 // given; false with the tool's error text.
 bool resolve_selection(const char *sel, const mesh_list *meshes, ac_object **object, index_list *indices,
-                       char *error, size_t size)
+                       char *error)
 {
-    const char *colon = strrchr(sel, ':');
-    const size_t length = strlen(sel);
-    if (!colon || colon == sel || colon + 1 == sel + length) {
-        snprintf(error, size,
-                 "malformed selection \"%s\": expected OBJECT:SURFACES, e.g. \"#0:4\" or \"box:0-3,7\"", sel);
-        return false;
-    }
-    char name[1024];
-    snprintf(name, sizeof name, "%.*s", (int)(colon - sel), sel);
-    const char *list = colon + 1;
-    *object = nullptr;
-    if (name[0] == '#') {
-        long k = 0;
-        if (!parse_count(name + 1, strlen(name + 1), &k)) {
-            snprintf(error, size, "malformed object \"%s\" in \"%s\": expected #k with k a number from 0",
-                     name, sel);
-            return false;
-        }
-        if (k >= meshes->count) {
-            snprintf(error, size,
-                     "no mesh object %s: the model has %d mesh objects, counted from #0 depth first", name,
-                     meshes->count);
-            return false;
-        }
-        *object = meshes->items[k];
-    } else {
-        int found = 0;
-        for (int i = 0; i < meshes->count; ++i)
-            if (meshes->items[i]->name && strcmp(meshes->items[i]->name, name) == 0 && found++ == 0)
-                *object = meshes->items[i];
-        if (found == 0) {
-            snprintf(error, size,
-                     "no mesh object named \"%s\" in the model (use #k for the k-th mesh object)", name);
-            return false;
-        }
-        if (found > 1) {
-            snprintf(error, size, "%d mesh objects are named \"%s\"; use #k to pick one", found, name);
-            return false;
-        }
-    }
-    const long count = list_count((*object)->surfaces);
+    const selection_model model = {meshes->count, mesh_name, surface_count, (void *)meshes};
     indices->count = 0;
-    const size_t list_length = strlen(list);
-    size_t start = 0;
-    while (start <= list_length) {
-        const char *comma = strchr(list + start, ',');
-        const size_t end = comma ? (size_t)(comma - list) : list_length;
-        const char *item = list + start;
-        const size_t item_length = end - start;
-        start = end + 1;
-        long first = 0, last = 0;
-        const char *dash = nullptr;
-        for (size_t i = 0; i < item_length && !dash; ++i)
-            if (item[i] == '-')
-                dash = item + i;
-        bool ok;
-        if (item_length == 1 && item[0] == '*') {
-            first = 0;
-            last = count - 1;
-            ok = true;
-        } else if (!dash) {
-            ok = parse_count(item, item_length, &first);
-            last = first;
-        } else {
-            ok = parse_count(item, (size_t)(dash - item), &first)
-                 && parse_count(dash + 1, item_length - (size_t)(dash - item) - 1, &last) && first <= last;
-        }
-        if (!ok) {
-            snprintf(error, size,
-                     "malformed surface list \"%s\" in \"%s\": expected indices, ranges a-b (a <= b) or *, "
-                     "separated by commas",
-                     list, sel);
-            return false;
-        }
-        if (!(item_length == 1 && item[0] == '*') && last >= count) {
-            snprintf(error, size,
-                     "surface index %ld in \"%s\" is out of range: %s has %ld surfaces, 0 to %ld", last, sel,
-                     name, count, count - 1);
-            return false;
-        }
-        for (long i = first; i <= last; ++i)
-            add_index(indices, (int)i);
-    }
+    int mesh = 0;
+    if (!parse_selection(sel, strlen(sel), &model, &mesh, add_chosen, indices, error))
+        return false;
+    *object = meshes->items[mesh];
     return true;
 }
 
@@ -388,7 +315,7 @@ int run_extrude(const char *plugin_path, int argc, char **argv)
         abort();
     int status = EXIT_OK;
     for (int i = 0; i < selection_count && status == EXIT_OK; ++i)
-        if (!resolve_selection(selections[i], &meshes, &objects[i], &indices[i], error, sizeof error)) {
+        if (!resolve_selection(selections[i], &meshes, &objects[i], &indices[i], error)) {
             error_line("qelmprims extrude: %s", error);
             status = EXIT_USAGE;
         }
