@@ -471,14 +471,13 @@ bool parameterize_cylinder(const surface_piece &piece, surface_parameterization 
     return true;
 }
 
-bool parameterize_sphere(const surface_piece &piece, surface_parameterization *out, std::string *error)
+bool parameterize_sphere(const surface_piece &piece, int south, int north, surface_parameterization *out,
+                         std::string *error)
 {
     if (!piece.loops.empty()) {
         *error = "a sphere needs a closed surface";
         return false;
     }
-    int south = 0, north = 0;
-    sphere_poles(piece, &south, &north);
     const size_t n = piece.positions.size();
     std::vector<char> fixed(n, 0), end(n, 0);
     std::vector<std::vector<double>> values(1, std::vector<double>(n, 0));
@@ -535,7 +534,14 @@ bool parameterize_sphere(const surface_piece &piece, surface_parameterization *o
 
 }  // namespace
 
-void sphere_poles(const surface_piece &piece, int *south, int *north)
+bool parameterize_sphere_between(const surface_piece &piece, int south, int north, surface_parameterization *out,
+                                 std::string *error)
+{
+    out->type = SCULPT_SPHERE;
+    return parameterize_sphere(piece, south, north, out, error);
+}
+
+std::vector<std::pair<int, int>> sphere_pole_candidates(const surface_piece &piece)
 {
     // The principal axes of the vertices, weighted by the area round each,
     // so that a finely cut part does not pull the axis its way.
@@ -562,21 +568,34 @@ void sphere_poles(const surface_piece &piece, int *south, int *north)
         spread += weight[i] * d * d.transpose();
     }
     const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> axes(spread);
-    const Eigen::Vector3d axis = axes.eigenvectors().col(2);
-    double low = INFINITY, high = -INFINITY;
-    *south = *north = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const double along = axis.dot(Eigen::Vector3d(piece.positions[i].x, piece.positions[i].y,
-                                                       piece.positions[i].z) - mean);
-        if (along < low) {
-            low = along;
-            *south = int(i);
+    std::vector<std::pair<int, int>> candidates;
+    for (int k = 2; k >= 0; --k) {
+        // An axis hardly shorter than the longest is as good a guess.
+        if (k < 2 && !(axes.eigenvalues()[k] >= POLE_AXIS_SHARE * axes.eigenvalues()[2]))
+            break;
+        const Eigen::Vector3d axis = axes.eigenvectors().col(k);
+    // Where the axis leaves the surface, each way: the vertex farthest
+    // along it, less its distance from it, so that of a flat end (a cube's
+    // face, a cylinder's cap) the middle wins, not a rim.
+        double low = INFINITY, high = -INFINITY;
+        int south = 0, north = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const Eigen::Vector3d d =
+                Eigen::Vector3d(piece.positions[i].x, piece.positions[i].y, piece.positions[i].z) - mean;
+            const double along = axis.dot(d), off = (d - along * axis).norm();
+            if (along + off < low) {
+                low = along + off;
+                south = int(i);
+            }
+            if (along - off > high) {
+                high = along - off;
+                north = int(i);
+            }
         }
-        if (along > high) {
-            high = along;
-            *north = int(i);
-        }
+        if (south != north)
+            candidates.push_back({south, north});
     }
+    return candidates;
 }
 
 bool parameterize_piece(const surface_piece &piece, sculpt_type type, surface_parameterization *out,
@@ -588,8 +607,14 @@ bool parameterize_piece(const surface_piece &piece, sculpt_type type, surface_pa
             return parameterize_plane(piece, out, error);
         case SCULPT_CYLINDER:
             return parameterize_cylinder(piece, out, error);
-        case SCULPT_SPHERE:
-            return parameterize_sphere(piece, out, error);
+        case SCULPT_SPHERE: {
+            const std::vector<std::pair<int, int>> poles = sphere_pole_candidates(piece);
+            if (poles.empty()) {
+                *error = "the surface has no two points apart to put the poles on";
+                return false;
+            }
+            return parameterize_sphere(piece, poles[0].first, poles[0].second, out, error);
+        }
         case SCULPT_TORUS:
             break;
     }

@@ -11,7 +11,7 @@
 //   u harmonic with a jump of 1 across a cut between the loops and no flux
 //   through them, the discrete harmonic conjugate of v up to its scale
 //   (Gu and Yau's holomorphic one-forms on an annulus).
-// - sphere (closed): two poles far apart on the surface's longest axis
+// - sphere (closed): two poles where the surface's longest axis leaves it
 //   take v = 0 and 1, v harmonic between them; u as for the cylinder, on
 //   the surface less the poles' fans, cut from pole to pole.
 // - torus (closed, one handle): u and v each a harmonic one-form with a
@@ -25,6 +25,7 @@
 #include "surface_pieces.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct surface_parameterization {
@@ -43,6 +44,14 @@ struct surface_parameterization {
 bool parameterize_piece(const surface_piece &piece, sculpt_type type, surface_parameterization *out,
                         std::string *error);
 
-// The two poles a sphere fit puts at v = 0 and 1: the vertices lowest and
-// highest along the surface's longest principal axis.
-void sphere_poles(const surface_piece &piece, int *south, int *north);
+// Pairs of poles for a sphere fit (v = 0 and 1): the vertices where the
+// surface's principal axes leave it, each way, the longest axis first and
+// the others only where they are nearly as long (a cube or a ball has no
+// one longest axis, and the poles' place is then for the measure to pick).
+// parameterize_piece takes the first.
+constexpr double POLE_AXIS_SHARE = 0.8;
+std::vector<std::pair<int, int>> sphere_pole_candidates(const surface_piece &piece);
+
+// The sphere fit with the poles given.
+bool parameterize_sphere_between(const surface_piece &piece, int south, int north, surface_parameterization *out,
+                                 std::string *error);

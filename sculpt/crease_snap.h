@@ -1,0 +1,16 @@
+// Grid vertices moved onto the surface's sharp edges: a grid laid over a
+// cube's edge with its vertices either side of it cuts the edge off, a
+// tooth at each quad; a vertex on the edge keeps it.  Each vertex near a
+// sharp edge that one of its grid lines crosses (within half the line's
+// step) moves along that line onto the edge.  Vertices that the type holds
+// in place (poles, the seam's column, a plane's border) stay.
+#pragma once
+
+#include "grid_spacing.h"
+#include "harmonic_map.h"
+#include "surface_pieces.h"
+
+// Edges whose faces meet at more than this angle (degrees) are sharp.
+constexpr double CREASE_DEGREES = 30;
+
+void snap_to_creases(const surface_piece &piece, const surface_parameterization &map, grid_warp *warp);
