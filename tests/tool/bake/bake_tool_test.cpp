@@ -1,6 +1,7 @@
 // qelmprims bake through the tool: its maps decoded as the viewer decodes
 // them, placed with the size and position it prints, against the models
 // they were baked from.
+#include "tests/tool/bake/bake_json.h"
 #include "tests/tool/bake/bake_models.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
@@ -18,46 +19,6 @@
 #include <vector>
 
 namespace {
-
-// One object of the --json array; the tool prints each on a line of its own.
-struct json_object {
-    std::string line;
-
-    std::string text(const std::string &key) const
-    {
-        std::smatch m;
-        const std::regex pattern("\"" + key + "\": (\"([^\"]*)\"|null)");
-        if (!std::regex_search(line, m, pattern))
-            return "<missing>";
-        return m[1] == "null" ? "<null>" : std::string(m[2]);
-    }
-    double number(const std::string &key) const
-    {
-        std::smatch m;
-        if (!std::regex_search(line, m, std::regex("\"" + key + "\": ([-0-9.eE+]+)")))
-            return NAN;
-        return std::stod(m[1]);
-    }
-    std::vector<double> triple(const std::string &key) const
-    {
-        std::smatch m;
-        const std::string number = "([-0-9.eE+]+)";
-        if (!std::regex_search(
-                line, m, std::regex("\"" + key + "\": \\[" + number + ", " + number + ", " + number + "\\]")))
-            return {};
-        return {std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
-    }
-};
-
-std::vector<json_object> json_objects(const std::string &out)
-{
-    std::vector<json_object> objects;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("{\"object\"") != std::string::npos)
-            objects.push_back({line});
-    return objects;
-}
 
 class bake_tool : public scratch_dir {
 protected:
