@@ -102,6 +102,21 @@ bool text_lines::open(const std::string &path, std::string *error)
         }
     if (end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0)
         begin_ = 3;
+    // One of UTF-16: the rest is read through a converter to UTF-8, the
+    // bytes read so far first.  The text's length in UTF-8 is not known.
+    const int utf16 = utf16_to_utf8::mark(std::string_view(buffer_.get(), end_));
+    if (utf16 >= 0) {
+        utf16_.reset(new utf16_to_utf8(utf16 == 1, std::string_view(buffer_.get() + 2, end_ - 2)));
+        begin_ = end_ = 0;
+        at_eof_ = false;
+        file_size_ = UINT64_MAX;
+        while (end_ < 1 && !at_eof_)
+            if (!fill()) {
+                if (error)
+                    *error = error_;
+                return false;
+            }
+    }
     return true;
 }
 
@@ -168,6 +183,8 @@ bool text_lines::ahead_room(size_t want, char **to, size_t *n)
 
 long text_lines::read_ahead(char *to, size_t n, int *error_number) const
 {
+    if (utf16_)
+        return utf16_->read(fd_, to, n, error_number);
     ssize_t got;
     do
         got = ::read(fd_, to, n);

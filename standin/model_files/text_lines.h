@@ -6,7 +6,8 @@
 // buffer and no more.  What real model files hold besides their lines is
 // taken here once for every format:
 //
-// - a UTF-8 byte-order mark before the first line is skipped;
+// - a UTF-8 byte-order mark before the first line is skipped, and text
+//   behind a UTF-16 one is read as the same text in UTF-8 (utf16_text.h);
 // - a line ends at LF, CRLF or a lone CR, mixed in any way;
 // - NUL and Ctrl-Z bytes that pad the end of a file (with line ends and
 //   blanks among them) are the end of the text.
@@ -15,6 +16,8 @@
 // a NUL or Ctrl-Z byte anywhere else (a binary file), and a line longer
 // than MAX_LINE bytes.
 #pragma once
+
+#include "standin/model_files/utf16_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -152,6 +155,7 @@ private:
     std::string held_;     // the last line, when it had to leave the buffer
     size_t ahead_at_ = 0;  // where the bytes read ahead go
     std::string error_;
+    std::unique_ptr<utf16_to_utf8> utf16_;  // for a file of UTF-16 text
 
     bool fill();
     bool fill(size_t most);

@@ -109,6 +109,18 @@ bool no_control_characters(const std::string &text)
     return true;
 }
 
+// The text as UTF-16 behind its byte-order mark, as some Windows editors
+// save it: every character of these models is ASCII, one unit each.
+std::string utf16(const std::string &text, bool big_endian)
+{
+    std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : text) {
+        out += big_endian ? '\0' : c;
+        out += big_endian ? c : '\0';
+    }
+    return out;
+}
+
 struct variant {
     const char *name;
     const char *extension;  // of the base it changes
@@ -157,6 +169,9 @@ std::vector<variant> variants()
          replaced(replaced_once(BASE_OBJ, "o plate\n", "o \\\nplate\n"), "\n", "\r\n")},
         {"obj_faces_in_a_group_of_an_object", ".obj",
          replaced_once(BASE_OBJ, "o plate\n", "o plate\ng grpA grpB\n")},
+        {"utf16_little_endian", ".ac", utf16(replaced(BASE_AC, "\n", "\r\n"), false)},
+        {"utf16_big_endian", ".ac", utf16(BASE_AC, true)},
+        {"obj_utf16_little_endian", ".obj", utf16(replaced(BASE_OBJ, "\n", "\r\n"), false)},
         {"obj_unknown_statement", ".obj", BASE_OBJ + "frobnicate 1 2\n",
          "1 line in @/model.obj is not kept: a statement this reader does not use (the first, on line 16: "
          "\"frobnicate\")"},
@@ -483,6 +498,25 @@ TEST_F(model_files, info_lists_what_a_model_holds_and_what_was_not_kept)
     result = run_tool({"info", path("hello.obj")}, logs());
     EXPECT_EQ(result.status, EXIT_USAGE);
     EXPECT_NE(result.err.find("not a Wavefront OBJ file"), std::string::npos) << result.err;
+}
+
+}  // namespace
+
+namespace {
+
+// UTF-16 text with characters beyond ASCII, one beyond the first 65,536
+// (a pair of units), reads as the same text in UTF-8.
+TEST_F(model_files, utf16_text_reads_as_the_same_text_in_utf8)
+{
+    const std::string head = utf16(replaced(BASE_OBJ, "o plate\n", ""), false);
+    // "o pl\u00e2te \U0001F600\r\n", little-endian.
+    const std::string name = bytes("o\0 \0p\0l\0\xE2\0t\0e\0 \0\x3D\xD8\x00\xDE\r\0\n\0", 24);
+    const std::string faces = utf16("f 1/1 2/2 5/5 4/4\nf 2/2 3/3 6/6 5/5\n", false).substr(2);
+    write("named.obj", head.substr(0, head.find(utf16("f", false).substr(2))) + name + faces);
+    const tool_result result = run_tool({"info", path("named.obj")}, logs());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("  #0 \"pl\xC3\xA2te \xF0\x9F\x98\x80\": 6 vertices, 2 surfaces\n"), std::string::npos)
+        << result.out;
 }
 
 }  // namespace
