@@ -6,6 +6,8 @@
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
 #include <stb/stb_image.h>
 
 #include <gtest/gtest.h>
@@ -92,6 +94,46 @@ TEST_F(preview_tool, writes_the_decoded_mesh_as_obj)
     EXPECT_EQ(v, size_t(17 * 17));
     EXPECT_EQ(vt, v);
     EXPECT_EQ(f, size_t(16 * 16 * 2));
+}
+
+// The mesh for the world's upload, read back by Assimp: every corner of
+// every triangle where the viewer's grid puts it, sized, placed and turned
+// y up, with its texture coordinate.
+TEST_F(preview_tool, writes_the_mesh_for_upload_as_dae_and_glb)
+{
+    sculpt_options options;
+    options.level = 1;
+    const sculpt_mesh mesh = decode_sculpt_map(image, options);
+    const std::vector<int> triangles = sculpt_mesh_triangles(mesh);
+    for (const char *name : {"p.dae", "p.glb"}) {
+        SCOPED_TRACE(name);
+        const tool_result r =
+            preview({map_path, "--lod", "1", "--size", "1", "2", "3", "--position", "10", "20", "30", "-o", path(name)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        Assimp::Importer importer;
+        const aiScene *scene = importer.ReadFile(path(name), 0);
+        ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+        ASSERT_EQ(scene->mNumMeshes, 1u);
+        const aiMesh *m = scene->mMeshes[0];
+        ASSERT_EQ(m->mNumFaces, triangles.size() / 3);
+        ASSERT_NE(m->mTextureCoords[0], nullptr);
+        // The mesh's node may stand under a root that turns it (COLLADA's
+        // axis): positions in the file's world.
+        aiMatrix4x4 world;
+        for (const aiNode *n = scene->mRootNode->FindNode(m->mName); n; n = n->mParent)
+            world = n->mTransformation * world;
+        for (unsigned f = 0; f < m->mNumFaces; ++f)
+            for (unsigned k = 0; k < 3; ++k) {
+                const unsigned i = m->mFaces[f].mIndices[k];
+                const sculpt_vec3 &p = mesh.positions[triangles[3 * f + k]];
+                const aiVector3D q = world * m->mVertices[i];
+                EXPECT_NEAR(q.x, p.x + 10, 1e-5);
+                EXPECT_NEAR(q.y, 3 * p.z + 30, 1e-5);
+                EXPECT_NEAR(q.z, -(2 * p.y + 20), 1e-5);
+                EXPECT_NEAR(m->mTextureCoords[0][i].x, mesh.u[triangles[3 * f + k]], 1e-6);
+                EXPECT_NEAR(m->mTextureCoords[0][i].y, mesh.v[triangles[3 * f + k]], 1e-6);
+            }
+    }
 }
 
 TEST_F(preview_tool, writes_a_picture_with_the_shape_drawn)
@@ -292,8 +334,10 @@ TEST_F(preview_tool, refuses_unusable_input_with_status_2)
         const char *said;
     } cases[] = {
         {{path("sixteen.tga")}, "16 bits"},       {{path("tiny.tga")}, "too small"},
-        {{path("none.tga")}, "No such file or directory"}, {{map_path, "-o", path("p.jpg")}, ".png or .obj"},
+        {{path("none.tga")}, "No such file or directory"}, {{map_path, "-o", path("p.jpg")}, ".png, .obj, .dae or .glb"},
         {{map_path, "--lod", "4"}, "--lod"},      {{map_path, "--type", "cube"}, "--type"},
+        {{map_path, "-o", path("p.glb"), "--size", "1", "0", "1"}, "--size takes three finite numbers above 0"},
+        {{map_path, "-o", path("p.png"), "--position", "1", "2", "3"}, "it applies to .dae and .glb"},
     };
     for (const auto &c : cases) {
         const tool_result r = preview(c.args);
