@@ -158,18 +158,27 @@
     return entry;
   }
 
-  // The level the viewer gives a prim at the camera's distance: from the
-  // angle the prim's radius makes at the eye, with the viewer's default
-  // detail factor and its thresholds at 0.03, 0.06 and 0.24 (a quarter of
-  // a tangent picks the highest level).
+  // The level the viewer gives a prim at the camera's distance, by its
+  // rule for volumes (LLVOVolume::calcLOD and computeLODDetail in the
+  // viewer's source, as recalled here, not checked against it): the radius
+  // is 0.6 of the scale's length for a sculpted prim's path; the distance
+  // is squared down within twice the detail factor (a boost close up) and
+  // multiplied by pi / 3; the tangent factor x radius / distance picks the
+  // level at thresholds 0.03, 0.06 and 0.24, with the default detail
+  // factor 1.125.
   var LOD_FACTOR = 1.125;
+  function hundredths(x) { return Math.round(100 * x) / 100; }
   var LOD_THRESHOLDS = [0.03, 0.06, 0.24];
   function levelByDistance(item) {
     var size = item.data.size;
-    var radius = 0.5 * Math.sqrt(size[0] * size[0] + size[1] * size[1] + size[2] * size[2]);
+    var radius = 0.6 * Math.sqrt(size[0] * size[0] + size[1] * size[1] + size[2] * size[2]);
     var distance = Math.max(1e-6, camera.position.distanceTo(item.group.position));
     if (camera === orthographic) distance /= orthographic.zoom;
-    var tangent = LOD_FACTOR * radius / distance;
+    var ramp = 2 * LOD_FACTOR;
+    if (distance < ramp) distance = distance * distance / ramp;
+    distance *= Math.PI / 3;
+    // The viewer rounds each to hundredths.
+    var tangent = hundredths(LOD_FACTOR * hundredths(radius) / Math.max(0.01, hundredths(distance)));
     for (var level = 0; level < LOD_THRESHOLDS.length; ++level)
       if (tangent <= LOD_THRESHOLDS[level]) return level;
     return 3;
@@ -366,7 +375,7 @@
       item.rows[p.type] = row;
     });
     panel.appendChild(table);
-    item.notice = element('div', '', 'warning');
+    item.notice = element('div', '', 'warning notice');
     panel.appendChild(item.notice);
     o.advice.forEach(function (line) { panel.appendChild(element('div', line, 'advice')); });
     document.getElementById('objects').appendChild(panel);

@@ -219,6 +219,20 @@ class page_test(unittest.TestCase):
                 self.assertEqual((state["objects"][0]["vertices"], state["objects"][0]["triangles"]),
                                  (vertices, triangles))
 
+        # The level the viewer picks by distance falls as the camera backs
+        # away (the wheel, through the orbit controls), down to the lowest.
+        self.open(page, "lod=3&distance=1")
+        seen = []
+        for _ in range(12):
+            state = json.loads(self.browser.evaluate("document.getElementById('qelmprims-state').textContent"))
+            seen.append(state["objects"][0]["vertices"])
+            for _ in range(10):
+                self.browser.call("Input.dispatchMouseEvent", {"type": "mouseWheel", "x": 160, "y": 160,
+                                                               "deltaX": 0, "deltaY": 100}, session=True)
+        self.assertEqual(seen[0], GRIDS[(32, 128)][3][0])
+        self.assertEqual(seen, sorted(seen, reverse=True))
+        self.assertEqual(seen[-1], GRIDS[(32, 128)][0][0])
+
         # Every view of the preview, and the boxes that turn the prim.
         for flags in ([], ["--mirror"], ["--invert"]):
             picture_path = self.path("egg%s.png" % "".join(flags))
@@ -229,6 +243,22 @@ class page_test(unittest.TestCase):
             for view in (PANELS if not flags else ["front", "top"]):
                 with self.subTest(flags=flags, view=view):
                     self.assert_silhouette(settings, picture, view)
+        self.assert_quiet()
+
+    def test_refused_map(self):
+        # One colour all over: no area, so the viewer shows its placeholder
+        # sphere at every level but the lowest, and so does the page.
+        flat = self.path("flat.tga")
+        with open(flat, "wb") as f:
+            f.write(bytes([0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 64, 0, 24, 0]) + bytes([90, 120, 200]) * 4096)
+        page = self.path("flat.html")
+        run("view", flat, "-o", page)
+        picture_path = self.path("flat.png")
+        run("preview", flat, "-o", picture_path)
+        state = self.open(page, "lod=2")
+        self.assertEqual((state["objects"][0]["vertices"], state["objects"][0]["triangles"]), GRIDS[(64, 64)][2])
+        self.assertIn("placeholder", self.browser.evaluate("document.querySelector('.object .notice').textContent"))
+        self.assert_silhouette("lod=3&show=prim&box=0", read_picture(picture_path), "front")
         self.assert_quiet()
 
 
