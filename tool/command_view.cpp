@@ -168,6 +168,8 @@ int command_view(int argc, char **argv)
 
     view_page page;
     page.has_model = !model.empty();
+    page.each_best = automatic && page.has_model;
+    page.type = chosen;
     page.title = model.empty() ? file_part(maps.front()) + (maps.size() > 1 ? " and more" : "") : file_part(model);
     int status = EXIT_OK;
     std::vector<std::string> refused;
@@ -182,7 +184,6 @@ int command_view(int argc, char **argv)
             object.named = true;
             // Side by side, a quarter of a box apart, in the order given.
             object.position = {1.25 * (double(k) - (maps.size() - 1) / 2.0), 0, 0};
-            object.best = chosen;
             object.maps.push_back(page_map(image, file_part(maps[k])));
             for (sculpt_type type : PREFERRED_TYPES)
                 object.prims.push_back(make_view_prim(image, type, 0, nullptr, nullptr, nullptr));
@@ -281,14 +282,15 @@ int command_view(int argc, char **argv)
                 object.position = placed.position;
             }
             rank_assessments(assessments);
-            object.best = automatic ? assessments.front().type : chosen;
+            object.ranked = true;
+            object.best = assessments.front().type;
             if (checked) {
                 check_report alone;
                 alone.objects.push_back(*checked);
                 object.advice = check_advice(alone, true);
             }
             for (const map_assessment &a : assessments)
-                if (a.type == object.best && a.viewer.refused)
+                if (a.type == (automatic ? object.best : chosen) && a.viewer.refused)
                     refused.push_back(who);
             set_view_model(object, reference.triangles);
             page.objects.push_back(std::move(object));

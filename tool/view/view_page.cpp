@@ -70,8 +70,9 @@ std::string object_json(const view_object &object)
 {
     std::string text = "{\"object\": " + (object.named ? json_string(object.name) : std::string("null"))
                        + ", \"size\": " + json_triple(object.size) + ", \"position\": "
-                       + json_triple(object.position) + ", \"best\": \"" + sculpt_type_name(object.best)
-                       + "\", \"advice\": [";
+                       + json_triple(object.position) + ", \"best\": "
+                       + (object.ranked ? "\"" + std::string(sculpt_type_name(object.best)) + "\"" : "null")
+                       + ", \"advice\": [";
     for (size_t i = 0; i < object.advice.size(); ++i)
         text += (i ? ", " : "") + json_string(object.advice[i]);
     text += "], \"maps\": [";
@@ -121,7 +122,8 @@ void fill(std::string &page, const char *marker, std::string_view with)
 std::string view_page_html(const view_page &page)
 {
     std::string data = "{\"title\": " + json_string(page.title) + ", \"has_model\": "
-                       + (page.has_model ? "true" : "false") + ", \"objects\": [";
+                       + (page.has_model ? "true" : "false") + ", \"type\": \""
+                       + (page.each_best ? "best" : sculpt_type_name(page.type)) + "\", \"objects\": [";
     for (size_t i = 0; i < page.objects.size(); ++i)
         data += (i ? ",\n" : "\n") + object_json(page.objects[i]);
     data += "]}";

@@ -48,7 +48,9 @@ struct view_object {
     bool named = false;
     point3 size = {1, 1, 1};      // the prim's size in-world, world axes
     point3 position = {0, 0, 0};  // its centre
-    sculpt_type best = SCULPT_SPHERE;  // the type shown first
+    // The type that fits best, as check ranks them; none without a model.
+    bool ranked = false;
+    sculpt_type best = SCULPT_SPHERE;
     std::vector<view_map> maps;
     std::vector<view_prim> prims;  // one per type offered
     std::vector<std::string> advice;  // check's advice about the object
@@ -61,6 +63,9 @@ struct view_object {
 struct view_page {
     std::string title;
     bool has_model = false;
+    // The stitching type shown first: each object's best, or one for all.
+    bool each_best = true;
+    sculpt_type type = SCULPT_SPHERE;
     std::vector<view_object> objects;
 };
 

@@ -22,7 +22,7 @@
 
   // What the user chose; the URL's hash sets it too (#lod=2&type=torus).
   var settings = {
-    lod: 3, type: 'best', mirror: false, invert: false, show: 'both', box: true,
+    lod: 3, type: data.type, mirror: false, invert: false, show: 'both', box: true,
     object: 'all', view: 'free', scale: DEFAULT_SCALE, byDistance: false
   };
 
@@ -111,7 +111,7 @@
   });
 
   function primOf(item) {
-    var type = settings.type === 'best' ? item.data.best : settings.type;
+    var type = settings.type === 'best' ? item.data.best || 'sphere' : settings.type;
     for (var i = 0; i < item.data.prims.length; ++i)
       if (item.data.prims[i].type === type) return item.data.prims[i];
     return item.data.prims[0];
@@ -473,6 +473,9 @@
       if (settings.byDistance) update(); else render();
     });
   });
+  // The top view looks down with the world's Y up the screen; turning away
+  // from it, the camera takes Z up again, as the orbit controls reckon.
+  controls.fixed.addEventListener('start', function () { orthographic.up.set(0, 0, 1); });
   window.addEventListener('resize', function () { resize(); render(); });
   window.addEventListener('hashchange', function () {
     if (readHash()) placeCamera();

@@ -180,6 +180,12 @@ class page_test(unittest.TestCase):
         self.assertEqual([(o["object"], o["type"], o["largest"], o["rms"]) for o in state["objects"]],
                          [(c["object"], c["type"], c["largest"], c["rms"]) for c in best])
 
+        # A type given shows first, for every object.
+        run("view", model, "--type", "cylinder", "-o", self.path("cylinders.html"))
+        state = self.open(self.path("cylinders.html"))
+        self.assertEqual([o["type"] for o in state["objects"]], ["cylinder", "cylinder"])
+        self.open(page)
+
         # Each level the viewer's grid, under any type; check's figures
         # for the type chosen, whatever the level.
         for type_name in ("torus", "cylinder"):
