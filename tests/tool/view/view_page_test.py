@@ -56,7 +56,8 @@ def sphere_obj(path, objects, segments=24):
             polar = math.pi * s / segments
             ring = 0 if s in (0, segments) else math.sin(polar)
             for t in range(segments + 1):
-                a = 2 * math.pi * t / segments
+                # Round the way the prim's grid faces outwards in-world.
+                a = -2 * math.pi * t / segments
                 n = (ring * math.cos(a), -math.cos(polar), ring * math.sin(a))
                 bump = 1 + 0.5 * math.exp(-sum((p - q) ** 2 for p, q in zip(n, BUMP)) / 0.25)
                 lines.append("v %.6f %.6f %.6f" % (cx + rx * bump * n[0], cy + ry * bump * n[1],
