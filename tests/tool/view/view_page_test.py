@@ -136,12 +136,12 @@ class page_test(unittest.TestCase):
         elsewhere = [u for u in b.requests if not u.startswith(("file:", "data:", "about:", "blob:"))]
         self.assertEqual(elsewhere, [])
 
-    def assert_silhouette(self, settings, picture, view):
-        """The prim drawn with `settings` in `view` covers the preview's
-        silhouette for that view, and no more, within TOLERANCE pixels."""
+    def assert_silhouette(self, page, settings, picture, view):
+        """The prim the page draws with `settings` in `view` covers the
+        preview's silhouette for that view, and no more, within TOLERANCE
+        pixels."""
         b = self.browser
-        b.evaluate("window.location.hash = %s" % json.dumps(settings + "&view=" + view))
-        b.wait_for("window.location.hash.indexOf('view=%s') >= 0" % view)
+        self.open(page, settings + "&view=" + view)
         # The hint over the scene is text, not the drawing compared.
         b.evaluate("document.getElementById('hint').hidden = true")
         b.evaluate("new Promise(function (r) { requestAnimationFrame(function () { requestAnimationFrame(r); }); })",
@@ -206,7 +206,8 @@ class page_test(unittest.TestCase):
         for number, name in ((1, "ball"), (2, "egg")):
             with self.subTest(object=name):
                 picture = read_picture(os.path.join(maps, name + "_prim.png"))
-                self.assert_silhouette("lod=3&type=sphere&show=prim&box=0&object=%d" % number, picture, "front")
+                self.assert_silhouette(page, "lod=3&type=sphere&show=prim&box=0&object=%d" % number, picture,
+                                       "front")
         self.assert_quiet()
 
     def test_lone_map(self):
@@ -249,7 +250,7 @@ class page_test(unittest.TestCase):
                                                                                  "--invert" in flags)
             for view in (PANELS if not flags else ["front", "top"]):
                 with self.subTest(flags=flags, view=view):
-                    self.assert_silhouette(settings, picture, view)
+                    self.assert_silhouette(page, settings, picture, view)
         self.assert_quiet()
 
     def test_refused_map(self):
@@ -265,7 +266,7 @@ class page_test(unittest.TestCase):
         state = self.open(page, "lod=2")
         self.assertEqual((state["objects"][0]["vertices"], state["objects"][0]["triangles"]), GRIDS[(64, 64)][2])
         self.assertIn("placeholder", self.browser.evaluate("document.querySelector('.object .notice').textContent"))
-        self.assert_silhouette("lod=3&show=prim&box=0", read_picture(picture_path), "front")
+        self.assert_silhouette(page, "lod=3&show=prim&box=0", read_picture(picture_path), "front")
         self.assert_quiet()
 
 
