@@ -453,10 +453,14 @@
   document.getElementById('by-distance').addEventListener('change', function (e) {
     settings.byDistance = e.target.checked; update();
   });
-  document.getElementById('type').addEventListener('change', function (e) { settings.type = e.target.value; update(); });
-  document.getElementById('mirror').addEventListener('change', function (e) { settings.mirror = e.target.checked; update(); });
-  document.getElementById('invert').addEventListener('change', function (e) { settings.invert = e.target.checked; update(); });
-  document.getElementById('box').addEventListener('change', function (e) { settings.box = e.target.checked; update(); });
+  // A select or a box sets the setting of its name and redraws.
+  [['type', 'type', 'value'], ['mirror', 'mirror', 'checked'], ['invert', 'invert', 'checked'],
+   ['box', 'box', 'checked']].forEach(function (control) {
+    document.getElementById(control[0]).addEventListener('change', function (e) {
+      settings[control[1]] = e.target[control[2]];
+      update();
+    });
+  });
   document.getElementById('object').addEventListener('change', function (e) {
     settings.object = e.target.value; placeCamera(); update();
   });

@@ -199,6 +199,14 @@ class page_test(unittest.TestCase):
                          for o in state["objects"]],
                         [(c["object"], type_name, vertices, triangles, c["largest"], c["rms"]) for c in figures])
 
+        # The controls set the same, as a user clicks them.
+        self.open(page)
+        self.browser.evaluate("document.querySelector('input[name=lod][value=\"1\"]').click();"
+                              "var t = document.getElementById('type'); t.value = 'plane';"
+                              "t.dispatchEvent(new Event('change'));")
+        state = json.loads(self.browser.evaluate("document.getElementById('qelmprims-state').textContent"))
+        self.assertEqual([(o["type"], o["vertices"]) for o in state["objects"]], [("plane", 81)] * 2)
+
         # Each object's prim, alone, against the picture bake draws of it.
         maps = self.path("maps")
         os.mkdir(maps)
