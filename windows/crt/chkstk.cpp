@@ -6,26 +6,24 @@
 // top.  On 32-bit x86 the probe also moves esp down by the frame size
 // itself (the caller does not), keeping every register but esp and eax.
 // On x64 it only touches the pages and leaves rsp to the caller, which
-// subtracts rax itself; it keeps every register (r10 and r11 are its to
-// use, but this one needs none).
+// subtracts rax itself; it may use r10 and r11 and keeps every other
+// register.  Working in those two alone it never moves rsp, so it is a
+// leaf function that needs no unwind information.
 #if defined(__x86_64__)
 __asm__(".text\n"
         ".globl __chkstk\n"
         "__chkstk:\n"
-        "    pushq %rcx\n"
-        "    pushq %rax\n"
-        "    leaq 24(%rsp), %rcx\n"  // rsp as the caller had it
-        "    cmpq $0x1000, %rax\n"
+        "    movq %rax, %r11\n"     // what is left to probe
+        "    leaq 8(%rsp), %r10\n"  // rsp as the caller had it
+        "    cmpq $0x1000, %r11\n"
         "    jb 2f\n"
-        "1:  subq $0x1000, %rcx\n"
-        "    testq %rcx, (%rcx)\n"  // touch each page in turn
-        "    subq $0x1000, %rax\n"
-        "    cmpq $0x1000, %rax\n"
+        "1:  subq $0x1000, %r10\n"
+        "    testq %r10, (%r10)\n"  // touch each page in turn
+        "    subq $0x1000, %r11\n"
+        "    cmpq $0x1000, %r11\n"
         "    jae 1b\n"
-        "2:  subq %rax, %rcx\n"
-        "    testq %rcx, (%rcx)\n"  // and the last, partial one
-        "    popq %rax\n"
-        "    popq %rcx\n"
+        "2:  subq %r11, %r10\n"
+        "    testq %r10, (%r10)\n"  // and the last, partial one
         "    retq\n");
 #else
 __asm__(".text\n"
