@@ -29,5 +29,5 @@ if ! cmake -S "$here" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/$toolch
     cat "$build/configure.log"
     exit 1
 fi
-cmake --build "$build" -j "${QELMPRIMS_BUILD_JOBS:-6}"
+cmake --build "$build" -j "${QELMPRIMS_BUILD_JOBS:-$(nproc)}"
 echo "built $build/qelmprims.p and $build/ac3d.exe"

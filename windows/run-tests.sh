@@ -84,9 +84,9 @@ done
 # The Linux plug-in from the main project (only what it needs configured),
 # the native test host from this folder's project without the toolchain.
 { cmake -S "$root" -B "$native" -G Ninja -DBUILD_TESTING=OFF -DQELMPRIMS_BENCH=OFF &&
-    cmake --build "$native" -j "${QELMPRIMS_BUILD_JOBS:-6}" --target qelmprims_plugin qelmprims &&
+    cmake --build "$native" -j "${QELMPRIMS_BUILD_JOBS:-$(nproc)}" --target qelmprims_plugin qelmprims &&
     cmake -S "$here" -B "$native/test-host" -G Ninja &&
-    cmake --build "$native/test-host" -j "${QELMPRIMS_BUILD_JOBS:-6}"; } > "$build_root/native-build.log" 2>&1
+    cmake --build "$native/test-host" -j "${QELMPRIMS_BUILD_JOBS:-$(nproc)}"; } > "$build_root/native-build.log" 2>&1
 result $? "the Linux plug-in and the native test host build"
 if [ "$failed" -ne 0 ]; then
     tail -n 40 "$build_root/win32-build.log" "$build_root/win64-build.log" "$build_root/native-build.log"
