@@ -1,6 +1,7 @@
 #include "model_check.h"
 
 #include "exporter_coverage.h"
+#include "texture_lookup.h"
 #include "standin/standin.h"
 
 #include <algorithm>
@@ -127,6 +128,7 @@ check_report check_model(const check_request &request)
         result.named = name != nullptr;
         result.name = name ? name : "";
         result.topology = object_topology(object);
+        result.has_texture_layout = !surface.has_drawn_box || build_texture_index(surface).usable > 0;
         std::string error;
         if (request.baked) {
             if (!check_baked(request, surface, reference, &result, &error)) {

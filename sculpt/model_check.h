@@ -56,6 +56,9 @@ struct checked_object {
     std::string name;
     bool named = false;
     surface_topology topology;  // the object's surface's shape, which settles ties
+    // Whether any triangle has area in texture space: without, the exporter
+    // draws nothing and a bake by the layout has nothing to sample.
+    bool has_texture_layout = true;
     prim_placement prim;
     point3 unclamped_size = {0, 0, 0};  // the object's extent in world axes, times the scale
     map_assessment chosen;              // the type given, or the best of all

@@ -68,6 +68,11 @@ void advise(const checked_object &o, bool automatic, std::vector<std::string> &a
                                              : format(" (largest %.2f%%)", a.largest_percent))
                          + "; " + others);
     }
+    if (!o.has_texture_layout)
+        advice.push_back(who + ": it has no texture coordinates (no face covers any of the texture square), so "
+                               "the exporter draws nothing and the viewer reads black: give it a texture layout "
+                               "that spreads its surface over the texture square as one sheet (a UV unwrap), or "
+                               "let \"qelmprims bake --method fit\" lay the prim's grid on its surface");
     if (!a.viewer_path.empty())
         advice.push_back(who + ": " + a.viewer_path + "; the figures are the prim the viewer builds");
     if (a.measured && !a.viewer.refused && a.largest_percent > LARGE_ERROR_PERCENT) {

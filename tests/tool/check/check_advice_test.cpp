@@ -59,6 +59,32 @@ TEST_F(check_advice, undrawn_blocks_are_named_as_the_cause_and_the_bake_has_none
     EXPECT_EQ(baked.err.find("undrawn"), std::string::npos) << baked.err;
 }
 
+// A model without texture coordinates gets a black map: check says that
+// the coordinates are missing and what to do, not only that the viewer
+// refuses the map.  One whose layout lies outside the texture has
+// coordinates, and is not told so.
+TEST_F(check_advice, a_model_without_texture_coordinates_is_told_what_to_do)
+{
+    const struct {
+        const char *what, *faces;
+        bool told;
+    } cases[] = {
+        {"no vt at all", "f 1 2 3\nf 1 3 4\n", true},
+        {"every corner at one vt", "vt 0.5 0.5\nf 1/1 2/1 3/1\nf 1/1 3/1 4/1\n", true},
+        {"a layout outside the texture", "vt 2 2\nvt 3 2\nvt 3 3\nf 1/1 2/2 3/3\n", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path("bare.obj")) << "o bare\nv 0 0 0\nv 1 0 0\nv 1 1 0.5\nv 0 1 0.5\n" << c.faces;
+        const tool_result r = check({path("bare.obj")});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_EQ(r.out.find("object 1 (bare): it has no texture coordinates") != std::string::npos, c.told)
+            << r.out;
+        if (c.told)
+            EXPECT_NE(r.out.find("give it a texture layout"), std::string::npos) << r.out;
+    }
+}
+
 // A tube stitched as a torus closes its last row onto its first: the wall
 // is doubled and the end band is missing, which only the distance from the
 // model to the prim sees.  Left to choose, check takes the cylinder.
