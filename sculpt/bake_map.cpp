@@ -114,6 +114,7 @@ void start_baked_map(baked_map *out, const bake_request &request, point3 low, po
 {
     out->frame = bake_frame(low, high);
     out->uncovered = 0;
+    out->columns_reversed = false;
     out->image.width = request.width;
     out->image.height = request.height;
     out->image.rgb.assign(size_t(request.width) * request.height * 3, 0);
@@ -126,6 +127,29 @@ void paint_bake_pixel(sculpt_image *image, size_t pixel, point3 p, point3 low, p
     rgb[0] = bake_channel(-p.x, -high.x, high.x - low.x);
     rgb[1] = bake_channel(p.z, low.z, high.z - low.z);
     rgb[2] = bake_channel(p.y, low.y, high.y - low.y);
+}
+
+bool layout_runs_the_other_way(const textured_surface &surface)
+{
+    // A triangle's prim face points along P_u x P_v, the surface's
+    // derivatives along the texture axes, which is the triangle's own
+    // normal times the sign of its area in texture space: a triangle laid
+    // out clockwise comes out facing inward.
+    double total = 0, reversed = 0;
+    for (size_t i = 0; i + 2 < surface.corners.size(); i += 3) {
+        const textured_corner &a = surface.corners[i], &b = surface.corners[i + 1], &c = surface.corners[i + 2];
+        const double texture_area = (b.u - a.u) * (c.v - a.v) - (c.u - a.u) * (b.v - a.v);
+        if (texture_area == 0)
+            continue;
+        const point3 ab = {b.position.x - a.position.x, b.position.y - a.position.y, b.position.z - a.position.z};
+        const point3 ac = {c.position.x - a.position.x, c.position.y - a.position.y, c.position.z - a.position.z};
+        const point3 n = {ab.y * ac.z - ab.z * ac.y, ab.z * ac.x - ab.x * ac.z, ab.x * ac.y - ab.y * ac.x};
+        const double area = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        total += area;
+        if (texture_area < 0)
+            reversed += area;
+    }
+    return reversed > total / 2;
 }
 
 bool bake_sculpt_map(const textured_surface &surface, const bake_request &request, baked_map *out,
@@ -150,8 +174,13 @@ bool bake_sculpt_map(const textured_surface &surface, const bake_request &reques
     sculpt_image &image = out->image;
     const point3 low = surface.drawn_low, high = surface.drawn_high;
     const std::vector<bake_coordinate> coordinates = bake_pixel_coordinates(request);
+    // A layout that runs the other way round would give a prim inside out:
+    // its columns are read from the other side, so that the prim faces the
+    // way its model does with the Inside Out box unticked.
+    out->columns_reversed = layout_runs_the_other_way(surface);
     for (size_t i = 0; i < coordinates.size(); ++i) {
-        const texture_hit hit = surface_point_at(index, coordinates[i].u, coordinates[i].v);
+        const double u = out->columns_reversed ? 1 - coordinates[i].u : coordinates[i].u;
+        const texture_hit hit = surface_point_at(index, u, coordinates[i].v);
         if (!hit.covered)
             ++out->uncovered;
         paint_bake_pixel(&image, i, hit.position, low, high);

@@ -61,7 +61,14 @@ struct baked_map {
     sculpt_image image;
     map_frame frame;
     int uncovered = 0;  // pixels whose coordinate no triangle covers
+    // The layout ran the other way round (most of the surface's area laid
+    // out clockwise), so the columns were sampled from u = 1 down.
+    bool columns_reversed = false;
 };
+
+// Whether most of the surface's area (in space) is laid out clockwise in
+// texture space, which makes its prim face inward.
+bool layout_runs_the_other_way(const textured_surface &surface);
 
 // Sizes `out`'s image for the request, every pixel black, its frame the
 // box low..high.

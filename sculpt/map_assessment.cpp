@@ -1,6 +1,7 @@
 #include "map_assessment.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <set>
 
@@ -20,13 +21,60 @@ constexpr int PRIM_DIVISIONS = 8;
 // a small share of a percent of the true one, whatever the model's count.
 constexpr int MODEL_SAMPLE_BUDGET = 200000;
 
-surface_deviation measure_model_to_prim(const std::vector<point3> &model, const surface_index &prim)
+// The lower levels' facets are two to five times as wide, and so is what
+// they cost a smooth object: a quarter of the samples finds their largest
+// distance as closely.
+constexpr int LOWER_LEVEL_SAMPLE_BUDGET = MODEL_SAMPLE_BUDGET / 4;
+
+surface_deviation measure_model_to_prim(const std::vector<point3> &model, const surface_index &prim, int budget)
 {
     const double triangles = double(model.size() / 3);
     for (int d = PRIM_DIVISIONS; d > 1; --d)
-        if (triangles * (d + 1) * (d + 2) / 2 <= MODEL_SAMPLE_BUDGET)
+        if (triangles * (d + 1) * (d + 2) / 2 <= budget)
             return measure_deviation(model, prim, d);
-    return measure_deviation_by_area(model, prim, MODEL_SAMPLE_BUDGET);
+    return measure_deviation_by_area(model, prim, budget);
+}
+
+point3 minus(point3 a, point3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+point3 cross(point3 a, point3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double dot(point3 a, point3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// The share of the prim's area, in percent, whose faces point against the
+// model's surface at its nearest point: the prim folds over itself there,
+// or is inside out.  The prim's faces are wound as the viewer winds them
+// with the Inside Out box unticked, each pointing the way of its
+// (b - a) x (c - a); the model's as its surfaces are.
+double folded_share(const std::vector<point3> &prim, const model_reference &model)
+{
+    double total = 0, folded = 0;
+    for (size_t i = 0; i + 2 < prim.size(); i += 3) {
+        const point3 a = prim[i], b = prim[i + 1], c = prim[i + 2];
+        const point3 n = cross(minus(b, a), minus(c, a));
+        const double area = std::sqrt(dot(n, n)) / 2;
+        if (!(area > 0))
+            continue;
+        const point3 centre = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+        const surface_point near = nearest_on_surface(model.index, centre);
+        if (near.triangle < 0)
+            continue;
+        const point3 *m = &model.triangles[3 * size_t(near.triangle)];
+        const point3 facing = cross(minus(m[1], m[0]), minus(m[2], m[0]));
+        total += area;
+        if (dot(n, facing) < 0)
+            folded += area;
+    }
+    return total > 0 ? 100 * folded / total : 0;
 }
 
 }  // namespace
@@ -81,18 +129,41 @@ map_assessment assess_sculpt_map(const sculpt_image &file_map, sculpt_type type,
 
     if (!(model.longest > 0) || model.triangles.empty())
         return result;
-    const sculpt_mesh mesh = decode_sculpt_map(map, options);
-    std::vector<point3> prim;
-    const std::vector<int> triangles = sculpt_mesh_triangles(mesh);
-    prim.reserve(triangles.size());
-    for (int i : triangles)
-        prim.push_back(model_point(frame, mesh.positions[size_t(i)]));
-    const surface_deviation out = measure_deviation(prim, model.index, PRIM_DIVISIONS);
-    const surface_deviation back = measure_model_to_prim(model.triangles, build_surface_index(prim));
-    result.prim_to_model_percent = 100 * out.largest / model.longest;
-    result.model_to_prim_percent = 100 * back.largest / model.longest;
-    result.largest_percent = std::max(result.prim_to_model_percent, result.model_to_prim_percent);
-    result.rms_percent = 100 * std::max(out.rms, back.rms) / model.longest;
+    for (int level = SCULPT_LOWEST_LEVEL; level <= SCULPT_HIGHEST_LEVEL; ++level) {
+        options.level = level;
+        const sculpt_mesh mesh = decode_sculpt_map(map, options);
+        std::vector<point3> prim;
+        const std::vector<int> triangles = sculpt_mesh_triangles(mesh);
+        prim.reserve(triangles.size());
+        for (int i : triangles)
+            prim.push_back(model_point(frame, mesh.positions[size_t(i)]));
+        const surface_deviation out = measure_deviation(prim, model.index, PRIM_DIVISIONS);
+        const surface_deviation back = measure_model_to_prim(
+            model.triangles, build_surface_index(prim),
+            level == SCULPT_HIGHEST_LEVEL ? MODEL_SAMPLE_BUDGET : LOWER_LEVEL_SAMPLE_BUDGET);
+        map_assessment::level_deviation &d = result.levels[level];
+        d.prim_to_model_percent = 100 * out.largest / model.longest;
+        d.model_to_prim_percent = 100 * back.largest / model.longest;
+        d.largest_percent = std::max(d.prim_to_model_percent, d.model_to_prim_percent);
+        d.rms_percent = 100 * std::max(out.rms, back.rms) / model.longest;
+        double farthest = 0;
+        for (const sculpt_vec3 &v : mesh.positions)
+            farthest = std::max(farthest, distance_to_surface(model.index, model_point(frame, v)));
+        d.vertices_percent = 100 * farthest / model.longest;
+        if (level == SCULPT_HIGHEST_LEVEL && model.wound_one_way) {
+            result.folded_percent = folded_share(prim, model);
+            result.folds_measured = true;
+        }
+    }
+    const map_assessment::level_deviation &top = result.levels[SCULPT_HIGHEST_LEVEL];
+    for (int level = SCULPT_LOWEST_LEVEL; level < SCULPT_HIGHEST_LEVEL; ++level)
+        if (result.levels[level].vertices_percent > top.vertices_percent + LEVEL_NOTICED_PERCENT
+            && result.levels[level].vertices_percent > result.levels[result.worst_level].vertices_percent)
+            result.worst_level = level;
+    result.prim_to_model_percent = top.prim_to_model_percent;
+    result.model_to_prim_percent = top.model_to_prim_percent;
+    result.largest_percent = top.largest_percent;
+    result.rms_percent = top.rms_percent;
     result.measured = true;
     return result;
 }
@@ -106,9 +177,14 @@ void rank_assessments(std::vector<map_assessment> &all, const surface_topology *
         return int(std::find(std::begin(PREFERRED_TYPES), std::end(PREFERRED_TYPES), type)
                    - std::begin(PREFERRED_TYPES));
     };
+    const auto folded = [](const map_assessment &a) {
+        return a.folds_measured && a.folded_percent > FOLDED_NOTICED_PERCENT;
+    };
     std::sort(all.begin(), all.end(), [&](const map_assessment &a, const map_assessment &b) {
         if (a.viewer.refused != b.viewer.refused)
             return !a.viewer.refused;
+        if (folded(a) != folded(b))
+            return !folded(a);
         if (a.largest_percent != b.largest_percent)
             return a.largest_percent < b.largest_percent;
         return preference(a.type) < preference(b.type);
@@ -119,7 +195,7 @@ void rank_assessments(std::vector<map_assessment> &all, const surface_topology *
     constexpr double ALIKE_PERCENT = 0.01;
     size_t lead = 0;
     for (size_t i = 1; i < all.size(); ++i)
-        if (all[i].viewer.refused == all[0].viewer.refused
+        if (all[i].viewer.refused == all[0].viewer.refused && folded(all[i]) == folded(all[0])
             && all[i].largest_percent <= all[0].largest_percent + ALIKE_PERCENT
             && preference(all[i].type) < preference(all[lead].type))
             lead = i;

@@ -121,13 +121,14 @@ check_report check_model(const check_request &request)
     for (size_t i = 0; i < objects.size(); ++i) {
         ac_object *object = objects[i];
         const textured_surface surface = read_textured_surface(object);
-        const model_reference reference = make_model_reference(surface);
         checked_object result;
+        result.topology = object_topology(object);
+        model_reference reference = make_model_reference(surface);
+        reference.wound_one_way = result.topology.consistently_wound;
         result.number = int(i + 1);
         const char *name = ac_object_get_name(object);
         result.named = name != nullptr;
         result.name = name ? name : "";
-        result.topology = object_topology(object);
         result.has_texture_layout = !surface.has_drawn_box || build_texture_index(surface).usable > 0;
         std::string error;
         if (request.baked) {
@@ -174,6 +175,8 @@ sculpt_type advised_type(const sculpt_image &map, ac_object *object)
     const textured_surface surface = read_textured_surface(object);
     checked_object result;
     result.topology = object_topology(object);
-    assess_exported(map, surface, make_model_reference(surface), true, SCULPT_SPHERE, &result);
+    model_reference reference = make_model_reference(surface);
+    reference.wound_one_way = result.topology.consistently_wound;
+    assess_exported(map, surface, reference, true, SCULPT_SPHERE, &result);
     return result.all.front().type;
 }

@@ -22,6 +22,7 @@ void print_bake_json(const bake_report &report)
                             .field("largest", a.measured ? json_number(a.largest_percent) : "null")
                             .field("rms", a.measured ? json_number(a.rms_percent) : "null")
                             .field("viewer", json_string(a.viewer.refused ? "refused" : "accepted"))
+                            .field("folded", folded_json(a))
                             .text());
     }
     std::fputs(json_array_lines(items).c_str(), stdout);
@@ -33,14 +34,14 @@ void print_bake_table(const bake_report &report)
         return;
     // The columns check shows too come in check's order.
     std::vector<std::vector<std::string>> rows;
-    rows.push_back({"#", "object", "largest", "rms", "viewer", "prim size", "type", "position", "method", "file"});
+    rows.push_back({"#", "object", "largest", "rms", "viewer", "prim size", "type", "position", "folded", "method", "file"});
     for (const baked_object &o : report.objects) {
         const map_assessment &a = o.assessment;
         const std::string who = o.named && !o.name.empty() ? printable(o.name, 100) : "(unnamed)";
         rows.push_back({std::to_string(o.number) + (o.piece ? "." + std::to_string(o.piece) : ""), who,
                         deviation_cell(a, a.largest_percent), deviation_cell(a, a.rms_percent),
                         a.viewer.refused ? "refused" : "accepted", prim_size_text(o.prim.size),
-                        sculpt_type_name(o.type), prim_position_text(o.prim.position),
+                        sculpt_type_name(o.type), prim_position_text(o.prim.position), folded_cell(a),
                         bake_method_name(o.method), printable(o.file)});
     }
     print_table(rows);
@@ -49,6 +50,7 @@ void print_bake_table(const bake_report &report)
                 "  percent of the object's longest side; - when the viewer refuses the map\n"
                 "viewer: whether the viewer builds the shape, or shows a placeholder sphere instead\n"
                 "type: the stitching type to give the prim in-world\n"
+                "folded: the share of the prim's area facing inward, against the object's outside\n"
                 "method: layout, the map follows the object's texture layout; fit, the prim's grid\n"
                 "  was laid on the surface itself (#: object.piece for each piece given a prim)\n"
                 "prim size, position: the prim's size X x Y x Z and the position X, Y, Z of its centre\n"

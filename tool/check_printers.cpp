@@ -73,6 +73,25 @@ void advise(const checked_object &o, bool automatic, std::vector<std::string> &a
                                "the exporter draws nothing and the viewer reads black: give it a texture layout "
                                "that spreads its surface over the texture square as one sheet (a UV unwrap), or "
                                "let \"qelmprims bake --method fit\" lay the prim's grid on its surface");
+    if (a.measured && a.folds_measured && a.folded_percent > FOLDED_NOTICED_PERCENT)
+        advice.push_back(who + ": "
+                         + (a.folded_percent > 50
+                                ? format("the prim is inside out (%.1f%% of its area faces inward, against the "
+                                         "object's outside): its texture layout runs the other way round; "
+                                         "\"qelmprims bake\" reverses the columns of such a map",
+                                         a.folded_percent)
+                                : format("%.1f%% of the prim's area folds over itself, facing inward against the "
+                                         "object's outside, however near it lies: the texture layout turns "
+                                         "over there (faces laid out mirrored); lay them out the way the rest "
+                                         "runs",
+                                         a.folded_percent)));
+    if (a.measured && a.worst_level != SCULPT_HIGHEST_LEVEL)
+        advice.push_back(who + format(": at level %g, as the viewer shows the prim from a distance, its vertices "
+                                      "stray %.2f%% from the object, ",
+                                      a.worst_level, a.levels[a.worst_level].vertices_percent)
+                         + format("against %.2f%% at the highest level: that grid reads pixels that do not hold "
+                                  "the surface at its own places (\"qelmprims bake\" writes every pixel so)",
+                                  a.levels[SCULPT_HIGHEST_LEVEL].vertices_percent));
     if (!a.viewer_path.empty())
         advice.push_back(who + ": " + a.viewer_path + "; the figures are the prim the viewer builds");
     if (a.measured && !a.viewer.refused && a.largest_percent > LARGE_ERROR_PERCENT) {
@@ -108,6 +127,30 @@ void advise(const checked_object &o, bool automatic, std::vector<std::string> &a
                          + " (model units are taken as metres: --scale F multiplies them)");
 }
 
+std::string worst_level_cell(const map_assessment &a)
+{
+    if (!a.measured || a.viewer.refused || a.worst_level == SCULPT_HIGHEST_LEVEL)
+        return "-";
+    return format("%g: %.2f%%", a.worst_level, a.levels[a.worst_level].vertices_percent);
+}
+
+// Largest and RMS at each level of detail, the lowest first.
+std::string levels_json(const map_assessment &a)
+{
+    std::string out = "[";
+    for (int level = SCULPT_LOWEST_LEVEL; level <= SCULPT_HIGHEST_LEVEL; ++level) {
+        const map_assessment::level_deviation &d = a.levels[level];
+        out += std::string(level > SCULPT_LOWEST_LEVEL ? ", " : "")
+               + json_object()
+                     .field("level", std::to_string(level))
+                     .field("largest", a.measured ? json_number(d.largest_percent) : "null")
+                     .field("rms", a.measured ? json_number(d.rms_percent) : "null")
+                     .field("vertices", a.measured ? json_number(d.vertices_percent) : "null")
+                     .text();
+    }
+    return out + "]";
+}
+
 }  // namespace
 
 std::vector<std::string> check_advice(const check_report &report, bool automatic)
@@ -136,6 +179,8 @@ void print_check_json(const check_report &report, const std::vector<std::string>
                             .field("partly_undrawn",
                                    a.partly_undrawn < 0 ? "null" : std::to_string(a.partly_undrawn))
                             .field("read", std::to_string(a.black.read))
+                            .field("folded", folded_json(a))
+                            .field("levels", levels_json(a))
                             .text());
     }
     std::fputs(json_array_lines(items).c_str(), stdout);
@@ -149,7 +194,7 @@ void print_check_table(const check_report &report, bool automatic, const std::ve
         return;
     std::vector<std::vector<std::string>> rows;
     rows.push_back({"#", "object", "largest", "rms", "area", "viewer", "prim size", "black pixels",
-                    "partly undrawn", "type", "position"});
+                    "partly undrawn", "type", "position", "folded", "worst level"});
     for (const checked_object &o : report.objects) {
         const map_assessment &a = o.chosen;
         const point3 s = o.prim.size, p = o.prim.position;
@@ -159,7 +204,7 @@ void print_check_table(const check_report &report, bool automatic, const std::ve
                         format("%g of %g", a.black.black, a.black.read),
                         a.partly_undrawn < 0 ? "-" : std::to_string(a.partly_undrawn),
                         std::string(sculpt_type_name(a.type)) + (automatic ? " (best)" : ""),
-                        prim_position_text(p)});
+                        prim_position_text(p), folded_cell(a), worst_level_cell(a)});
     }
     print_table(rows);
     std::printf("\n"
@@ -173,7 +218,9 @@ void print_check_table(const check_report &report, bool automatic, const std::ve
                 "black pixels: map pixels the viewer reads that nothing was drawn on, of all it reads\n"
                 "  (each pulls a vertex to a corner of the prim)\n"
                 "partly undrawn: pixels read whose 8 x 8 block of the exporter's drawing was only\n"
-                "  partly drawn, so that black was averaged in\n",
+                "  partly drawn, so that black was averaged in\n"
+                "folded: the share of the prim's area facing inward, against the object's outside\n"
+                "worst level: a lower level of detail whose vertices stray from the object, and how far\n",
                 SCULPT_MIN_AREA, SCULPT_MAX_AREA);
     if (!advice.empty())
         std::printf("\n");

@@ -73,3 +73,17 @@ std::string prim_figures_json(point3 figures)
     const double values[3] = {to_millimetres(figures.x), to_millimetres(figures.y), to_millimetres(figures.z)};
     return json_numbers(values, 3);
 }
+
+std::string folded_cell(const map_assessment &a)
+{
+    if (!a.measured || !a.folds_measured || a.viewer.refused)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f%%", a.folded_percent);
+    return text;
+}
+
+std::string folded_json(const map_assessment &a)
+{
+    return a.measured && a.folds_measured ? json_number(a.folded_percent) : "null";
+}

@@ -30,3 +30,9 @@ std::string prim_position_text(point3 position);
 // The three figures of a size or a position as a JSON array, each rounded
 // as figure_text rounds it.
 std::string prim_figures_json(point3 figures);
+
+// The share of the prim's area that folds inward (map_assessment.h) as a
+// cell, "0.0%", or "-" where it is not measured or the viewer shows a
+// placeholder; and as JSON, null where it is not measured.
+std::string folded_cell(const map_assessment &a);
+std::string folded_json(const map_assessment &a);

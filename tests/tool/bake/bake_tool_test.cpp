@@ -294,7 +294,7 @@ TEST_F(bake_tool, bake_and_check_print_the_same_figures_in_the_same_columns)
             if (std::find(shared.begin(), shared.end(), cell) != shared.end())
                 bake_shared.push_back(cell);
         EXPECT_EQ(bake_shared, shared) << baked.out << checked.out;
-        EXPECT_EQ(shared.size(), 8u) << checked.out;
+        EXPECT_EQ(shared.size(), 9u) << checked.out;
         const std::pair<std::string, std::string> size = {"prim size", c.size},
                                                   position = {"position", c.position};
         EXPECT_NE(std::find(shared.begin(), shared.end(), size), shared.end()) << checked.out;
