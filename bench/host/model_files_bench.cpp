@@ -198,32 +198,41 @@ void BM_peak_memory_of_reading_ac(benchmark::State &state)
 }
 BENCHMARK(BM_peak_memory_of_reading_ac)->Arg(34)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Both readers on the same file in each iteration, ours first one time and
-// Assimp's first the next, so that neither always reads a warmer cache.
-void BM_read_ac_against_assimp(benchmark::State &state)
+// Two readers of the same file in each iteration, the first one first one
+// time and the other first the next, so that neither always reads a warmer
+// cache; the first's time is the benchmark's.  Reports both rates under
+// the names given and `speedup`, the other's time over the first's.
+template <typename First, typename Other>
+void take_turns(benchmark::State &state, const model_file &model, First first, Other other,
+                const char *first_name, const char *other_name)
 {
-    const model_file &model = grid_of(static_cast<int>(state.range(0)));
-    double ours = 0, theirs = 0;
-    bool ours_first = true;
+    double ones = 0, others = 0;
+    bool one_first = true;
     for (auto _ : state) {
         double a, b;
-        if (ours_first) {
-            a = read_ours(model.path);
-            b = read_assimp(model.path);
+        if (one_first) {
+            a = first(model.path);
+            b = other(model.path);
         } else {
-            b = read_assimp(model.path);
-            a = read_ours(model.path);
+            b = other(model.path);
+            a = first(model.path);
         }
-        ours_first = !ours_first;
-        ours += a;
-        theirs += b;
+        one_first = !one_first;
+        ones += a;
+        others += b;
         state.SetIterationTime(a);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["file_MB"] = model.megabytes;
-    state.counters["ours_MB/s"] = model.megabytes * n / ours;
-    state.counters["assimp_MB/s"] = model.megabytes * n / theirs;
-    state.counters["speedup"] = theirs / ours;
+    state.counters[first_name] = model.megabytes * n / ones;
+    state.counters[other_name] = model.megabytes * n / others;
+    state.counters["speedup"] = others / ones;
+}
+
+void BM_read_ac_against_assimp(benchmark::State &state)
+{
+    take_turns(state, grid_of(static_cast<int>(state.range(0))), read_ours, read_assimp, "ours_MB/s",
+               "assimp_MB/s");
 }
 BENCHMARK(BM_read_ac_against_assimp)
     ->Arg(34)
@@ -231,6 +240,29 @@ BENCHMARK(BM_read_ac_against_assimp)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4);
+
+// The reader's threaded bulk parse against its plain path on one thread
+// (QELMPRIMS_READ_THREADS=1).  The reader asks for its threads when it
+// starts, so each read takes the setting of the moment.
+double read_on_one_thread(const std::string &path)
+{
+    setenv("QELMPRIMS_READ_THREADS", "1", 1);
+    const double t = read_ours(path);
+    unsetenv("QELMPRIMS_READ_THREADS");
+    return t;
+}
+
+void BM_read_ac_bulk_against_one_thread(benchmark::State &state)
+{
+    take_turns(state, grid_of(static_cast<int>(state.range(0))), read_ours, read_on_one_thread, "bulk_MB/s",
+               "one_thread_MB/s");
+}
+BENCHMARK(BM_read_ac_bulk_against_one_thread)
+    ->Arg(1)
+    ->Arg(34)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // Saving the model read from the file, against reading it.
 void BM_save_ac_against_read(benchmark::State &state)
@@ -263,6 +295,7 @@ void BM_save_ac_against_read(benchmark::State &state)
     state.counters["save/read"] = saved / read;
 }
 BENCHMARK(BM_save_ac_against_read)
+    ->Arg(1)
     ->Arg(34)
     ->Arg(500)
     ->UseManualTime()
