@@ -39,7 +39,7 @@ int command_preview(int argc, char **argv)
     std::string map, output, type_name = "sphere", plugin_path;
     sculpt_options options;
     app.add_option("MAP", map, "The sculpt map")->required();
-    app.footer(std::string("Sculpt maps read: ") + SCULPT_MAP_FORMATS + ".");
+    app.footer(help_paragraph(std::string("Sculpt maps read: ") + SCULPT_MAP_FORMATS + "."));
     app.add_option("--type", type_name, "Stitching type set on the prim (default: sphere)")
         ->check(CLI::IsMember({"sphere", "torus", "plane", "cylinder"}));
     app.add_flag("--mirror", options.mirror, "The prim's Mirror box is ticked");

@@ -43,13 +43,15 @@ void print_usage(FILE *to)
                  "or where the install put it) and --help.  Run \"qelmprims COMMAND --help\" for\n"
                  "its options.\n"
                  "\n"
-                 "Models read, by the file name's extension: %s.\n"
-                 "Sculpt maps read (preview): %s.\n"
+                 "%s\n"
+                 "%s\n"
                  "\n"
                  "Options:\n"
                  "  -h, --help     show this help and exit\n"
                  "  --version      show the version and the plug-in the commands load, and exit\n",
-                 host_model_formats_text().c_str(), SCULPT_MAP_FORMATS);
+                 help_paragraph("Models read, by the file name's extension: " + host_model_formats_text() + ".")
+                     .c_str(),
+                 help_paragraph(std::string("Sculpt maps read (preview): ") + SCULPT_MAP_FORMATS + ".").c_str());
 }
 
 // The version, and the plug-in a command would load by default, loaded

@@ -46,9 +46,31 @@ void add_plugin_option(CLI::App &app, std::string &plugin_path)
 
 const char SCULPT_MAP_FORMATS[] = "24- or 32-bit Targa (.tga), plain or run-length coded; 8-bit PNG (.png)";
 
+std::string help_paragraph(const std::string &text)
+{
+    const size_t width = 79;
+    std::string out;
+    size_t line_start = 0;
+    size_t word = 0;
+    while (word < text.size()) {
+        size_t end = text.find(' ', word);
+        if (end == std::string::npos)
+            end = text.size();
+        if (out.size() > line_start && out.size() - line_start + 1 + (end - word) > width) {
+            out += '\n';
+            line_start = out.size();
+        } else if (out.size() > line_start) {
+            out += ' ';
+        }
+        out.append(text, word, end - word);
+        word = end + 1;
+    }
+    return out;
+}
+
 CLI::Option *add_model_argument(CLI::App &app, std::string &model, const std::string &what)
 {
-    app.footer("Models read, by the file name's extension: " + host_model_formats_text() + ".");
+    app.footer(help_paragraph("Models read, by the file name's extension: " + host_model_formats_text() + "."));
     return app.add_option("MODEL", model, what);
 }
 

@@ -30,6 +30,10 @@ CLI::Option *add_model_argument(CLI::App &app, std::string &model, const std::st
 // The sculpt maps preview reads, as its help and the tool's name them.
 extern const char SCULPT_MAP_FORMATS[];
 
+// `text` broken into lines of at most 79 characters at its spaces, for a
+// help text's paragraph (a list of formats runs long).
+std::string help_paragraph(const std::string &text);
+
 // Parses argv into `app`.  Returns -1 when the command should go on, or the
 // exit status to return at once (0 after --help, EXIT_USAGE on an error,
 // with CLI11's message printed after the command's name, as every other
