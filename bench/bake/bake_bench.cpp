@@ -1,8 +1,12 @@
 // What a bake costs per object, beside what the exporter's drawing of the
-// same object costs (the peer), for a 32 x 32 sculpty and a model of 500,000
-// triangles.  Reading:
+// same object costs (the peer), for a 32 x 32 sculpty, a model of 20,000
+// triangles and one of 500,000.  Reading:
 // - Bake/*: the object's textured triangles read and a 64 x 64 map baked
 //   (the texture-space index built and every pixel looked up).
+// - Fit/*: the same object baked by the fit instead, its layout unread:
+//   the triangles read, welded and split into pieces, the type found, the
+//   harmonic maps solved (each pair of poles offered), the grid spread and
+//   every pixel looked up; on one core, as the fit runs.
 // - Draw/*: the exporter's two drawing passes into its zeroed 512 x 512
 //   map, compiled from the plug-in's sources, without the file.
 // - Assess/*: the baked map measured against the object both ways, the
@@ -10,6 +14,8 @@
 // The objects are UV spheres of N x N quads, loaded through the stand-in.
 #include "export/position_map.h"
 #include "sculpt/bake_map.h"
+#include "sculpt/fit_map.h"
+#include "sculpt/fit_pieces.h"
 #include "sculpt/map_assessment.h"
 #include "standin/standin.h"
 
@@ -63,11 +69,11 @@ ac_object *sphere_model(int n)
     return object;
 }
 
-// 32 x 32 quads is the bundled sculpty; 500 x 500 quads are 500,000
-// triangles.
+// 32 x 32 quads is the bundled sculpty; 100 x 100 quads are 20,000
+// triangles, 500 x 500 quads 500,000.
 void sizes(benchmark::internal::Benchmark *b)
 {
-    b->Arg(32)->Arg(500)->Unit(benchmark::kMillisecond);
+    b->Arg(32)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 }
 
 void Bake(benchmark::State &state)
@@ -85,6 +91,23 @@ void Bake(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(Bake)->Apply(sizes);
+
+void Fit(benchmark::State &state)
+{
+    ac_object *object = sphere_model(int(state.range(0)));
+    for (auto _ : state) {
+        const fit_plan plan = plan_fit(read_textured_surface(object), true, SCULPT_SPHERE);
+        baked_map map;
+        std::string error;
+        bake_request size;
+        size.type = plan.pieces.at(0).type;
+        if (!fit_sculpt_map(plan.pieces[0].piece, size, &map, &error))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(map.image.rgb.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(Fit)->Apply(sizes);
 
 void Draw(benchmark::State &state)
 {
