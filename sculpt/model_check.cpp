@@ -18,11 +18,43 @@ std::string object_text(const checked_object &o)
 // One object through bakes of each type tried.  False, with `error`, when
 // a bake fails.
 bool check_baked(const check_request &request, const textured_surface &surface, const model_reference &reference,
-                 checked_object *result, std::string *error)
+                 checked_object *result, std::string *error, std::vector<run_message> *messages)
 {
     bake_request bake;
     bake.width = request.width;
     bake.height = request.height;
+    result->exported = false;
+    if (request.method != BAKE_LAYOUT) {
+        // As bake makes it: where that is the fit, its prim is the one shown
+        // (the largest piece's), with the type the fit took.
+        object_bake_request how;
+        how.method = request.method;
+        how.automatic_type = request.automatic;
+        how.map = bake;
+        how.map.type = request.type;
+        object_bake made = bake_object(surface, how, object_text(*result));
+        for (const std::string &notice : made.notices)
+            messages->push_back({false, notice});
+        if (made.prims.empty()) {
+            *error = made.error;
+            return false;
+        }
+        if (made.prims.size() > 1)
+            messages->push_back({false, object_text(*result) + ": " + std::to_string(made.prims.size())
+                                            + " pieces, each a prim of its own; shown is the largest, bake "
+                                              "makes them all"});
+        if (made.prims[0].method == BAKE_FIT) {
+            baked_prim &prim = made.prims[0];
+            result->method = BAKE_FIT;
+            result->all.push_back(prim.assessment);
+            const map_frame &f = prim.map.frame;
+            result->prim = place_prim(f, request.scale);
+            result->unclamped_size = {f.span.x * request.scale, f.span.z * request.scale, f.span.y * request.scale};
+            if (request.keep_maps)
+                result->maps.push_back({prim.type, std::move(prim.map)});
+            return true;
+        }
+    }
     // The bake's pixels depend on the type, so each type gets its own.
     const auto bake_as = [&](sculpt_type candidate, map_assessment *assessment, map_frame *frame) {
         bake.type = candidate;
@@ -132,7 +164,7 @@ check_report check_model(const check_request &request)
         result.has_texture_layout = !surface.has_drawn_box || build_texture_index(surface).usable > 0;
         std::string error;
         if (request.baked) {
-            if (!check_baked(request, surface, reference, &result, &error)) {
+            if (!check_baked(request, surface, reference, &result, &error, &report.messages)) {
                 fail(CHECK_FAILED, "cannot bake " + object_text(result) + ": " + error);
                 continue;
             }

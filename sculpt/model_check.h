@@ -9,6 +9,7 @@
 #include "bake_map.h"
 #include "map_assessment.h"
 #include "map_frame.h"
+#include "object_bake.h"
 #include "run_message.h"
 #include "surface_topology.h"
 
@@ -30,6 +31,9 @@ struct check_request {
     bool automatic = true;  // try every type and rank them
     sculpt_type type = SCULPT_SPHERE;  // without `automatic`
     bool baked = false;     // bake each map instead of exporting it
+    // With `baked`: how, as bake's --method has it.  The layout by
+    // default, for a caller that wants the maps as they always were.
+    bake_method method = BAKE_LAYOUT;
     int width = 64, height = 64;  // a bake's size
     double scale = 1;       // model units (metres) to the prim's
     // With `baked`: keep each map baked in the report, for a caller that
@@ -59,6 +63,10 @@ struct checked_object {
     // Whether any triangle has area in texture space: without, the exporter
     // draws nothing and a bake by the layout has nothing to sample.
     bool has_texture_layout = true;
+    // How its map was made: by the layout or the fit (with `baked`), or by
+    // the exporter.
+    bool exported = true;
+    bake_method method = BAKE_LAYOUT;
     prim_placement prim;
     point3 unclamped_size = {0, 0, 0};  // the object's extent in world axes, times the scale
     map_assessment chosen;              // the type given, or the best of all

@@ -170,6 +170,7 @@ void print_check_json(const check_report &report, const std::vector<std::string>
                             .field("object", o.named ? json_string(o.name) : "null")
                             .field("file", "null")
                             .field("type", json_string(sculpt_type_name(a.type)))
+                            .field("method", json_string(o.exported ? "export" : bake_method_name(o.method)))
                             .field("size", prim_figures_json(o.prim.size))
                             .field("position", prim_figures_json(o.prim.position))
                             .field("largest", a.measured ? json_number(a.largest_percent) : "null")
@@ -194,7 +195,7 @@ void print_check_table(const check_report &report, bool automatic, const std::ve
         return;
     std::vector<std::vector<std::string>> rows;
     rows.push_back({"#", "object", "largest", "rms", "area", "viewer", "prim size", "black pixels",
-                    "partly undrawn", "type", "position", "folded", "worst level"});
+                    "partly undrawn", "type", "position", "folded", "worst level", "method"});
     for (const checked_object &o : report.objects) {
         const map_assessment &a = o.chosen;
         const point3 s = o.prim.size, p = o.prim.position;
@@ -203,8 +204,10 @@ void print_check_table(const check_report &report, bool automatic, const std::ve
                         a.viewer.refused ? "refused: placeholder" : "accepted", prim_size_text(s),
                         format("%g of %g", a.black.black, a.black.read),
                         a.partly_undrawn < 0 ? "-" : std::to_string(a.partly_undrawn),
-                        std::string(sculpt_type_name(a.type)) + (automatic ? " (best)" : ""),
-                        prim_position_text(p), folded_cell(a), worst_level_cell(a)});
+                        std::string(sculpt_type_name(a.type))
+                            + (automatic && o.method != BAKE_FIT ? " (best)" : ""),
+                        prim_position_text(p), folded_cell(a), worst_level_cell(a),
+                        o.exported ? "export" : bake_method_name(o.method)});
     }
     print_table(rows);
     std::printf("\n"
@@ -220,7 +223,9 @@ void print_check_table(const check_report &report, bool automatic, const std::ve
                 "partly undrawn: pixels read whose 8 x 8 block of the exporter's drawing was only\n"
                 "  partly drawn, so that black was averaged in\n"
                 "folded: the share of the prim's area facing inward, against the object's outside\n"
-                "worst level: a lower level of detail whose vertices stray from the object, and how far\n",
+                "worst level: a lower level of detail whose vertices stray from the object, and how far\n"
+                "method: export, the exporter's map; with --bake, layout (by the texture layout) or\n"
+                "  fit (the grid laid on the surface, its type the surface's shape)\n",
                 SCULPT_MIN_AREA, SCULPT_MAX_AREA);
     if (!advice.empty())
         std::printf("\n");

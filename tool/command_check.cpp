@@ -50,7 +50,7 @@ int command_check(int argc, char **argv)
                  "the prim's size and position in-world.\n"
                  "Exit status 1 when the viewer would refuse an object's map.",
                  "qelmprims check"};
-    std::string model, type_name = "auto", size_text = "64x64", plugin_path;
+    std::string model, type_name = "auto", method_name = "auto", size_text = "64x64", plugin_path;
     add_model_argument(app, model, "The model to check")->required();
     app.add_option("--type", type_name,
                    "Stitching type the prims will be given, or auto to try all four and report the "
@@ -66,6 +66,10 @@ int command_check(int argc, char **argv)
     bool baked = false, json = false;
     app.add_flag("--bake", baked, "Assess the maps bake makes instead of the exporter's");
     app.add_option("--size", size_text, "With --bake: the map size WxH, as bake takes it (default: 64x64)");
+    app.add_option("--method", method_name,
+                   "With --bake: layout, fit or auto, as bake takes it (default: auto: the layout where it\n"
+                   "is one sheet over the texture square, else the fit)")
+        ->check(CLI::IsMember({"auto", "layout", "fit"}));
     app.add_flag("--json", json, "Print the results as JSON");
     add_plugin_option(app, plugin_path);
     const int parsed = parse_arguments(app, argc, argv);
@@ -76,6 +80,10 @@ int command_check(int argc, char **argv)
         std::fprintf(stderr,
                      "qelmprims: --scale %s is not a scale: give a finite number above 0, e.g. 0.01 or 100\n",
                      printable(scale_text, 40).c_str());
+        return EXIT_USAGE;
+    }
+    if (!baked && app.count("--method") > 0) {
+        std::fprintf(stderr, "qelmprims: --method goes with --bake: the exporter's maps follow the texture layout\n");
         return EXIT_USAGE;
     }
     if (!baked && app.count("--size") > 0) {
@@ -122,6 +130,7 @@ int command_check(int argc, char **argv)
     } else {
         parse_sculpt_type(type_name, &request.type);
         request.baked = baked;
+        parse_bake_method(method_name, &request.method);
         request.width = width;
         request.height = height;
         request.scale = scale;

@@ -294,7 +294,7 @@ TEST_F(bake_tool, bake_and_check_print_the_same_figures_in_the_same_columns)
             if (std::find(shared.begin(), shared.end(), cell) != shared.end())
                 bake_shared.push_back(cell);
         EXPECT_EQ(bake_shared, shared) << baked.out << checked.out;
-        EXPECT_EQ(shared.size(), 9u) << checked.out;
+        EXPECT_EQ(shared.size(), 10u) << checked.out;  // method among them
         const std::pair<std::string, std::string> size = {"prim size", c.size},
                                                   position = {"position", c.position};
         EXPECT_NE(std::find(shared.begin(), shared.end(), size), shared.end()) << checked.out;
@@ -327,7 +327,7 @@ TEST_F(bake_tool, a_refused_map_shows_no_deviation_in_either_table)
 {
     const std::string model = std::string(QELMPRIMS_FIXTURES) + "/one_colour.ac";
     const tool_result baked = bake({model, "-o", path("out.tga"), "--method", "layout"});
-    const tool_result checked = run_tool({"check", model, "--bake"}, dir.string());
+    const tool_result checked = run_tool({"check", model, "--bake", "--method", "layout"}, dir.string());
     for (const tool_result *r : {&baked, &checked}) {
         EXPECT_EQ(r->status, 1) << r->out << r->err;
         const auto cells = table_cells(r->out, 1);

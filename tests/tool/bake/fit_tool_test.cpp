@@ -208,8 +208,9 @@ TEST_F(fit_tool, models_of_other_modellers_come_out_close_unfolded_and_typed)
     }
 }
 
-// A layout that is a sculpt sheet keeps its bake under auto; the fit of
-// the same model, asked for, says so.
+// A layout that is no sculpt sheet (the cube's faces share the texture
+// square) is fitted under auto, and baked by its layout when asked; check
+// --bake measures what bake makes.
 TEST_F(fit_tool, method_auto_keeps_a_sculpt_sheet_and_fits_the_rest)
 {
     write_obj(path("cube.obj"), cube_model(1), "cube");
@@ -220,6 +221,13 @@ TEST_F(fit_tool, method_auto_keeps_a_sculpt_sheet_and_fits_the_rest)
         {"bake", path("cube.obj"), "-o", path("cube.tga"), "--json", "--method", "layout"}, dir.string());
     ASSERT_EQ(laid.status, 0) << laid.err;
     EXPECT_EQ(json_objects(laid.out).at(0).text("method"), "layout");
+    // check --bake measures what bake makes, and says how.
+    const tool_result checked = run_tool({"check", path("cube.obj"), "--bake", "--json"}, dir.string());
+    ASSERT_EQ(checked.status, 0) << checked.err;
+    EXPECT_EQ(json_objects(checked.out).at(0).text("method"), "fit");
+    EXPECT_EQ(json_objects(checked.out).at(0).text("type"), "sphere");
+    EXPECT_NEAR(json_objects(checked.out).at(0).number("largest"), json_objects(fitted.out).at(0).number("largest"),
+                1e-9);
 }
 
 }  // namespace
