@@ -107,7 +107,9 @@ uint8_t bake_channel(double value, double low, double extent)
     if (!(extent > 0))
         return 128;
     const double byte = std::round((value - low) / extent * 255);
-    return uint8_t(byte < 0 ? 0 : byte > 255 ? 255 : byte);
+    // Not a number (a span no double holds) reads as the low end rather
+    // than reaching a conversion it has no value in.
+    return uint8_t(byte > 255 ? 255 : byte >= 0 ? byte : 0);
 }
 
 void start_baked_map(baked_map *out, const bake_request &request, point3 low, point3 high)

@@ -144,8 +144,14 @@ texture_index build_texture_index(const textured_surface &surface)
     // About one triangle a cell over the unit square, within bounds that
     // keep the grid's memory small whatever the layout.
     const int side = std::clamp(int(std::sqrt(double(std::max(index.usable, 1)))), 1, 2048);
-    index.columns = std::clamp(int(std::ceil(side * (high_u - low_u))), 1, 4 * side);
-    index.rows = std::clamp(int(std::ceil(side * (high_v - low_v))), 1, 4 * side);
+    // Clamped before the conversion: coordinates of any size (1e30) give
+    // spans no int holds.
+    auto cells_across = [side](double span) {
+        const double wanted = std::ceil(side * span);
+        return wanted >= 4.0 * side ? 4 * side : wanted >= 1 ? int(wanted) : 1;
+    };
+    index.columns = cells_across(high_u - low_u);
+    index.rows = cells_across(high_v - low_v);
     index.u0 = low_u;
     index.v0 = low_v;
     index.cell_u = (high_u - low_u) / index.columns;

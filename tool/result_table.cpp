@@ -58,13 +58,19 @@ std::string figure_text(double value)
     return text;
 }
 
+// A scale near the largest number makes figures past it: they are said to
+// be so, not printed as "inf" or "nan" as if they were measures.
 std::string prim_size_text(point3 size)
 {
+    if (!std::isfinite(size.x) || !std::isfinite(size.y) || !std::isfinite(size.z))
+        return "too large to measure";
     return figure_text(size.x) + " x " + figure_text(size.y) + " x " + figure_text(size.z);
 }
 
 std::string prim_position_text(point3 position)
 {
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+        return "too far to measure";
     return figure_text(position.x) + ", " + figure_text(position.y) + ", " + figure_text(position.z);
 }
 

@@ -96,6 +96,15 @@ std::string png_of(size_t raw, const std::vector<std::pair<std::string, std::str
     return out + tail;
 }
 
+// A quad cut in two, its texture coordinates as given for each corner.
+std::string quad_with_texture(const std::string &uv0, const std::string &uv1, const std::string &uv2,
+                              const std::string &uv3)
+{
+    return "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nname \"q\"\nnumvert 4\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n"
+           "numsurf 2\nSURF 0x10\nmat 0\nrefs 3\n0 " + uv0 + "\n1 " + uv1 + "\n2 " + uv2 + "\nSURF 0x10\nmat 0\n"
+           "refs 3\n0 " + uv0 + "\n2 " + uv2 + "\n3 " + uv3 + "\nkids 0\n";
+}
+
 constexpr size_t DECLARED = 64 * (1 + 64 * 3);
 
 std::vector<std::string> numbered_maps(const std::string &stem, int count)
@@ -139,6 +148,20 @@ const hostile_case CASES[] = {
      {"preview", "@/esc.png", "-o", "@/out.png"},
      EXIT_USAGE,
      {"cannot read sculpt map '@/esc.png': \\e[2J PNG chunk not known"},
+     {}},
+    {"texture_coordinates_at_the_ends_of_float",
+     [](const std::string &dir) {
+         write_text(dir + "/far.ac", quad_with_texture("-3e38 -3e38", "3e38 1e30", "1e30 3e38", "-1e30 0.5"));
+     },
+     {"bake", "@/far.ac", "-o", "@/far.tga"},
+     EXIT_OK,
+     {"@/far.tga"},
+     {"far.tga"}},
+    {"a_scale_whose_prim_passes_every_number",
+     [](const std::string &) {},
+     {"check", SPHERE, "--scale", "1e308"},
+     EXIT_OK,
+     {"too large to measure"},
      {}},
     {"a_fifo_where_the_picture_goes",
      [](const std::string &dir) {
