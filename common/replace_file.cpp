@@ -12,8 +12,10 @@
 #include <process.h>
 #include <sys/stat.h>
 #else
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -81,10 +83,22 @@ static size_t directory_length(const char *path)
     return length;
 }
 
-// "DIR/.NAME.SUFFIX.tmp" beside `path`: in the same directory, so that the
-// rename stays on one file system, and hidden from a plain listing.  The
-// suffix is lower case letters and digits, the same name wherever case is
-// ignored.  False when it does not fit.
+// The process number in a temporary name: whose it is, so that one left
+// by a process that no longer runs can be told from one being written.
+static unsigned process_number(void)
+{
+#ifdef _WIN32
+    return (unsigned)_getpid();
+#else
+    return (unsigned)getpid();
+#endif
+}
+
+// "DIR/.NAME.PID.SUFFIX.tmp" beside `path`: in the same directory, so that
+// the rename stays on one file system, and hidden from a plain listing.
+// PID is the writing process's number; the suffix is lower case letters
+// and digits, the same name wherever case is ignored.  False when it does
+// not fit.
 static bool temporary_name(const char *path, uint64_t seed, int attempt, char *name)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -103,8 +117,8 @@ static bool temporary_name(const char *path, uint64_t seed, int attempt, char *n
     size_t base = strlen(path + directory);
     if (base > BASE_IN_TEMP_MAX)
         base = BASE_IN_TEMP_MAX;
-    const int length = snprintf(name, PATH_BUFFER, "%.*s.%.*s.%s.tmp", (int)directory, path, (int)base,
-                                path + directory, suffix);
+    const int length = snprintf(name, PATH_BUFFER, "%.*s.%.*s.%u.%s.tmp", (int)directory, path, (int)base,
+                                path + directory, process_number(), suffix);
     return length > 0 && length < PATH_BUFFER;
 }
 
@@ -136,9 +150,14 @@ static bool produce_whole(struct replace_output *out, void *context)
 
 bool replace_file(const char *target, const void *data, size_t size)
 {
+    return replace_file_noted(target, data, size, NULL);
+}
+
+bool replace_file_noted(const char *target, const void *data, size_t size, replace_file_note note)
+{
     assert(target && (data || size == 0));
     whole_bytes bytes = {data, size};
-    return replace_file_from(target, produce_whole, &bytes);
+    return replace_file_from_noted(target, produce_whole, &bytes, note);
 }
 
 #ifdef _WIN32
@@ -217,7 +236,14 @@ bool replace_file_refused_link(const char *target, char *link, size_t size)
 bool replace_file_from(const char *target, bool (*produce)(struct replace_output *out, void *context),
                        void *context)
 {
+    return replace_file_from_noted(target, produce, context, NULL);
+}
+
+bool replace_file_from_noted(const char *target, bool (*produce)(struct replace_output *out, void *context),
+                             void *context, replace_file_note note)
+{
     assert(target && produce);
+    (void)note;  // no signal removes a file here
 
     bool exists = false;
     int file = _open(target, _O_WRONLY | _O_BINARY);
@@ -439,11 +465,81 @@ static void take_over_attributes(int file, const struct stat *old)
     }
 }
 
+// Whether `name` is a temporary name of this code for a file whose own
+// name is `base` (cut as temporary_name cuts it): ".BASE.PID.SUFFIX.tmp".
+// Gives the PID.
+static bool temporary_of(const char *name, const char *base, size_t base_length, long *pid)
+{
+    if (name[0] != '.' || strncmp(name + 1, base, base_length) != 0 || name[1 + base_length] != '.')
+        return false;
+    const char *at = name + 2 + base_length;
+    long number = 0;
+    int digits = 0;
+    for (; *at >= '0' && *at <= '9' && digits < 10; ++at, ++digits)
+        number = number * 10 + (*at - '0');
+    if (digits == 0 || *at != '.' || number <= 0 || number > 0x7fffffffL)
+        return false;
+    ++at;
+    for (int i = 0; i < SUFFIX_LENGTH; ++i, ++at)
+        if (!((*at >= 'a' && *at <= 'z') || (*at >= '0' && *at <= '9')))
+            return false;
+    if (strcmp(at, ".tmp") != 0)
+        return false;
+    *pid = number;
+    return true;
+}
+
+// Removes the temporary files that earlier saves of `path` left when they
+// were killed outright (kill -9, a power cut ends nothing this way: the
+// files are there after it too).  A file is taken for one of ours only
+// when all of these hold: its name is a temporary name for `path`, it is a
+// regular file of one link owned by this process's user, and the process
+// its name gives runs no more (kill(pid, 0) fails with ESRCH; a process
+// of another user answers EPERM and is left alone).  A file of a process
+// that still runs, this one included, is never touched, so a save going on
+// beside this one keeps its file.
+static void remove_stale_temporaries(const char *path)
+{
+    const size_t directory = directory_length(path);
+    char folder[PATH_BUFFER];
+    if (directory == 0)
+        strcpy(folder, ".");
+    else if (directory < sizeof folder) {
+        memcpy(folder, path, directory);
+        folder[directory] = '\0';
+    } else
+        return;
+    const char *base = path + directory;
+    size_t base_length = strlen(base);
+    if (base_length > BASE_IN_TEMP_MAX)
+        base_length = BASE_IN_TEMP_MAX;
+    DIR *listing = opendir(folder);
+    if (!listing)
+        return;
+    const int saved = errno;
+    const long self = (long)getpid();
+    for (struct dirent *entry; (entry = readdir(listing)) != NULL;) {
+        long pid = 0;
+        if (!temporary_of(entry->d_name, base, base_length, &pid) || pid == self)
+            continue;
+        if (kill((pid_t)pid, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat info;
+        if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)
+            || info.st_nlink != 1 || info.st_uid != geteuid())
+            continue;
+        unlinkat(dirfd(listing), entry->d_name, 0);
+    }
+    closedir(listing);
+    errno = saved;
+}
+
 static bool write_beside(const char *path, const struct stat *old,
-                         bool (*produce)(struct replace_output *, void *), void *context)
+                         bool (*produce)(struct replace_output *, void *), void *context, replace_file_note note)
 {
     char temp[PATH_BUFFER];
     const uint64_t seed = name_seed();
+    remove_stale_temporaries(path);
     // A new file gets the usual bits (0666 less the umask); one that takes
     // an old file's place is private until it has that file's bits.
     const mode_t mode = old ? 0600 : 0666;
@@ -453,7 +549,12 @@ static bool write_beside(const char *path, const struct stat *old,
             errno = ENAMETOOLONG;
             return false;
         }
+        // Named before it exists, so that a signal from here on removes it.
+        if (note)
+            note(temp);
         file = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+        if (file < 0 && note)
+            note(NULL);
         if (file < 0 && errno != EEXIST)
             return false;
     }
@@ -472,17 +573,28 @@ static bool write_beside(const char *path, const struct stat *old,
         done = false;
         reason = errno;
     }
-    if (done && rename(temp, path) == 0)
+    if (done && rename(temp, path) == 0) {
+        if (note)
+            note(NULL);
         return true;
+    }
     if (done)
         reason = errno;
     unlink(temp);
+    if (note)
+        note(NULL);
     errno = reason;
     return false;
 }
 
 bool replace_file_from(const char *target, bool (*produce)(struct replace_output *out, void *context),
                        void *context)
+{
+    return replace_file_from_noted(target, produce, context, NULL);
+}
+
+bool replace_file_from_noted(const char *target, bool (*produce)(struct replace_output *out, void *context),
+                             void *context, replace_file_note note)
 {
     assert(target && produce);
 
@@ -492,7 +604,7 @@ bool replace_file_from(const char *target, bool (*produce)(struct replace_output
     if (found < 0)
         return false;
     if (found == 0)
-        return write_beside(path, NULL, produce, context);
+        return write_beside(path, NULL, produce, context, note);
     if (S_ISDIR(info.st_mode)) {
         errno = EISDIR;
         return false;
@@ -510,7 +622,7 @@ bool replace_file_from(const char *target, bool (*produce)(struct replace_output
     close(probe);
     if (!known)
         return false;
-    return write_beside(path, &info, produce, context);
+    return write_beside(path, &info, produce, context, note);
 }
 
 #endif

@@ -47,6 +47,24 @@ bool replace_output_write(struct replace_output *out, const void *data, size_t s
 bool replace_file_from(const char *target, bool (*produce)(struct replace_output *out, void *context),
                        void *context);
 
+// Who is told the name of the temporary file of a replace in progress
+// (POSIX only): called with the name just before the file is created, and
+// with NULL once it is renamed or removed, so that a signal handler can
+// remove a file a cut-short save would leave (see interrupted_save.h).
+typedef void (*replace_file_note)(const char *temporary);
+
+// replace_file and replace_file_from, telling `note` (which may be NULL).
+bool replace_file_noted(const char *target, const void *data, size_t size, replace_file_note note);
+bool replace_file_from_noted(const char *target, bool (*produce)(struct replace_output *out, void *context),
+                             void *context, replace_file_note note);
+
+// The temporary file's name is ".NAME.PID.SUFFIX.tmp" beside the target,
+// PID the writing process's number.  Before it creates its own, a replace
+// on POSIX removes those that a process killed outright (kill -9) left for
+// the same target: a regular file of one link, owned by this user, named
+// so, whose process runs no more.  A live process's file (a save going on
+// beside this one) and another user's are left alone.
+
 // After a replace of `target` failed with EACCES: whether a link on the
 // way to `target` is one the rule above refuses to follow.  If so, its
 // name goes into `link` (`size` bytes) for the message.

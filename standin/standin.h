@@ -118,6 +118,20 @@ std::string ac_file_text(ac_object *root);
 // false with an error that names the file and the system's reason.
 bool write_ac_file(const std::string &path, ac_object *root, std::string *error);
 
+// Saves cut short by SIGINT, SIGTERM or SIGHUP leave no temporary file:
+// once this is called, those signals remove the temporary file of the save
+// in progress (the model files written here, and every file a program
+// writes with host_note_save_in_progress as its replace_file_note), then
+// end the program as the signal would have.  SIGPIPE is ignored besides,
+// so that a write to a closed pipe fails with EPIPE, which the program
+// reports, instead of ending it without a word.  A signal ignored when the
+// program started (nohup) stays ignored.  The plug-in's own saves are not
+// seen here; what one leaves is removed by the next save of its target.
+void host_remove_interrupted_saves_on_signals();
+// The temporary file of the save in progress, or none (null): a
+// replace_file_note (common/replace_file.h).
+void host_note_save_in_progress(const char *temporary);
+
 // --- mesh objects ------------------------------------------------------------
 
 // The mesh objects of the tree under `root`, `root` included, parent

@@ -305,7 +305,7 @@ int command_view(int argc, char **argv)
         return status == EXIT_OK ? EXIT_FAILED : status;
 
     const std::string html = view_page_html(page);
-    if (!replace_file(output.c_str(), html.data(), html.size())) {
+    if (!replace_file_noted(output.c_str(), html.data(), html.size(), host_note_save_in_progress)) {
         std::fprintf(stderr, "qelmprims: %s\n", write_failure_text("the page ", output, errno).c_str());
         return EXIT_FAILED;
     }

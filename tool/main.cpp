@@ -101,6 +101,9 @@ int run_guarded(const subcommand &c, int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // An interrupted save removes its temporary file; a closed pipe fails a
+    // write with its reason instead of ending the tool silently.
+    host_remove_interrupted_saves_on_signals();
     if (argc < 2) {
         print_usage(stderr);
         return EXIT_USAGE;

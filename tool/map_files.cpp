@@ -46,7 +46,7 @@ bool map_file_names(const std::vector<ac_object *> &objects, bool per_object_nam
 
 bool write_map_file(const std::string &path, const std::vector<uint8_t> &bytes, std::string *error)
 {
-    if (replace_file(path.c_str(), bytes.data(), bytes.size()))
+    if (replace_file_noted(path.c_str(), bytes.data(), bytes.size(), host_note_save_in_progress))
         return true;
     *error = write_failure_text("", path, errno);
     return false;

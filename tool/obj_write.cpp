@@ -1,6 +1,7 @@
 #include "obj_write.h"
 
 #include "common/replace_file.h"
+#include "standin/standin.h"
 #include "write_failure.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ bool write_sculpt_obj(const sculpt_mesh &mesh, sculpt_vec3 size, const std::stri
         text += "f " + std::to_string(a) + "/" + std::to_string(a) + " " + std::to_string(b) + "/"
                 + std::to_string(b) + " " + std::to_string(c) + "/" + std::to_string(c) + "\n";
     }
-    if (!replace_file(path.c_str(), text.data(), text.size())) {
+    if (!replace_file_noted(path.c_str(), text.data(), text.size(), host_note_save_in_progress)) {
         *error = write_failure_text("", path, errno);
         return false;
     }

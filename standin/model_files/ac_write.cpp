@@ -499,7 +499,7 @@ bool write_ac_file(const std::string &path, ac_object *root, std::string *error)
 {
     struct stat before;
     const bool existed = stat(path.c_str(), &before) == 0;
-    if (replace_file_from(path.c_str(), produce_scene, root))
+    if (replace_file_from_noted(path.c_str(), produce_scene, root, host_note_save_in_progress))
         return true;
     const int reason = errno;
     if (error) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -17,7 +18,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -221,5 +226,107 @@ TEST_P(hostile_input, ends_in_time_with_its_status_message_and_files)
 
 INSTANTIATE_TEST_SUITE_P(cases, hostile_input, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<hostile_case> &info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// A model whose save takes long enough to be caught in the middle: a grid
+// of 700 x 700 quads.
+std::string large_grid()
+{
+    const int n = 700;
+    std::string text = "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nname \"g\"\nnumvert "
+                       + std::to_string((n + 1) * (n + 1)) + "\n";
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            text += std::to_string(i) + " " + std::to_string(j) + " 0\n";
+    text += "numsurf " + std::to_string(n * n) + "\n";
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i;
+            text += "SURF 0x10\nmat 0\nrefs 4\n" + std::to_string(a) + " 0 0\n" + std::to_string(a + 1) + " 1 0\n"
+                    + std::to_string(a + n + 2) + " 1 1\n" + std::to_string(a + n + 1) + " 0 1\n";
+        }
+    return text + "kids 0\n";
+}
+
+// The hidden temporary files in `dir` (".NAME.PID.SUFFIX.tmp").
+std::vector<std::string> temporaries(const std::string &dir)
+{
+    std::vector<std::string> found;
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 4 && name[0] == '.' && name.compare(name.size() - 4, 4, ".tmp") == 0)
+            found.push_back(name);
+    }
+    return found;
+}
+
+class interrupted_save : public scratch_dir {};
+
+// SIGINT, SIGTERM and SIGHUP while the model is being saved: the tool
+// ends by that signal, its temporary file is gone, and the earlier file
+// is as it was.  The signal is sent once the temporary file appears; a
+// save that ended before that (a fast machine) shows as a written file,
+// and the case says so rather than passing for what it did not see.
+TEST_F(interrupted_save, a_signal_removes_the_temporary_file_and_ends_the_tool_as_it_would)
+{
+    write_text(path("grid.ac"), large_grid());
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        write_text(path("t.ac"), "the earlier file\n");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(GENEROUS_SECONDS);
+            if (chdir(dir.c_str()) != 0)
+                _exit(126);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(QELMPRIMS_TOOL_PATH, QELMPRIMS_TOOL_PATH, "extrude", "grid.ac", "--select", "#0:0", "-o", "t.ac",
+                  static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        bool sent = false;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (!sent && !temporaries(dir).empty()) {
+                kill(child, number);
+                sent = true;
+            }
+            usleep(1000);
+        }
+        ASSERT_TRUE(sent) << "the save ended before its temporary file was seen";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << "signal " << number;
+        EXPECT_EQ(temporaries(dir), std::vector<std::string>{}) << "signal " << number;
+        if (WIFSIGNALED(status))
+            EXPECT_EQ(read_text(path("t.ac")), "the earlier file\n") << "signal " << number;
+    }
+}
+
+// A temporary file that a killed process left (its process number no
+// longer runs) is removed by the next save of the same target; one of a
+// process that runs (this test's), and one for another target, stay.
+TEST_F(interrupted_save, the_next_save_removes_what_a_killed_save_left)
+{
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string left = ".t.ac." + std::to_string(gone) + ".abcde12345.tmp";
+    const std::string running = ".t.ac." + std::to_string(getpid()) + ".abcde12345.tmp";
+    const std::string other = ".u.ac." + std::to_string(gone) + ".abcde12345.tmp";
+    for (const std::string &name : {left, running, other})
+        write_text(path(name), "part of a save\n");
+    const tool_result result = run_tool({"extrude", SPHERE, "--select", "#0:0", "-o", path("t.ac")}, path("."));
+    ASSERT_EQ(result.status, EXIT_OK) << result.err;
+    std::vector<std::string> found = temporaries(dir);
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> kept = {running, other};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(found, kept);
+}
 
 }  // namespace

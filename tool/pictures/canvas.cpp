@@ -82,7 +82,7 @@ bool write_png(const canvas &c, const std::string &path, std::string *error)
         *error = "cannot encode the picture '" + printable(path) + "'";
         return false;
     }
-    if (!replace_file(path.c_str(), bytes.data(), bytes.size())) {
+    if (!replace_file_noted(path.c_str(), bytes.data(), bytes.size(), host_note_save_in_progress)) {
         *error = write_failure_text("the picture ", path, errno);
         return false;
     }
