@@ -6,6 +6,7 @@
 #include "mesh_write.h"
 
 #include "common/replace_file.h"
+#include "tool_common.h"
 #include "write_failure.h"
 
 #include "standin/standin.h"
@@ -14,23 +15,10 @@
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
-#include <cctype>
 #include <cerrno>
 #include <memory>
 
 namespace {
-
-std::string lower_extension(const std::string &path)
-{
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return "";
-    std::string ext = path.substr(dot);
-    for (char &c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
 
 std::unique_ptr<aiScene> scene_of(const sculpt_mesh &mesh, sculpt_vec3 size, sculpt_vec3 position,
                                   const std::string &name)
@@ -84,8 +72,7 @@ std::unique_ptr<aiScene> scene_of(const sculpt_mesh &mesh, sculpt_vec3 size, scu
 
 bool is_mesh_upload_name(const std::string &path)
 {
-    const std::string ext = lower_extension(path);
-    return ext == ".dae" || ext == ".glb";
+    return has_extension(path, ".dae") || has_extension(path, ".glb");
 }
 
 bool write_sculpt_mesh(const sculpt_mesh &mesh, sculpt_vec3 size, sculpt_vec3 position, const std::string &name,
@@ -93,7 +80,7 @@ bool write_sculpt_mesh(const sculpt_mesh &mesh, sculpt_vec3 size, sculpt_vec3 po
 {
     const std::unique_ptr<aiScene> scene = scene_of(mesh, size, position, name);
     Assimp::Exporter exporter;
-    const char *format = lower_extension(path) == ".glb" ? "glb2" : "collada";
+    const char *format = has_extension(path, ".glb") ? "glb2" : "collada";
     const aiExportDataBlob *blob = exporter.ExportToBlob(scene.get(), format);
     if (!blob || !blob->data) {
         *error = "cannot make the mesh for '" + printable(path) + "': " + printable(exporter.GetErrorString());
