@@ -1,5 +1,8 @@
 // Reading and saving a large .ac model, side by side with Assimp's importer
-// reading the same file with no post-processing, in one run.
+// reading the same file with no post-processing, in one run; and reading a
+// large .glb through the host (Assimp in a child process, the scene handed
+// back and built) against Assimp's own ReadFile of it with the same
+// post-processing (none).
 //
 // The models are grids of quads in one object, as a modeller writes them
 // (six significant digits), made once per run in the temporary directory
@@ -11,10 +14,12 @@
 // each one's peak resident memory above what the process held before.
 #include "standin/standin.h"
 
+#include <assimp/Exporter.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -115,7 +120,7 @@ double read_ours(const std::string &path)
 {
     const auto start = clock_type::now();
     std::string error;
-    ac_object *root = read_ac_file(path, &error);
+    ac_object *root = host_load_model(path, &error);
     const double t = seconds_since(start);
     if (!root) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -153,8 +158,11 @@ long resident_kb()
 }
 
 // Peak resident memory of one read, in MB above the process's before: in a
-// child of its own, since the peak only grows.
-double peak_of(bool ours, const std::string &path)
+// child of its own, since the peak only grows.  A reader that runs a child
+// of its own (the host's reader of other formats) counts the larger of the
+// two peaks, the child's with `child_extra_mb` added: what it hands back
+// lies in memory beside it, outside its resident pages.
+double peak_of(bool ours, const std::string &path, double child_extra_mb = 0)
 {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0)
@@ -167,9 +175,12 @@ double peak_of(bool ours, const std::string &path)
             read_ours(path);
         else
             read_assimp(path);
-        rusage usage;
+        rusage usage, children;
         getrusage(RUSAGE_SELF, &usage);
-        const double mb = (usage.ru_maxrss - before) / 1024.0;
+        getrusage(RUSAGE_CHILDREN, &children);
+        double mb = (usage.ru_maxrss - before) / 1024.0;
+        if (children.ru_maxrss > 0)
+            mb = std::max(mb, (children.ru_maxrss - before) / 1024.0 + child_extra_mb);
         if (write(pipe_ends[1], &mb, sizeof mb) != sizeof mb)
             _exit(1);
         _exit(0);
@@ -301,5 +312,153 @@ BENCHMARK(BM_save_ac_against_read)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+}  // namespace
+
+namespace {
+
+// A grid of n x n quads cut into triangles, with normals and texture
+// coordinates, as one mesh of a .glb that Assimp's exporter writes: about
+// 2 n^2 triangles and (n + 1)^2 vertices.
+struct glb_file {
+    std::string path;
+    double megabytes;
+    size_t vertices, triangles;
+};
+
+// Writes the grid's .glb at `path`; in a child process, so that the memory
+// the scene and the exporter took is not left to this process, where a
+// read measured later would find it ready and seem to take less.
+void write_glb(int n, const std::string &path)
+{
+    const int side = n + 1;
+    aiScene scene;
+    scene.mRootNode = new aiNode("root");
+    aiNode *node = new aiNode("grid");
+    node->mParent = scene.mRootNode;
+    scene.mRootNode->mNumChildren = 1;
+    scene.mRootNode->mChildren = new aiNode *[1]{node};
+    node->mNumMeshes = 1;
+    node->mMeshes = new unsigned[1]{0};
+    scene.mNumMaterials = 1;
+    scene.mMaterials = new aiMaterial *[1]{new aiMaterial};
+    aiMesh *m = new aiMesh;
+    scene.mNumMeshes = 1;
+    scene.mMeshes = new aiMesh *[1]{m};
+    m->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+    m->mNumVertices = static_cast<unsigned>(side * side);
+    m->mVertices = new aiVector3D[m->mNumVertices];
+    m->mNormals = new aiVector3D[m->mNumVertices];
+    m->mTextureCoords[0] = new aiVector3D[m->mNumVertices];
+    m->mNumUVComponents[0] = 2;
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) {
+            const unsigned k = static_cast<unsigned>(j * side + i);
+            m->mVertices[k] = aiVector3D(i * 0.0137f, 0.25f * std::sin(i * 0.01f) * std::cos(j * 0.013f), j * 0.0137f);
+            m->mNormals[k] = aiVector3D(0, 1, 0);
+            m->mTextureCoords[0][k] = aiVector3D(float(i) / n, float(j) / n, 0);
+        }
+    m->mNumFaces = static_cast<unsigned>(2 * n * n);
+    m->mFaces = new aiFace[m->mNumFaces];
+    unsigned f = 0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const unsigned a = static_cast<unsigned>(j * side + i), b = a + 1, c = a + side + 1, d = a + side;
+            const unsigned corners[2][3] = {{a, d, c}, {a, c, b}};
+            for (const auto &t : corners) {
+                m->mFaces[f].mNumIndices = 3;
+                m->mFaces[f].mIndices = new unsigned[3]{t[0], t[1], t[2]};
+                ++f;
+            }
+        }
+    Assimp::Exporter exporter;
+    if (exporter.Export(&scene, "glb2", path) != AI_SUCCESS) {
+        std::fprintf(stderr, "Assimp: %s\n", exporter.GetErrorString());
+        _exit(1);
+    }
+    _exit(0);
+}
+
+const glb_file &glb_of(int n)
+{
+    static std::map<int, glb_file> made;
+    auto at = made.find(n);
+    if (at != made.end())
+        return at->second;
+    const std::string path = (std::filesystem::temp_directory_path()
+                              / ("qelmprims-grid-" + std::to_string(n) + "-" + std::to_string(getpid()) + ".glb"))
+                                 .string();
+    const pid_t writer = fork();
+    if (writer == 0)
+        write_glb(n, path);
+    int status = 0;
+    if (writer < 0 || waitpid(writer, &status, 0) != writer || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+    static bool cleanup = (std::atexit([] {
+                               for (const auto &g : made)
+                                   std::remove(g.second.path.c_str());
+                           }),
+                           true);
+    (void)cleanup;
+    const double size = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    const size_t side = static_cast<size_t>(n) + 1;
+    return made.emplace(n, glb_file{path, size, side * side, 2 * size_t(n) * n}).first->second;
+}
+
+// 707 x 707 quads: a million triangles.
+const int MILLION_TRIANGLES = 707;
+
+// First, before any read in this process has filled the host's record
+// pools (see peak_of).
+void BM_peak_memory_of_reading_glb(benchmark::State &state)
+{
+    const glb_file &model = glb_of(static_cast<int>(state.range(0)));
+    // What the reader's child hands back: a vertex 12 bytes, a surface's
+    // record 12, a corner 12 (standin/model_files/scene_transfer.h).
+    const double transfer_mb = (12.0 * model.vertices + 12.0 * model.triangles + 36.0 * model.triangles) / (1 << 20);
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        ours = peak_of(true, model.path, transfer_mb);
+        theirs = peak_of(false, model.path);
+    }
+    state.counters["transfer_MB"] = transfer_mb;
+    state.counters["ours_peak_MB"] = ours;
+    state.counters["assimp_peak_MB"] = theirs;
+    state.counters["ours/assimp"] = ours / theirs;
+}
+BENCHMARK(BM_peak_memory_of_reading_glb)->Arg(MILLION_TRIANGLES)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Both readers on the same file in each iteration, the order alternating.
+void BM_read_glb_against_assimp(benchmark::State &state)
+{
+    const glb_file &model = glb_of(static_cast<int>(state.range(0)));
+    double ours = 0, theirs = 0;
+    bool ours_first = true;
+    for (auto _ : state) {
+        double a, b;
+        if (ours_first) {
+            a = read_ours(model.path);
+            b = read_assimp(model.path);
+        } else {
+            b = read_assimp(model.path);
+            a = read_ours(model.path);
+        }
+        ours_first = !ours_first;
+        ours += a;
+        theirs += b;
+        state.SetIterationTime(a);
+    }
+    state.counters["file_MB"] = model.megabytes;
+    state.counters["triangles"] = static_cast<double>(model.triangles);
+    state.counters["ours/assimp"] = ours / theirs;
+}
+BENCHMARK(BM_read_glb_against_assimp)
+    ->Arg(MILLION_TRIANGLES)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
+
 
 }  // namespace

@@ -282,7 +282,16 @@ private:
     // Working storage of one object, kept between objects.
     transfer_object object_;
     hash_table<numbered_positions> by_position_;
-    std::vector<uint32_t> vertex_of_;  // a mesh's vertex to the object's
+    // Each mesh vertex's position, moved into the world, and its key.
+    std::vector<aiVector3D> moved_;
+    std::vector<position_key> keys_;
+    // A mesh's vertex to the first vertex of the object's meshes at its
+    // position (its representative); a representative's position, and
+    // the object's vertex it became at its first use by a face (UINT32_MAX
+    // until then).
+    std::vector<uint32_t> same_as_;
+    std::vector<aiVector3D> representatives_;
+    std::vector<uint32_t> number_of_;
 
     void check(bool written)
     {
@@ -382,6 +391,21 @@ private:
         object_.corners.clear();
         by_position_ = hash_table<numbered_positions>();
         const bool mirrored = m.Determinant() < 0;
+        size_t vertices = 0, faces = 0, corners = 0;
+        for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+            const aiMesh *mesh = this->mesh(node, i);
+            vertices += mesh->mNumVertices;
+            faces += mesh->mNumFaces;
+            if (mesh->mFaces)
+                for (unsigned j = 0; j < mesh->mNumFaces; ++j)
+                    corners += mesh->mFaces[j].mNumIndices;
+        }
+        object_.positions.reserve(3 * vertices);
+        object_.surfaces.reserve(faces);
+        object_.corners.reserve(corners);
+        by_position_.reserve(vertices);
+        representatives_.clear();
+        number_of_.clear();
         for (unsigned i = 0; i < node->mNumMeshes; ++i) {
             const aiMesh *mesh = this->mesh(node, i);
             if (mesh->mNumFaces > 0 && (!mesh->mFaces || !mesh->mVertices))
@@ -389,7 +413,7 @@ private:
             if (mesh->mMaterialIndex >= scene_->mNumMaterials && scene_->mNumMaterials > 0)
                 throw failure{"a mesh names a material the file does not hold"};
             const aiVector3D *uv = mesh->mTextureCoords[0];
-            vertex_of_.assign(mesh->mNumVertices, UINT32_MAX);
+            file_positions(mesh, m);
             // A mesh of vertices alone is a point cloud.
             if (mesh->mNumFaces == 0)
                 points_ += mesh->mNumVertices;
@@ -415,7 +439,7 @@ private:
                     if (index >= mesh->mNumVertices)
                         throw failure{"a face names vertex " + std::to_string(index) + " of a mesh of "
                                       + with_thousands(mesh->mNumVertices) + " vertices"};
-                    transfer_corner c{vertex(mesh, index, m), 0, 0};
+                    transfer_corner c{vertex(index), 0, 0};
                     if (uv) {
                         c.u = uv[index].x;
                         c.v = uv[index].y;
@@ -429,25 +453,52 @@ private:
         return !object_.surfaces.empty();
     }
 
-    // The object's vertex for the mesh's vertex `index`, made at its first
-    // use.
-    uint32_t vertex(const aiMesh *mesh, unsigned index, const aiMatrix4x4 &m)
+    // Files the mesh's vertices by their position in the world, in the
+    // mesh's order, each one looked up once.  The table is far larger than
+    // the cache, and a curved surface's neighbours fall in cells apart:
+    // each lookup's bucket is asked for well ahead, so that many misses
+    // are under way at once.
+    void file_positions(const aiMesh *mesh, const aiMatrix4x4 &m)
     {
-        uint32_t &v = vertex_of_[index];
+        const size_t n = mesh->mNumVertices;
+        moved_.resize(n);
+        keys_.resize(n);
+        same_as_.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            moved_[i] = m * mesh->mVertices[i];
+            keys_[i] = key_of(moved_[i].x, moved_[i].y, moved_[i].z);
+        }
+        const size_t AHEAD = 16;
+        for (size_t i = 0; i < n; ++i) {
+            if (i + AHEAD < n)
+                by_position_.prefetch(keys_[i + AHEAD]);
+            const uint32_t next = static_cast<uint32_t>(representatives_.size());
+            const numbered_positions::entry &e =
+                by_position_.find_or_insert(keys_[i], numbered_positions::entry{keys_[i], next});
+            if (e.index == next) {
+                representatives_.push_back(moved_[i]);
+                number_of_.push_back(UINT32_MAX);
+            }
+            same_as_[i] = e.index;
+        }
+    }
+
+    // The object's vertex for the mesh's vertex `index`, made at the first
+    // use of its position.
+    uint32_t vertex(unsigned index)
+    {
+        const uint32_t r = same_as_[index];
+        uint32_t &v = number_of_[r];
         if (v != UINT32_MAX)
             return v;
-        const aiVector3D p = m * mesh->mVertices[index];
+        const aiVector3D &p = representatives_[r];
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
             throw failure{"a vertex position is not a finite number"};
-        const position_key k = key_of(p.x, p.y, p.z);
-        const uint32_t next = static_cast<uint32_t>(object_.positions.size() / 3);
-        const numbered_positions::entry &e = by_position_.find_or_insert(k, numbered_positions::entry{k, next});
-        if (e.index == next) {
-            if (next == static_cast<uint32_t>(INT32_MAX))
-                throw failure{"more vertices in one object than the host can count"};
-            object_.positions.insert(object_.positions.end(), {p.x, p.y, p.z});
-        }
-        return v = e.index;
+        const size_t next = object_.positions.size() / 3;
+        if (next >= static_cast<size_t>(INT32_MAX))
+            throw failure{"more vertices in one object than the host can count"};
+        object_.positions.insert(object_.positions.end(), {p.x, p.y, p.z});
+        return v = static_cast<uint32_t>(next);
     }
 };
 
@@ -455,7 +506,10 @@ private:
 // to `fd`.
 bool read_and_convert(const std::string &path, const std::string &shown_path, int fd, std::string *message)
 {
-    Assimp::Importer importer;
+    // Never deleted: the child ends with _exit once the model is handed
+    // back, and freeing a model's worth of Assimp's small blocks first
+    // would cost as much as much of the read.
+    Assimp::Importer &importer = *new Assimp::Importer;
     // A model's pivots folded into its nodes' transforms, not kept as
     // helper nodes of their own, which would become groups here.
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
@@ -583,7 +637,8 @@ ac_object *read_assimp_file(const std::string &path, std::string *error)
         return fail(shown_path + ": the model came back from its reader empty");
     }
     const size_t length = static_cast<size_t>(result.st_size);
-    void *mapped = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, run.result_fd, 0);
+    // Populated at once: the whole of it is read, in order.
+    void *mapped = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, run.result_fd, 0);
     ::close(run.result_fd);
     if (mapped == MAP_FAILED)
         return fail(shown_path + ": not enough memory to hold the model");

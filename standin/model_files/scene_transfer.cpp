@@ -98,10 +98,8 @@ transfer_writer::transfer_writer(int fd) : fd_(fd)
 
 transfer_writer::~transfer_writer() = default;
 
-bool transfer_writer::flush()
+bool transfer_writer::write_all(const char *at, size_t left)
 {
-    const char *at = buffer_.data();
-    size_t left = buffer_.size();
     while (left > 0 && error_.empty()) {
         const ssize_t n = write(fd_, at, left);
         if (n < 0 && errno == EINTR)
@@ -113,13 +111,22 @@ bool transfer_writer::flush()
         at += n;
         left -= static_cast<size_t>(n);
     }
-    buffer_.clear();
     return error_.empty();
+}
+
+bool transfer_writer::flush()
+{
+    const bool written = write_all(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return written;
 }
 
 bool transfer_writer::put(const void *data, size_t size)
 {
     const char *from = static_cast<const char *>(data);
+    // A large array goes out as it is, not copied through the buffer.
+    if (size >= BUFFER)
+        return flush() && write_all(from, size);
     while (size > 0 && error_.empty()) {
         if (buffer_.size() == BUFFER && !flush())
             break;

@@ -55,6 +55,7 @@ public:
 private:
     bool put(const void *data, size_t size);
     bool flush();
+    bool write_all(const char *data, size_t size);
     int fd_;
     std::vector<char> buffer_;
     std::string error_;
