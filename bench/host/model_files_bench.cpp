@@ -321,8 +321,7 @@ namespace {
 // coordinates, as one mesh of a .glb that Assimp's exporter writes: about
 // 2 n^2 triangles and (n + 1)^2 vertices.
 struct glb_file {
-    std::string path;
-    double megabytes;
+    model_file file;
     size_t vertices, triangles;
 };
 
@@ -398,13 +397,13 @@ const glb_file &glb_of(int n)
     }
     static bool cleanup = (std::atexit([] {
                                for (const auto &g : made)
-                                   std::remove(g.second.path.c_str());
+                                   std::remove(g.second.file.path.c_str());
                            }),
                            true);
     (void)cleanup;
     const double size = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
     const size_t side = static_cast<size_t>(n) + 1;
-    return made.emplace(n, glb_file{path, size, side * side, 2 * size_t(n) * n}).first->second;
+    return made.emplace(n, glb_file{model_file{path, size}, side * side, 2 * size_t(n) * n}).first->second;
 }
 
 // 707 x 707 quads: a million triangles.
@@ -420,8 +419,8 @@ void BM_peak_memory_of_reading_glb(benchmark::State &state)
     const double transfer_mb = (12.0 * model.vertices + 12.0 * model.triangles + 36.0 * model.triangles) / (1 << 20);
     double ours = 0, theirs = 0;
     for (auto _ : state) {
-        ours = peak_of(true, model.path, transfer_mb);
-        theirs = peak_of(false, model.path);
+        ours = peak_of(true, model.file.path, transfer_mb);
+        theirs = peak_of(false, model.file.path);
     }
     state.counters["transfer_MB"] = transfer_mb;
     state.counters["ours_peak_MB"] = ours;
@@ -430,29 +429,14 @@ void BM_peak_memory_of_reading_glb(benchmark::State &state)
 }
 BENCHMARK(BM_peak_memory_of_reading_glb)->Arg(MILLION_TRIANGLES)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Both readers on the same file in each iteration, the order alternating.
+// Through the host and by Assimp's ReadFile alone, taking turns as for
+// .ac above; ours/assimp is our time over Assimp's.
 void BM_read_glb_against_assimp(benchmark::State &state)
 {
     const glb_file &model = glb_of(static_cast<int>(state.range(0)));
-    double ours = 0, theirs = 0;
-    bool ours_first = true;
-    for (auto _ : state) {
-        double a, b;
-        if (ours_first) {
-            a = read_ours(model.path);
-            b = read_assimp(model.path);
-        } else {
-            b = read_assimp(model.path);
-            a = read_ours(model.path);
-        }
-        ours_first = !ours_first;
-        ours += a;
-        theirs += b;
-        state.SetIterationTime(a);
-    }
-    state.counters["file_MB"] = model.megabytes;
+    take_turns(state, model.file, read_ours, read_assimp, "ours_MB/s", "assimp_MB/s");
     state.counters["triangles"] = static_cast<double>(model.triangles);
-    state.counters["ours/assimp"] = ours / theirs;
+    state.counters["ours/assimp"] = 1 / state.counters["speedup"];
 }
 BENCHMARK(BM_read_glb_against_assimp)
     ->Arg(MILLION_TRIANGLES)
