@@ -78,7 +78,7 @@ const char *const MODEL =
 
 }  // namespace
 
-TEST(AcReader, ReadsTheTreeAndEveryPropertyOfAnObject)
+TEST(ac_reader, reads_the_tree_and_every_property_of_an_object)
 {
     std::string error;
     scene_ptr root = read(MODEL, &error);
@@ -130,7 +130,7 @@ TEST(AcReader, ReadsTheTreeAndEveryPropertyOfAnObject)
     EXPECT_EQ(object_find_vertex_point(quad, 9, 2, 0), vertex(quad, 2));
 }
 
-TEST(AcReader, RoundsEachNumberOnceFromItsText)
+TEST(ac_reader, rounds_each_number_once_from_its_text)
 {
     // Just above halfway between 1 and the next float: strtof rounds up,
     // while rounding to double first lands on the halfway point and then
@@ -144,7 +144,7 @@ TEST(AcReader, RoundsEachNumberOnceFromItsText)
     EXPECT_EQ(vertex(child(child(root.get(), 0), 0), 1)->x, std::nextafter(1.0f, 2.0f));
 }
 
-TEST(AcReader, ReadsTheExampleSphereAsARegularGrid)
+TEST(ac_reader, reads_the_example_sphere_as_a_regular_grid)
 {
     std::string error;
     scene_ptr root(read_ac_file(EXAMPLES_DIR "/sphere.ac", &error), scene_delete_object);
@@ -210,13 +210,13 @@ struct bad_case {
 
 }  // namespace
 
-TEST(AcReader, TheValidTriangleReads)
+TEST(ac_reader, the_valid_triangle_reads)
 {
     std::string error;
     EXPECT_TRUE(read(triangle_with(0, ""), &error)) << error;
 }
 
-TEST(AcReader, BadFilesGiveOneErrorWithTheLine)
+TEST(ac_reader, bad_files_give_one_error_with_the_line)
 {
     const bad_case cases[] = {
         {1, "AC3", 1, "not an AC3D file"},
@@ -271,7 +271,7 @@ TEST(AcReader, BadFilesGiveOneErrorWithTheLine)
     }
 }
 
-TEST(AcReader, NestingIsLimitedToAThousandLevels)
+TEST(ac_reader, nesting_is_limited_to_a_thousand_levels)
 {
     auto nested = [](int levels) {
         std::string text = "AC3Db\n";
@@ -285,7 +285,7 @@ TEST(AcReader, NestingIsLimitedToAThousandLevels)
     EXPECT_EQ(error, path + ":2002: objects are nested more than 1000 levels deep");
 }
 
-TEST(AcReader, EveryTruncationEndsInAnErrorOrAModel)
+TEST(ac_reader, every_truncation_ends_in_an_error_or_a_model)
 {
     const std::string whole = triangle_with(0, "");
     for (size_t n = 0; n < whole.size(); ++n) {
@@ -295,14 +295,14 @@ TEST(AcReader, EveryTruncationEndsInAnErrorOrAModel)
     }
 }
 
-TEST(AcReader, AFileThatIsNotThereIsNamed)
+TEST(ac_reader, a_file_that_is_not_there_is_named)
 {
     std::string error;
     EXPECT_EQ(read_ac_file("/nonexistent/model.ac", &error), nullptr);
     EXPECT_NE(error.find("/nonexistent/model.ac: cannot open"), std::string::npos) << error;
 }
 
-TEST(AcReader, NormalsAreOfThePlacedSurfacesWhereverRotAndLocStand)
+TEST(ac_reader, normals_are_of_the_placed_surfaces_wherever_rot_and_loc_stand)
 {
     // A quad facing +z, turned about x to face -y, by a rot given before
     // the geometry or after it; a loc after it moves without turning.
@@ -335,7 +335,7 @@ TEST(AcReader, NormalsAreOfThePlacedSurfacesWhereverRotAndLocStand)
 // data's own line ends as they stand in the file or, in a file of CRLF
 // line ends, as the single LF each stood for; what neither count fits is
 // refused.
-TEST(AcReader, DataIsTakenAsItsWriterCountedIt)
+TEST(ac_reader, data_is_taken_as_its_writer_counted_it)
 {
     const struct {
         const char *name;
@@ -370,7 +370,7 @@ TEST(AcReader, DataIsTakenAsItsWriterCountedIt)
 
 // A surface that names a material the file does not define keeps the
 // index as the file gives it; the model is told of once.
-TEST(AcReader, AMaterialTheFileDoesNotDefineIsKeptAndTold)
+TEST(ac_reader, a_material_the_file_does_not_define_is_kept_and_told)
 {
     std::vector<std::string> notices;
     host_set_message_sink([&](host_message_kind, const std::string &text) { notices.push_back(text); });

@@ -12,7 +12,7 @@
 // Every block is made once and handed on in order, however the makers'
 // finishing times fall (the later blocks here are the quicker to make),
 // and never more than a window of them is made ahead of the taker.
-TEST(BlocksInOrder, EachBlockOnceInOrderWithinAWindow)
+TEST(blocks_in_order, each_block_once_in_order_within_a_window)
 {
     for (size_t count : {0, 1, 2, 3, 17, 200}) {
         std::atomic<size_t> made{0}, most_ahead{0};
@@ -43,7 +43,7 @@ TEST(BlocksInOrder, EachBlockOnceInOrderWithinAWindow)
 // What a maker or the taker throws reaches the caller on its own thread,
 // after every maker has stopped (an exception leaving a thread would end
 // the process), and what was handed on before it is a prefix in order.
-TEST(BlocksInOrder, AThrowReachesTheCallerAndStopsTheMakers)
+TEST(blocks_in_order, a_throw_reaches_the_caller_and_stops_the_makers)
 {
     for (const bool in_maker : {true, false}) {
         SCOPED_TRACE(in_maker ? "a maker throws" : "the taker throws");

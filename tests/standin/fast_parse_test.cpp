@@ -28,7 +28,7 @@ void expect_as_strtof(const std::string &word)
 
 }  // namespace
 
-TEST(FastParse, DecimalsReadExactlyAsStrtofReadsThem)
+TEST(fast_parse, decimals_read_exactly_as_strtof_reads_them)
 {
     // Halfway and near-halfway cases at the edges of the short form (2^24,
     // ten places, nineteen digits), and words just beyond it.
@@ -79,7 +79,7 @@ TEST(FastParse, DecimalsReadExactlyAsStrtofReadsThem)
     }
 }
 
-TEST(FastParse, OnlyWholeLinesOfPlainNumbersAreTaken)
+TEST(fast_parse, only_whole_lines_of_plain_numbers_are_taken)
 {
     // Beside the short form, fast_float's reading or none (the reader's
     // general path then takes the word).

@@ -36,7 +36,7 @@ std::string joined(const char *path, const char *file)
 
 }  // namespace
 
-TEST(FileNames, SplitIntoDirectoryAndLastComponent)
+TEST(file_names, split_into_directory_and_last_component)
 {
     const split_case cases[] = {
         {"/home/me/prim.tga", "/home/me", "prim.tga"},
@@ -62,7 +62,7 @@ TEST(FileNames, SplitIntoDirectoryAndLastComponent)
     }
 }
 
-TEST(FileNames, JoinWithExactlyOneSeparator)
+TEST(file_names, join_with_exactly_one_separator)
 {
 #if defined(_WIN32)
     const char *sep = "\\";
@@ -78,7 +78,7 @@ TEST(FileNames, JoinWithExactlyOneSeparator)
         EXPECT_EQ(joined(path_of(name).c_str(), file_of(name).c_str()), name);
 }
 
-TEST(FileNames, NeverWriteBeyondAPartBuffer)
+TEST(file_names, never_write_beyond_a_part_buffer)
 {
     // A name longer than the parts' buffers: the parts are cut to fit.
     const std::string dir(400, 'd');

@@ -19,7 +19,7 @@ int x[6];
 
 }  // namespace
 
-TEST(Lists, NullListIsEmpty)
+TEST(lists, null_list_is_empty)
 {
     EXPECT_EQ(list_count(nullptr), 0);
     EXPECT_EQ(list_get_item(nullptr, 0), nullptr);
@@ -28,7 +28,7 @@ TEST(Lists, NullListIsEmpty)
     EXPECT_EQ(none, nullptr);
 }
 
-TEST(Lists, AddItemAppendsAndStartsANullList)
+TEST(lists, add_item_appends_and_starts_a_null_list)
 {
     ac_list *list = nullptr;
     for (int i = 0; i < 5; ++i)
@@ -46,7 +46,7 @@ TEST(Lists, AddItemAppendsAndStartsANullList)
     EXPECT_EQ(list, nullptr);
 }
 
-TEST(Lists, UnionKeepsTheItemsOfTheFirstThatAreInTheSecondInTheFirstsOrder)
+TEST(lists, union_keeps_the_items_of_the_first_that_are_in_the_second_in_the_firsts_order)
 {
     ac_list *a = nullptr, *b = nullptr;
     for (int i : {4, 0, 2, 5, 2})
@@ -69,7 +69,7 @@ TEST(Lists, UnionKeepsTheItemsOfTheFirstThatAreInTheSecondInTheFirstsOrder)
 // Past 16 items the second list is looked up in a set: the list's cached
 // set when list_add_item made it, one made for the call when it was linked
 // by hand.  Either way the result is the same as searching it directly.
-TEST(Lists, UnionWithALongSecondListKeepsTheSameItemsInTheSameOrder)
+TEST(lists, union_with_a_long_second_list_keeps_the_same_items_in_the_same_order)
 {
     static int many[64];
     ac_list *a = nullptr, *cached = nullptr;
@@ -97,7 +97,7 @@ TEST(Lists, UnionWithALongSecondListKeepsTheSameItemsInTheSameOrder)
         list_free(l);
 }
 
-TEST(Lists, ListsMadeByHandAreCountedAndExtendedByTheirLinks)
+TEST(lists, lists_made_by_hand_are_counted_and_extended_by_their_links)
 {
     ac_list third{&x[2], nullptr}, second{&x[1], &third}, first{&x[0], &second};
     EXPECT_EQ(list_count(&first), 3);
@@ -113,7 +113,7 @@ TEST(Lists, ListsMadeByHandAreCountedAndExtendedByTheirLinks)
         list_free(l);
 }
 
-TEST(Lists, AFreedHeadNodeLeavesNoTraceForTheNextListThatGetsItsAddress)
+TEST(lists, a_freed_head_node_leaves_no_trace_for_the_next_list_that_gets_its_address)
 {
     // Lists are made and freed over and over, as the extrude does; a list
     // whose head reuses a freed node's address must start afresh.

@@ -77,7 +77,7 @@ std::multiset<int> values_at(Table &table, uint32_t k)
     return found;
 }
 
-TYPED_TEST(hash_table_test, AgreesWithAMultimapThroughGrowthAndErasure)
+TYPED_TEST(hash_table_test, agrees_with_a_multimap_through_growth_and_erasure)
 {
     hash_table<TypeParam> table;
     std::multimap<uint32_t, int> reference;
@@ -121,7 +121,7 @@ TYPED_TEST(hash_table_test, AgreesWithAMultimapThroughGrowthAndErasure)
     }
 }
 
-TYPED_TEST(hash_table_lookup_test, FindOrInsertAddsOncePerKey)
+TYPED_TEST(hash_table_lookup_test, find_or_insert_adds_once_per_key)
 {
     hash_table<TypeParam> table;
     for (int round = 0; round < 3; ++round)
@@ -133,7 +133,7 @@ TYPED_TEST(hash_table_lookup_test, FindOrInsertAddsOncePerKey)
     EXPECT_EQ(table.find(2001), nullptr);
 }
 
-TYPED_TEST(hash_table_test, ChurnReusesErasedSlotsAndStaysCorrect)
+TYPED_TEST(hash_table_test, churn_reuses_erased_slots_and_stays_correct)
 {
     // A table that never holds more than a few hundred entries but sees
     // many come and go: erased slots count towards the load, so the table
@@ -154,7 +154,7 @@ TYPED_TEST(hash_table_test, ChurnReusesErasedSlotsAndStaysCorrect)
         ASSERT_EQ(table.find(k) != nullptr, reference.count(k) == 1) << "key " << k;
 }
 
-TYPED_TEST(hash_table_lookup_test, ReservedRoomKeepsEntriesInPlace)
+TYPED_TEST(hash_table_lookup_test, reserved_room_keeps_entries_in_place)
 {
     hash_table<TypeParam> table;
     table.reserve(1000);
@@ -165,7 +165,7 @@ TYPED_TEST(hash_table_lookup_test, ReservedRoomKeepsEntriesInPlace)
     EXPECT_EQ(table.find(7)->value, 1);
 }
 
-TEST(hash_table, EmptyTableFindsNothing)
+TEST(hash_table, empty_table_finds_nothing)
 {
     hash_table<folded_keys<0, 0>> table;
     EXPECT_EQ(table.find(1), nullptr);
@@ -227,7 +227,7 @@ const layout layouts[] = {
 
 }  // namespace
 
-TEST(position_index, AgreesWithAMultimapUnderInsertsErasesAndMoves)
+TEST(position_index, agrees_with_a_multimap_under_inserts_erases_and_moves)
 {
     for (const layout &l : layouts) {
         SCOPED_TRACE(l.name);
@@ -282,7 +282,7 @@ TEST(position_index, AgreesWithAMultimapUnderInsertsErasesAndMoves)
     }
 }
 
-TEST(position_index, AMovedVertexIsFoundWhereItStandsOnceTheIndexGrows)
+TEST(position_index, a_moved_vertex_is_found_where_it_stands_once_the_index_grows)
 {
     std::vector<std::unique_ptr<ac_vertex>> vertices;
     position_index index;
@@ -299,7 +299,7 @@ TEST(position_index, AMovedVertexIsFoundWhereItStandsOnceTheIndexGrows)
     EXPECT_TRUE(erase_vertex(index, moved));
 }
 
-TEST(pointer_set, AgreesWithAnUnorderedSet)
+TEST(pointer_set, agrees_with_an_unordered_set)
 {
     // Pointers 8 bytes apart overfill their home buckets; records 96 bytes
     // apart, as in the host's pools, fit; heap nodes land anywhere.

@@ -47,7 +47,7 @@ const char *const TWO_OBJECTS = "# two objects sharing the file's positions\n"
 
 }  // namespace
 
-TEST(ObjReader, EveryObjectBecomesAMeshWithItsPolygonsAsTheyAre)
+TEST(obj_reader, every_object_becomes_a_mesh_with_its_polygons_as_they_are)
 {
     std::string error;
     scene_ptr root = read(TWO_OBJECTS, &error);
@@ -83,7 +83,7 @@ TEST(ObjReader, EveryObjectBecomesAMeshWithItsPolygonsAsTheyAre)
     EXPECT_NE(surface_get_svertex_at(surface(other, 0), 0)->vertex, surface_get_svertex_at(quad, 0)->vertex);
 }
 
-TEST(ObjReader, BadFilesGiveOneErrorWithTheLine)
+TEST(obj_reader, bad_files_give_one_error_with_the_line)
 {
     std::string big_face = "f";
     for (int i = 0; i < 65536; ++i)
@@ -118,7 +118,7 @@ TEST(ObjReader, BadFilesGiveOneErrorWithTheLine)
     }
 }
 
-TEST(ModelFiles, AnUnknownExtensionIsRefused)
+TEST(model_files, an_unknown_extension_is_refused)
 {
     std::string error;
     EXPECT_EQ(host_load_model("model.xyzzy", &error), nullptr);
@@ -126,7 +126,7 @@ TEST(ModelFiles, AnUnknownExtensionIsRefused)
     EXPECT_NE(error.find("it reads " + host_model_formats_text()), std::string::npos) << error;
 }
 
-TEST(ObjReader, WhatIsNotKeptIsToldOnceForEachKind)
+TEST(obj_reader, what_is_not_kept_is_told_once_for_each_kind)
 {
     std::vector<std::string> said;
     host_set_message_sink([&](host_message_kind, const std::string &text) { said.push_back(text); });
@@ -149,7 +149,7 @@ TEST(ObjReader, WhatIsNotKeptIsToldOnceForEachKind)
     EXPECT_EQ(said, expected);
 }
 
-TEST(ObjReader, FacesAndLinesKeepTheFileOrderAndEachPartIsAnObject)
+TEST(obj_reader, faces_and_lines_keep_the_file_order_and_each_part_is_an_object)
 {
     std::string error;
     scene_ptr root = read("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nl 1 2\ng left side\nf 3 2 1\n"
@@ -189,7 +189,7 @@ std::string tree(ac_object *o)
 
 }  // namespace
 
-TEST(ObjReader, AnObjectKeepsItsNameAndEachGroupInItIsAChildNamedByTheGroup)
+TEST(obj_reader, an_object_keeps_its_name_and_each_group_in_it_is_a_child_named_by_the_group)
 {
     const std::string f = "f 1 2 3\n";
     const struct {
@@ -214,7 +214,7 @@ TEST(ObjReader, AnObjectKeepsItsNameAndEachGroupInItIsAChildNamedByTheGroup)
     }
 }
 
-TEST(ObjReader, TheSceneHasTheDefaultMaterialThatItsSurfacesTake)
+TEST(obj_reader, the_scene_has_the_default_material_that_its_surfaces_take)
 {
     std::string error;
     scene_ptr root = read("v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\n", &error);

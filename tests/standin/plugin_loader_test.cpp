@@ -19,7 +19,7 @@ struct message_log {
 
 }  // namespace
 
-TEST(PluginLoader, LoadsRegistersRunsAndUnloads)
+TEST(plugin_loader, loads_registers_runs_and_unloads)
 {
     message_log log;
     std::string error;
@@ -61,7 +61,7 @@ TEST(PluginLoader, LoadsRegistersRunsAndUnloads)
     EXPECT_EQ(log.seen, expected);
 }
 
-TEST(PluginLoader, NamesTheMissingEntryPoints)
+TEST(plugin_loader, names_the_missing_entry_points)
 {
     std::string error;
     EXPECT_EQ(host_load_plugin(INCOMPLETE_PLUGIN, &error), nullptr);
@@ -70,14 +70,14 @@ TEST(PluginLoader, NamesTheMissingEntryPoints)
     EXPECT_EQ(error.find("AC3DPluginInit"), std::string::npos) << error;
 }
 
-TEST(PluginLoader, NamesAFileThatCannotBeLoaded)
+TEST(plugin_loader, names_a_file_that_cannot_be_loaded)
 {
     std::string error;
     EXPECT_EQ(host_load_plugin("/nonexistent/qelmprims.p", &error), nullptr);
     EXPECT_NE(error.find("/nonexistent/qelmprims.p"), std::string::npos) << error;
 }
 
-TEST(Messages, GoToTheSinkInOrderFormattedLikePrintf)
+TEST(messages, go_to_the_sink_in_order_formatted_like_printf)
 {
     message_log log;
     display_message("Done.");
@@ -90,7 +90,7 @@ TEST(Messages, GoToTheSinkInOrderFormattedLikePrintf)
     EXPECT_EQ(log.seen[2].second, "50%");
 }
 
-TEST(Messages, ProgressAndRedrawsAreCounted)
+TEST(messages, progress_and_redraws_are_counted)
 {
     std::vector<host_progress_event> events;
     host_set_progress_sink([&](const host_progress_event &e) { events.push_back(e); });
@@ -112,7 +112,7 @@ TEST(Messages, ProgressAndRedrawsAreCounted)
     EXPECT_EQ(host_redraw_count(), 0);
 }
 
-TEST(Scene, ResetHooksRunBeforeTheSceneIsReplacedOrAPlugInUnloaded)
+TEST(scene, reset_hooks_run_before_the_scene_is_replaced_or_a_plug_in_unloaded)
 {
     // Hooks stay for the process, so this one records into storage that
     // outlives the test, and only while the test runs.

@@ -84,7 +84,7 @@ void after_any_drawing()
 
 }  // namespace
 
-TEST(ProgressBar, DrawsOnlyChangedValuesAtMostTwentyTimesASecond)
+TEST(progress_bar, draws_only_changed_values_at_most_twenty_times_a_second)
 {
     after_any_drawing();
     stderr_capture capture(true);
@@ -108,7 +108,7 @@ TEST(ProgressBar, DrawsOnlyChangedValuesAtMostTwentyTimesASecond)
     EXPECT_EQ(text.substr(text.size() - 4), "\r\033[K");
 }
 
-TEST(ProgressBar, ShowsAWaitingValueOnceItsTimeHasCome)
+TEST(progress_bar, shows_a_waiting_value_once_its_time_has_come)
 {
     after_any_drawing();
     stderr_capture capture(true);
@@ -125,7 +125,7 @@ TEST(ProgressBar, ShowsAWaitingValueOnceItsTimeHasCome)
     EXPECT_EQ(drawn_values(capture.take()), (std::vector<int>{25, 50}));
 }
 
-TEST(ProgressBar, AMessageTakesTheLineAndTheBarComesBack)
+TEST(progress_bar, a_message_takes_the_line_and_the_bar_comes_back)
 {
     after_any_drawing();
     stderr_capture capture(true);
@@ -140,7 +140,7 @@ TEST(ProgressBar, AMessageTakesTheLineAndTheBarComesBack)
                               "\r[################                        ]  40%\r\033[K");
 }
 
-TEST(ProgressBar, NothingIsDrawnWhereNoTerminalWatches)
+TEST(progress_bar, nothing_is_drawn_where_no_terminal_watches)
 {
     after_any_drawing();
     stderr_capture capture(false);

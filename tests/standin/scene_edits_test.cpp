@@ -53,7 +53,7 @@ std::vector<ac_surface *> users_of(ac_vertex *v)
 
 }  // namespace
 
-TEST_F(grid, CornersAreFoundByIndexAndByVertex)
+TEST_F(grid, corners_are_found_by_index_and_by_vertex)
 {
     EXPECT_EQ(left->num_vertices, 4);
     EXPECT_EQ(surface_get_svertex_at(left, 2)->vertex, v[4]);
@@ -65,7 +65,7 @@ TEST_F(grid, CornersAreFoundByIndexAndByVertex)
     EXPECT_EQ(object_of_surface(left), object);
 }
 
-TEST_F(grid, RemovedSurfacesStayValidAndGoBackInTheirPlace)
+TEST_F(grid, removed_surfaces_stay_valid_and_go_back_in_their_place)
 {
     ac_surface *third = square(0, 1, 4, 3);
     object_remove_surface(object, right);
@@ -93,7 +93,7 @@ TEST_F(grid, RemovedSurfacesStayValidAndGoBackInTheirPlace)
     scene_delete_surface(third);
 }
 
-TEST_F(grid, CornersGoToTheHeadOrTheEnd)
+TEST_F(grid, corners_go_to_the_head_or_the_end)
 {
     ac_surface *s = new_surface();
     surface_add_vertex_head(s, v[0], 0.1f, 0);
@@ -106,7 +106,7 @@ TEST_F(grid, CornersGoToTheHeadOrTheEnd)
     scene_delete_surface(s);
 }
 
-TEST_F(grid, VerticesAreFoundAtTheirExactPosition)
+TEST_F(grid, vertices_are_found_at_their_exact_position)
 {
     EXPECT_EQ(object_find_vertex_point(object, 1, 1, 0), v[4]);
     EXPECT_EQ(object_find_vertex_point(object, 1, 1, -0.0f), v[4]);  // -0 equals 0
@@ -176,7 +176,7 @@ TEST_F(grid, a_vertex_set_aside_is_passed_over_until_it_comes_back)
     EXPECT_EQ(object_find_vertex_point(object, 8, 8, 8), kept);
 }
 
-TEST_F(grid, NormalsByNewellsMethod)
+TEST_F(grid, normals_by_newells_method)
 {
     object_calc_normals_force(object);
     EXPECT_EQ(left->normal.x, 0.0f);
@@ -233,7 +233,7 @@ TEST_F(grid, NormalsByNewellsMethod)
     scene_delete_surface(tilted);
 }
 
-TEST_F(grid, SurfacePropertiesAndShading)
+TEST_F(grid, surface_properties_and_shading)
 {
     host_of(left)->flags = SURFACE_TWO_SIDED | 1;
     surface_set_col(left, 3);
@@ -251,7 +251,7 @@ TEST_F(grid, SurfacePropertiesAndShading)
 // A vertex of more users than its record holds: they move to the heap in
 // order, and removals anywhere keep the order of the rest, which is the
 // order surfaces_of_vertex gives.
-TEST_F(grid, ManyUsersOfOneVertexKeepTheirOrder)
+TEST_F(grid, many_users_of_one_vertex_keep_their_order)
 {
     std::vector<ac_surface *> fan = {left};
     for (int i = 0; i < 12; ++i)
@@ -272,7 +272,7 @@ TEST_F(grid, ManyUsersOfOneVertexKeepTheirOrder)
     EXPECT_EQ(in_list, fan);
 }
 
-TEST_F(grid, EveryEditDropsTheSubdividedForm)
+TEST_F(grid, every_edit_drops_the_subdivided_form)
 {
     // Each edit below must free the stale form (a leak check would see it).
     auto edits = std::vector<std::function<void()>>{

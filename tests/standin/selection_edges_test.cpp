@@ -105,7 +105,7 @@ struct outline : ::testing::Test {
 
 }  // namespace
 
-TEST_F(outline, GridSelections)
+TEST_F(outline, grid_selections)
 {
     const int side = 12;
     std::vector<ac_vertex *> v;
@@ -125,7 +125,7 @@ TEST_F(outline, GridSelections)
     check_random_selections(40);
 }
 
-TEST_F(outline, FanRoundAVertexOfManyUsers)
+TEST_F(outline, fan_round_a_vertex_of_many_users)
 {
     ac_vertex *hub = vertex(0, 0);
     std::vector<ac_vertex *> rim;
@@ -141,7 +141,7 @@ TEST_F(outline, FanRoundAVertexOfManyUsers)
     check_random_selections(20);
 }
 
-TEST_F(outline, DiscOfManyCornersInARingOfQuads)
+TEST_F(outline, disc_of_many_corners_in_a_ring_of_quads)
 {
     const int n = 40;
     std::vector<ac_vertex *> inner, outer;
@@ -155,7 +155,7 @@ TEST_F(outline, DiscOfManyCornersInARingOfQuads)
     check_random_selections(20);
 }
 
-TEST_F(outline, DegenerateSurfacesAndSurfacesOutsideTheObject)
+TEST_F(outline, degenerate_surfaces_and_surfaces_outside_the_object)
 {
     ac_vertex *a = vertex(0, 0), *b = vertex(1, 0), *c = vertex(1, 1), *d = vertex(0, 1);
     surface({a, b, c, c});  // a corner twice: the edge c-c

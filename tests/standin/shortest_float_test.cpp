@@ -30,7 +30,7 @@ void expect_as_to_chars(float value)
 
 // Where the integer path, the fixed and scientific forms, the span's ends
 // and the library's own range meet.
-TEST(ShortestFloat, EdgesOfEachFormAsToChars)
+TEST(shortest_float, edges_of_each_form_as_to_chars)
 {
     for (uint32_t bits : {0x00000000u, 0x80000000u, 0x00000001u, 0x007fffffu, 0x00800000u, 0x7f7fffffu,
                           0x7f800000u, 0xff800000u, 0x7fc00000u, 0x2b000000u, 0x2b7fffffu, 0x2b800000u,
@@ -44,7 +44,7 @@ TEST(ShortestFloat, EdgesOfEachFormAsToChars)
 // The floats a model is mostly made of: integers, fractions of a power of
 // two, and an even spread of every bit pattern (all 2^32 of them agree;
 // this is a sample that runs in a moment).
-TEST(ShortestFloat, ModelValuesAndASpreadOfEveryFloatAsToChars)
+TEST(shortest_float, model_values_and_a_spread_of_every_float_as_to_chars)
 {
     for (int i = -100000; i <= 100000; ++i) {
         expect_as_to_chars(static_cast<float>(i));

@@ -62,7 +62,7 @@ const std::string INFO_TEXT =
 
 }  // namespace
 
-TEST_F(tool_run, HelpAndVersion)
+TEST_F(tool_run, help_and_version)
 {
     // The version names the plug-in the commands load, and loads it.
     run({"--version"});
@@ -94,7 +94,7 @@ TEST_F(tool_run, HelpAndVersion)
     }
 }
 
-TEST_F(tool_run, VersionSaysWhenThePluginIsMissing)
+TEST_F(tool_run, version_says_when_the_plugin_is_missing)
 {
     // A copy of the tool with no plug-in beside it or where the install
     // puts it says so, and fails as for a plug-in that cannot be read.
@@ -111,7 +111,7 @@ TEST_F(tool_run, VersionSaysWhenThePluginIsMissing)
     EXPECT_NE(r.err.find("--plugin PATH"), std::string::npos) << r.err;
 }
 
-TEST_F(tool_run, UsageErrorsExitWithTwo)
+TEST_F(tool_run, usage_errors_exit_with_two)
 {
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -131,7 +131,7 @@ TEST_F(tool_run, UsageErrorsExitWithTwo)
     EXPECT_TRUE(files().empty());
 }
 
-TEST_F(tool_run, AModelThatCannotBeReadExitsWithTwoAndWritesNothing)
+TEST_F(tool_run, a_model_that_cannot_be_read_exits_with_two_and_writes_nothing)
 {
     write("bad.ac", "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 1\n0 0 nan\nkids 0\n");
     write("bad.obj", "v 0 0 0\nf 1 2 3\n");
@@ -152,7 +152,7 @@ TEST_F(tool_run, AModelThatCannotBeReadExitsWithTwoAndWritesNothing)
     EXPECT_EQ(files().size(), 2u);  // the two bad models, no map
 }
 
-TEST_F(tool_run, APlugInThatCannotBeLoadedExitsWithTwo)
+TEST_F(tool_run, a_plug_in_that_cannot_be_loaded_exits_with_two)
 {
     run({"info", "--plugin", "/nonexistent/qelmprims.p"});
     EXPECT_EQ(status, 2);
@@ -163,7 +163,7 @@ TEST_F(tool_run, APlugInThatCannotBeLoadedExitsWithTwo)
     EXPECT_TRUE(files().empty());
 }
 
-TEST_F(tool_run, InfoListsTheTextsAndRegistrations)
+TEST_F(tool_run, info_lists_the_texts_and_registrations)
 {
     run({"info"});
     ASSERT_EQ(status, 0) << err;
@@ -179,7 +179,7 @@ TEST_F(tool_run, InfoListsTheTextsAndRegistrations)
     EXPECT_NE(out.find("Commands:\n  qelmprims_extrudesurface\n"), std::string::npos) << out;
 }
 
-TEST_F(tool_run, ExportExitsWithZeroOnSuccessAndOneOnFailure)
+TEST_F(tool_run, export_exits_with_zero_on_success_and_one_on_failure)
 {
     run({"export", QELMPRIMS_EXAMPLES "/sphere.ac"});
     EXPECT_EQ(status, 0) << err;
@@ -194,7 +194,7 @@ TEST_F(tool_run, ExportExitsWithZeroOnSuccessAndOneOnFailure)
     EXPECT_NE(err.find("Error exporting model."), std::string::npos) << err;
 }
 
-TEST_F(tool_run, ExportSubdividesOnRequest)
+TEST_F(tool_run, export_subdivides_on_request)
 {
     run({"export", QELMPRIMS_EXAMPLES "/scene.ac", "-o", "prim.tga", "--subdiv", "1"});
     EXPECT_EQ(status, 0) << err;
@@ -204,7 +204,7 @@ TEST_F(tool_run, ExportSubdividesOnRequest)
     }
 }
 
-TEST_F(tool_run, TheSphereReadsTheSameFromItsObjFileAsFromItsAcFile)
+TEST_F(tool_run, the_sphere_reads_the_same_from_its_obj_file_as_from_its_ac_file)
 {
     // Same positions, texture coordinates and surface order: the same map.
     run({"export", QELMPRIMS_EXAMPLES "/sphere.ac", "-o", "from_ac.tga"});
@@ -216,7 +216,7 @@ TEST_F(tool_run, TheSphereReadsTheSameFromItsObjFileAsFromItsAcFile)
     EXPECT_TRUE(a == b);
 }
 
-TEST_F(tool_run, OptionErrorsNameTheCommandAndTheRange)
+TEST_F(tool_run, option_errors_name_the_command_and_the_range)
 {
     const std::string sphere = QELMPRIMS_EXAMPLES "/sphere.ac";
     const struct {
@@ -259,7 +259,7 @@ TEST_F(tool_run, OptionErrorsNameTheCommandAndTheRange)
     EXPECT_EQ(out, "wrote x.AC\n");
 }
 
-TEST_F(tool_run, JsonHoldsStandardOutputAlone)
+TEST_F(tool_run, json_holds_standard_output_alone)
 {
     // A point the reader does not keep makes a notice.
     write("dotted.obj", slurp(QELMPRIMS_EXAMPLES "/sphere.obj") + "p 1\n");
@@ -272,7 +272,7 @@ TEST_F(tool_run, JsonHoldsStandardOutputAlone)
     }
 }
 
-TEST_F(tool_run, AModelWithoutAMeshObjectFailsEveryCommand)
+TEST_F(tool_run, a_model_without_a_mesh_object_fails_every_command)
 {
     write("empty.ac", "AC3Db\nOBJECT world\nkids 0\n");
     const struct {
@@ -295,7 +295,7 @@ TEST_F(tool_run, AModelWithoutAMeshObjectFailsEveryCommand)
     }
 }
 
-TEST_F(tool_run, AFailedWriteToStandardOutputFails)
+TEST_F(tool_run, a_failed_write_to_standard_output_fails)
 {
     tool_options options;
     options.working_dir = work;
@@ -314,7 +314,7 @@ TEST_F(tool_run, AFailedWriteToStandardOutputFails)
     }
 }
 
-TEST_F(tool_run, OutsideTextIsShownOnceEscapedAndCutAlone)
+TEST_F(tool_run, outside_text_is_shown_once_escaped_and_cut_alone)
 {
     // An object name with a terminal's colour code and bell, a backslash,
     // a Latin-1 byte, DEL and a C1 control; none reaches the terminal raw.

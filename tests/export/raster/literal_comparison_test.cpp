@@ -226,7 +226,7 @@ bool compare(const triangle &t, std::mt19937_64 &random, long long budget)
     return true;
 }
 
-TEST(LiteralComparison, OrdinaryTrianglesWriteTheLiteralBytes)
+TEST(literal_comparison, ordinary_triangles_write_the_literal_bytes)
 {
     random_triangles make(1);
     std::mt19937_64 background(2);
@@ -236,7 +236,7 @@ TEST(LiteralComparison, OrdinaryTrianglesWriteTheLiteralBytes)
     EXPECT_EQ(compared, 30000);
 }
 
-TEST(LiteralComparison, TrianglesReachingFarOutsideWriteTheLiteralBytes)
+TEST(literal_comparison, triangles_reaching_far_outside_write_the_literal_bytes)
 {
     random_triangles make(3);
     std::mt19937_64 background(4);
@@ -247,7 +247,7 @@ TEST(LiteralComparison, TrianglesReachingFarOutsideWriteTheLiteralBytes)
     EXPECT_GT(compared, tried * 7 / 10);
 }
 
-TEST(LiteralComparison, TinyTrianglesWriteTheLiteralBytes)
+TEST(literal_comparison, tiny_triangles_write_the_literal_bytes)
 {
     random_triangles make(5);
     std::mt19937_64 background(6);
@@ -255,7 +255,7 @@ TEST(LiteralComparison, TinyTrianglesWriteTheLiteralBytes)
         EXPECT_TRUE(compare(make.tiny_triangle(), background, 1000000));
 }
 
-TEST(LiteralComparison, OnePixelTrianglesWriteTheLiteralBytes)
+TEST(literal_comparison, one_pixel_triangles_write_the_literal_bytes)
 {
     random_triangles make(14);
     std::mt19937_64 background(15);
@@ -263,7 +263,7 @@ TEST(LiteralComparison, OnePixelTrianglesWriteTheLiteralBytes)
         EXPECT_TRUE(compare(make.lattice_triangle(), background, 1000000));
 }
 
-TEST(LiteralComparison, HalvesWriteTheLiteralBytesInAnyArrangement)
+TEST(literal_comparison, halves_write_the_literal_bytes_in_any_arrangement)
 {
     random_triangles make(7);
     std::mt19937_64 background(8);
@@ -282,7 +282,7 @@ TEST(LiteralComparison, HalvesWriteTheLiteralBytesInAnyArrangement)
     }
 }
 
-TEST(LiteralComparison, WorkedExamplesWriteTheLiteralBytes)
+TEST(literal_comparison, worked_examples_write_the_literal_bytes)
 {
     triangle examples[] = {
         {corner(0, 0, 0, 0, 0), corner(4, 0, 1, 0, 0), corner(0, 4, 0, 1, 0)},
@@ -302,7 +302,7 @@ TEST(LiteralComparison, WorkedExamplesWriteTheLiteralBytes)
         EXPECT_TRUE(compare(t, background, 1000000));
 }
 
-TEST(LiteralComparison, UnwalkableTrianglesEndAndWriteNothing)
+TEST(literal_comparison, unwalkable_triangles_end_and_write_nothing)
 {
     random_triangles make(10);
     std::mt19937_64 background(11);
@@ -325,7 +325,7 @@ TEST(LiteralComparison, UnwalkableTrianglesEndAndWriteNothing)
     }
 }
 
-TEST(LiteralComparison, HugeWalkableTrianglesEndInsideTheRaster)
+TEST(literal_comparison, huge_walkable_triangles_end_inside_the_raster)
 {
     // Too long for the literal walk; the guarded one must still end and
     // keep to the raster.

@@ -35,7 +35,7 @@ void expect_same(double sum, double step, long count)
         << std::hexfloat << want << " got " << got;
 }
 
-TEST(RepeatedAddition, MatchesSingleAdditionsOnRandomRuns)
+TEST(repeated_addition, matches_single_additions_on_random_runs)
 {
     std::mt19937_64 random(12345);
     std::uniform_real_distribution<double> mantissa(1.0, 2.0);
@@ -53,7 +53,7 @@ TEST(RepeatedAddition, MatchesSingleAdditionsOnRandomRuns)
     }
 }
 
-TEST(RepeatedAddition, HalfWayStepsRoundToEven)
+TEST(repeated_addition, half_way_steps_round_to_even)
 {
     const double unit = std::ldexp(1.0, -52);  // the unit of [1, 2)
     for (int start = 0; start < 6; ++start)
@@ -73,7 +73,7 @@ TEST(RepeatedAddition, HalfWayStepsRoundToEven)
         }
 }
 
-TEST(RepeatedAddition, AcrossZeroAndBinadesAndOutOfRange)
+TEST(repeated_addition, across_zero_and_binades_and_out_of_range)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();

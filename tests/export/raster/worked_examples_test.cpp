@@ -33,7 +33,7 @@ std::vector<std::pair<int, int>> spans(const drawing &d)
     return out;
 }
 
-TEST(Rasterizer, RightTriangleWithChannelsLinearInColumnAndRow)
+TEST(rasterizer, right_triangle_with_channels_linear_in_column_and_row)
 {
     drawing d = triangle_on_raster(8, 8, corner(0, 0, 0, 0, 0), corner(4, 0, 1, 0, 0), corner(0, 4, 0, 1, 0));
     EXPECT_EQ(d.count(), 15) << d.coverage();
@@ -46,7 +46,7 @@ TEST(Rasterizer, RightTriangleWithChannelsLinearInColumnAndRow)
     EXPECT_EQ(d.at(0, 3), (pixel{0, 191, 0}));
 }
 
-TEST(Rasterizer, SplitTriangleTakesSamplesNotPixelCentres)
+TEST(rasterizer, split_triangle_takes_samples_not_pixel_centres)
 {
     drawing d = triangle_on_raster(8, 8, corner(0, 0, 0.2), corner(6, 3, 1, 0, 0), corner(1, 6, 0, 1, 0));
     std::vector<std::pair<int, int>> expected = {{0, 0}, {0, 1}, {0, 3}, {1, 6},
@@ -60,7 +60,7 @@ TEST(Rasterizer, SplitTriangleTakesSamplesNotPixelCentres)
     EXPECT_EQ(d.at(1, 6), (pixel{0, 255, 0}));
 }
 
-TEST(Rasterizer, CoincidingCornersFollowTheSortOrder)
+TEST(rasterizer, coinciding_corners_follow_the_sort_order)
 {
     struct {
         corner_record a, b, c;
@@ -79,7 +79,7 @@ TEST(Rasterizer, CoincidingCornersFollowTheSortOrder)
     }
 }
 
-TEST(Rasterizer, TriangleInsideOnePixelWritesThatPixel)
+TEST(rasterizer, triangle_inside_one_pixel_writes_that_pixel)
 {
     drawing d = triangle_on_raster(8, 8, corner(3.1, 3.1, 0.2), corner(3.2, 3.3, 0.2),
                                    corner(3.15, 3.2, 0.2));
@@ -87,7 +87,7 @@ TEST(Rasterizer, TriangleInsideOnePixelWritesThatPixel)
     EXPECT_EQ(d.at(3, 3), (pixel{51, 51, 51}));
 }
 
-TEST(Rasterizer, ChannelsClampAndNotANumberGivesZero)
+TEST(rasterizer, channels_clamp_and_not_a_number_gives_zero)
 {
     struct {
         double c0, c1, c2;
@@ -107,7 +107,7 @@ TEST(Rasterizer, ChannelsClampAndNotANumberGivesZero)
     }
 }
 
-TEST(Rasterizer, SamplesGoToTheNearestPixelAndOutsideOnesAreLeftOut)
+TEST(rasterizer, samples_go_to_the_nearest_pixel_and_outside_ones_are_left_out)
 {
     // Upright slivers one sample wide: rows at y and y + 1, at column x.
     struct {
@@ -137,7 +137,7 @@ TEST(Rasterizer, SamplesGoToTheNearestPixelAndOutsideOnesAreLeftOut)
     }
 }
 
-TEST(Rasterizer, FarCornerRowIsWrittenOnlyWhenAStepLandsInIt)
+TEST(rasterizer, far_corner_row_is_written_only_when_a_step_lands_in_it)
 {
     drawing d = triangle_on_raster(8, 8, corner(4, 0, 0.5), corner(1, 2.6, 0.5), corner(7, 2.6, 0.5));
     auto s = spans(d);
@@ -148,7 +148,7 @@ TEST(Rasterizer, FarCornerRowIsWrittenOnlyWhenAStepLandsInIt)
     EXPECT_EQ(d.count(), 1 + 3 + 5) << d.coverage();
 }
 
-TEST(Rasterizer, DegenerateArrangementsWriteNothing)
+TEST(rasterizer, degenerate_arrangements_write_nothing)
 {
     EXPECT_EQ(triangle_on_raster(12, 12, corner(1, 5, 0.5), corner(9, 5, 0.5), corner(4, 5, 0.5)).count(), 0);
     struct {
@@ -167,7 +167,7 @@ TEST(Rasterizer, DegenerateArrangementsWriteNothing)
                   0);
 }
 
-TEST(Rasterizer, UnwalkableCoordinatesLeaveTheTriangleOut)
+TEST(rasterizer, unwalkable_coordinates_leave_the_triangle_out)
 {
     const double limit = 2147483647.0;
     double bad[] = {nan_value, inf_value, -inf_value, limit + 1, -limit - 1, 1e300, -1e17};
@@ -192,7 +192,7 @@ TEST(Rasterizer, UnwalkableCoordinatesLeaveTheTriangleOut)
         16);
 }
 
-TEST(Rasterizer, HugeTrianglesEndQuicklyAndFillTheRaster)
+TEST(rasterizer, huge_triangles_end_quickly_and_fill_the_raster)
 {
     // Billions of samples left of the raster and rows above it, walked
     // literally, would take hours; the guarded walk passes over them (the

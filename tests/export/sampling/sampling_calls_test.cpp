@@ -86,7 +86,7 @@ const corner_record *find_corner(const sampled &s, double x, double y)
     return nullptr;
 }
 
-TEST(Sampling, QuadIsDrawnAsAFanInEachPass)
+TEST(sampling, quad_is_drawn_as_a_fan_in_each_pass)
 {
     object_builder b;
     b.surface(
@@ -106,7 +106,7 @@ TEST(Sampling, QuadIsDrawnAsAFanInEachPass)
             }
 }
 
-TEST(Sampling, ChannelsAreMirroredXThenZThenY)
+TEST(sampling, channels_are_mirrored_x_then_z_then_y)
 {
     struct {
         const char *name;
@@ -135,7 +135,7 @@ TEST(Sampling, ChannelsAreMirroredXThenZThenY)
     }
 }
 
-TEST(Sampling, ChannelsAreDoublesFromFloatBoxAndFloatScale)
+TEST(sampling, channels_are_doubles_from_float_box_and_float_scale)
 {
     // A box whose scale 1/3 is not a float: the channels must come from the
     // float scale, multiplied in double, and must not be rounded to float.
@@ -151,7 +151,7 @@ TEST(Sampling, ChannelsAreDoublesFromFloatBoxAndFloatScale)
     EXPECT_NE(r->c1, double(float(r->c1)));
 }
 
-TEST(Sampling, FlatObjectsKeepTheirFlatChannel)
+TEST(sampling, flat_objects_keep_their_flat_channel)
 {
     object_builder in_y, in_x;
     in_y.surface({{0, 5, 0, 0.1f, 0.1f}, {2, 5, 1, 0.2f, 0.1f}, {1, 5, 3, 0.2f, 0.2f}});
@@ -164,7 +164,7 @@ TEST(Sampling, FlatObjectsKeepTheirFlatChannel)
             EXPECT_EQ(c.c0, 1.0);
 }
 
-TEST(Sampling, CoincidingVerticesGiveChannelsThatAreNotNumbers)
+TEST(sampling, coinciding_vertices_give_channels_that_are_not_numbers)
 {
     object_builder b;
     b.surface({{1, 2, 3, 0.1f, 0.1f}, {1, 2, 3, 0.2f, 0.1f}, {1, 2, 3, 0.2f, 0.2f}});
@@ -178,7 +178,7 @@ TEST(Sampling, CoincidingVerticesGiveChannelsThatAreNotNumbers)
         }
 }
 
-TEST(Sampling, OtherSurfacesGoThroughTheHostsTriangulation)
+TEST(sampling, other_surfaces_go_through_the_hosts_triangulation)
 {
     object_builder b;
     // A concave hexagon, a surface of two corners and one of one corner.
@@ -204,7 +204,7 @@ TEST(Sampling, OtherSurfacesGoThroughTheHostsTriangulation)
         }
 }
 
-TEST(Sampling, ProgressRunsOverBothPassesThenResets)
+TEST(sampling, progress_runs_over_both_passes_then_resets)
 {
     object_builder b;
     for (int i = 0; i < 5; ++i)
@@ -228,7 +228,7 @@ TEST(Sampling, ProgressRunsOverBothPassesThenResets)
     EXPECT_EQ(s.progress[0].done, 0);
 }
 
-TEST(Sampling, BoundingBoxOfNoVerticesIsTheOrigin)
+TEST(sampling, bounding_box_of_no_vertices_is_the_origin)
 {
     object_builder b;
     float max[3] = {7, 7, 7}, min[3] = {7, 7, 7};
@@ -248,7 +248,7 @@ TEST(Sampling, BoundingBoxOfNoVerticesIsTheOrigin)
     EXPECT_EQ(min[2], 2);
 }
 
-TEST(Sampling, SubdividedObjectIsDrawnFromItsSubdividedForm)
+TEST(sampling, subdivided_object_is_drawn_from_its_subdivided_form)
 {
     object_builder b;
     b.surface({{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {1, 0, 1, 1, 1}, {0, 0, 1, 0, 1}});

@@ -130,7 +130,7 @@ model flat_square(float low, float high)
     return m;
 }
 
-TEST_F(sampling_export, FlatSquareFillingTheTextureIsLinearInUAndV)
+TEST_F(sampling_export, flat_square_filling_the_texture_is_linear_in_u_and_v)
 {
     // c0 = 1 - u, c1 = v, c2 = 0 at u = X / 512, v = Y / 512.  255 X / 512
     // is never within rounding of a whole number inside the map, so the
@@ -141,7 +141,7 @@ TEST_F(sampling_export, FlatSquareFillingTheTextureIsLinearInUAndV)
     EXPECT_EQ(exported(flat_square(0, 1)), expected);
 }
 
-TEST_F(sampling_export, TextureCoordinatesOutsideTheSquareDrawTheirPartInside)
+TEST_F(sampling_export, texture_coordinates_outside_the_square_draw_their_part_inside)
 {
     // u and v from -0.5 to 1.5: map positions -256 to 768, so every span
     // starts far left of the map and every triangle far above it.  At
@@ -152,7 +152,7 @@ TEST_F(sampling_export, TextureCoordinatesOutsideTheSquareDrawTheirPartInside)
     EXPECT_EQ(exported(flat_square(-0.5f, 1.5f)), expected);
 }
 
-TEST_F(sampling_export, SurfacesOfFewerThanThreeCornersDrawNothing)
+TEST_F(sampling_export, surfaces_of_fewer_than_three_corners_draw_nothing)
 {
     model m = flat_square(0, 1);
     int a = m.vertex(0.5f, 0, 0.5f), b = m.vertex(0.25f, 0, 0.75f);
@@ -161,7 +161,7 @@ TEST_F(sampling_export, SurfacesOfFewerThanThreeCornersDrawNothing)
     EXPECT_EQ(exported(m), exported(flat_square(0, 1)));
 }
 
-TEST_F(sampling_export, CoincidingVerticesGiveABlackMap)
+TEST_F(sampling_export, coinciding_vertices_give_a_black_map)
 {
     model m;
     m.quad({{{2, 3, 4}, {2, 3, 4}, {2, 3, 4}, {2, 3, 4}}}, 0, 0, 1, 1);
@@ -213,7 +213,7 @@ void expect_faces(const std::vector<unsigned char> &file, const flat_face (&face
     }
 }
 
-TEST_F(sampling_export, CubeFacesHoldTheirSideAtTheExtremes)
+TEST_F(sampling_export, cube_faces_hold_their_side_at_the_extremes)
 {
     std::vector<unsigned char> file = exported(box(-1, -1, -1, 1, 1, 1));
     // Mirrored x: the x = 1 face is 0 in channel 0, x = -1 is 255; z is
@@ -233,7 +233,7 @@ TEST_F(sampling_export, CubeFacesHoldTheirSideAtTheExtremes)
     }
 }
 
-TEST_F(sampling_export, BoxOfUnequalSidesKeepsItsProportions)
+TEST_F(sampling_export, box_of_unequal_sides_keeps_its_proportions)
 {
     // 4 by 2 by 1: the scale is 1/4, so y reaches 0.5 and z 0.25.
     std::vector<unsigned char> file = exported(box(0, 0, 0, 4, 2, 1));
@@ -246,7 +246,7 @@ TEST_F(sampling_export, BoxOfUnequalSidesKeepsItsProportions)
         }
 }
 
-TEST_F(sampling_export, TriangleCoversItsCornerOfTheMapAndTheRestStaysBlack)
+TEST_F(sampling_export, triangle_covers_its_corner_of_the_map_and_the_rest_stays_black)
 {
     // (0, 0), (0.5, 0), (0, 0.5), flat in y and pale in channel 0, so that
     // no drawn pixel is black.
@@ -271,7 +271,7 @@ TEST_F(sampling_export, TriangleCoversItsCornerOfTheMapAndTheRestStaysBlack)
         }
 }
 
-TEST_F(sampling_export, PolygonOfFiveCornersIsDrawnThroughTheHostsTriangles)
+TEST_F(sampling_export, polygon_of_five_corners_is_drawn_through_the_hosts_triangles)
 {
     // A flat regular pentagon, x and z running with u and v: well inside
     // it each block is close to the plain linear values.
@@ -310,7 +310,7 @@ TEST_F(sampling_export, PolygonOfFiveCornersIsDrawnThroughTheHostsTriangles)
     EXPECT_GT(inside, 1000);
 }
 
-TEST_F(sampling_export, SubdividedObjectIsDrawnFromItsSmoothedForm)
+TEST_F(sampling_export, subdivided_object_is_drawn_from_its_smoothed_form)
 {
     model cube = box(-1, -1, -1, 1, 1, 1);
     std::vector<unsigned char> plain = exported(cube);
