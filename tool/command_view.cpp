@@ -7,16 +7,12 @@
 #include "tool_common.h"
 #include "write_failure.h"
 
-#include "check_printers.h"
 #include "run_outputs.h"
 #include "view/view_page.h"
-#include "view/view_prims.h"
+#include "view/view_objects.h"
 
 #include "common/replace_file.h"
 #include "sculpt/bake_map.h"
-#include "sculpt/encode_sculpt_image.h"
-#include "sculpt/map_assessment.h"
-#include "sculpt/model_check.h"
 #include "standin/standin.h"
 
 #include <spawn.h>
@@ -60,11 +56,6 @@ bool read_map(const std::string &path, sculpt_image *map)
     return true;
 }
 
-view_map page_map(const sculpt_image &image, const std::string &file)
-{
-    return {file, image.width, image.height, encode_sculpt_png(image)};
-}
-
 // Opens the page with the desktop's browser, through xdg-open where there
 // is one; says so when there is none or it fails, as the page stays
 // written either way.
@@ -100,7 +91,7 @@ int command_view(int argc, char **argv)
                  "the prims and the model inside it.",
                  "qelmprims view"};
     std::vector<std::string> inputs;
-    std::string output, type_name = "auto", size_text = "64x64", plugin_path;
+    std::string output, type_name = "auto", method_name = "auto", size_text = "64x64", plugin_path;
     bool open = false;
     app.add_option("MODEL|MAP", inputs, "A model (.ac, .obj) and/or sculpt maps (.tga, .png)")->required();
     app.add_option("-o,--output", output,
@@ -109,6 +100,10 @@ int command_view(int argc, char **argv)
     app.add_option("--type", type_name,
                    "The stitching type shown first, or auto for each object's best (default: auto)")
         ->check(CLI::IsMember({"auto", "sphere", "torus", "plane", "cylinder"}));
+    app.add_option("--method", method_name,
+                   "How the maps are baked for the model, as bake takes it: layout, fit, or auto\n"
+                   "(the layout where it is one sheet over the texture square, else fit; default: auto)")
+        ->check(CLI::IsMember({"auto", "layout", "fit"}));
     app.add_option("--size", size_text, "The size WxH of the maps baked for the model, as bake takes it "
                                         "(default: 64x64)");
     app.add_flag("--open", open, "Open the page in the desktop's browser (xdg-open) once written");
@@ -136,19 +131,18 @@ int command_view(int argc, char **argv)
     const bool automatic = type_name == "auto";
     sculpt_type chosen = SCULPT_SPHERE;
     parse_sculpt_type(type_name, &chosen);
-    bake_request request;
-    if (!parse_bake_size(size_text, &request.width, &request.height)
-        || !bake_size_allowed(request.width, request.height)) {
-        std::fprintf(stderr,
-                     "qelmprims: --size %s is not a map size the viewer builds a full prim from: give WxH "
-                     "with each side a power of two from 8 to 512 and 1024 to 65536 pixels in all\n",
-                     size_text.c_str());
+    view_bake_request baking;
+    parse_bake_method(method_name, &baking.method);
+    if (const std::string problem = bake_size_problem(size_text, &baking.width, &baking.height); !problem.empty()) {
+        std::fprintf(stderr, "qelmprims: --size %s %s\n", printable(size_text, 40).c_str(), problem.c_str());
         return EXIT_USAGE;
     }
-    if (app.count("--size") > 0 && (model.empty() || !maps.empty())) {
-        std::fprintf(stderr, "qelmprims: --size goes with a model whose maps view bakes, not with maps given\n");
-        return EXIT_USAGE;
-    }
+    for (const char *option : {"--size", "--method"})
+        if (app.count(option) > 0 && (model.empty() || !maps.empty())) {
+            std::fprintf(stderr, "qelmprims: %s goes with a model whose maps view bakes, not with maps given\n",
+                         option);
+            return EXIT_USAGE;
+        }
     if (output.empty())
         output = output_beside_model(model.empty() ? maps.front() : model, ".html");
     if (!has_extension(output, ".html") && !has_extension(output, ".htm")) {
@@ -170,26 +164,19 @@ int command_view(int argc, char **argv)
     page.has_model = !model.empty();
     page.each_best = automatic && page.has_model;
     page.type = chosen;
+    baking.each_best = page.each_best;
+    baking.type = chosen;
     page.title = model.empty() ? file_part(maps.front()) + (maps.size() > 1 ? " and more" : "") : file_part(model);
     int status = EXIT_OK;
-    std::vector<std::string> refused;
 
     if (model.empty()) {
         for (size_t k = 0; k < maps.size(); ++k) {
             sculpt_image image;
             if (!read_map(maps[k], &image))
                 return EXIT_USAGE;
-            view_object object;
-            object.name = file_part(maps[k]);
-            object.named = true;
+            view_object object = view_map_alone(image, file_part(maps[k]));
             // Side by side, a quarter of a box apart, in the order given.
             object.position = {1.25 * (double(k) - (maps.size() - 1) / 2.0), 0, 0};
-            object.maps.push_back(page_map(image, file_part(maps[k])));
-            for (sculpt_type type : PREFERRED_TYPES)
-                object.prims.push_back(make_view_prim(image, type, 0, nullptr, nullptr, nullptr));
-            for (const view_prim &prim : object.prims)
-                if (prim.type == chosen && prim.refused)
-                    refused.push_back(object.name);
             page.objects.push_back(std::move(object));
         }
     } else {
@@ -215,90 +202,34 @@ int command_view(int argc, char **argv)
             host_scene_set(nullptr);
             return EXIT_USAGE;
         }
-        // check's own figures for every type, from check's own run: with
-        // maps given, the same measure of those maps.
-        check_report report;
-        if (maps.empty()) {
-            check_request checking;
-            checking.baked = true;
-            checking.width = request.width;
-            checking.height = request.height;
-            checking.keep_maps = true;
-            report = check_model(checking);
-            host_set_message_sink(nullptr);
-            print_run_messages(report.messages, false);
-        }
         for (size_t i = 0; i < objects.size(); ++i) {
-            const checked_object *checked = nullptr;
-            for (const checked_object &c : report.objects)
-                if (c.number == int(i + 1))
-                    checked = &c;
-            if (maps.empty() && !checked) {
-                status = EXIT_FAILED;  // its bake failed, and check said why
+            if (!maps.empty()) {
+                sculpt_image image;
+                if (!read_map(maps[i], &image)) {
+                    host_scene_set(nullptr);
+                    return EXIT_USAGE;
+                }
+                page.objects.push_back(view_object_with_map(objects[i], int(i + 1), image, file_part(maps[i])));
                 continue;
             }
-            const char *name = ac_object_get_name(objects[i]);
-            const std::string who = "object " + std::to_string(i + 1) + " ("
-                                    + (name && *name ? printable(name, 100) : std::string("unnamed")) + ")";
-            const textured_surface surface = read_textured_surface(objects[i]);
-            const model_reference reference = make_model_reference(surface);
-            view_object object;
-            object.named = name != nullptr;
-            object.name = name ? name : "";
-            sculpt_image given;
-            if (!maps.empty() && !read_map(maps[i], &given)) {
-                host_scene_set(nullptr);
-                return EXIT_USAGE;
-            }
-            // A map given is taken as bake makes it: each axis over the
-            // extent of the triangles drawn.
-            const map_frame given_frame = bake_frame(surface.drawn_low, surface.drawn_high);
-            if (!maps.empty())
-                object.maps.push_back(page_map(given, file_part(maps[i])));
-            std::vector<map_assessment> assessments;
-            for (sculpt_type type : PREFERRED_TYPES) {
-                const sculpt_image *image = &given;
-                const map_frame *frame = &given_frame;
-                map_assessment figures;
-                if (maps.empty()) {
-                    // The map bake made for the type, which check measured.
-                    for (const checked_map &m : checked->maps)
-                        if (m.type == type) {
-                            image = &m.map.image;
-                            frame = &m.map.frame;
-                        }
-                    object.maps.push_back(page_map(*image, ""));
-                    for (const map_assessment &a : checked->all)
-                        if (a.type == type)
-                            figures = a;
-                } else {
-                    figures = assess_sculpt_map(given, type, given_frame, reference);
-                }
-                assessments.push_back(figures);
-                object.prims.push_back(make_view_prim(*image, type, int(object.maps.size()) - 1, frame,
-                                                      &reference, &figures));
-                const prim_placement placed = place_prim(*frame);
-                object.size = placed.size;
-                object.position = placed.position;
-            }
-            rank_assessments(assessments);
-            object.ranked = true;
-            object.best = assessments.front().type;
-            if (checked) {
-                check_report alone;
-                alone.objects.push_back(*checked);
-                object.advice = check_advice(alone, true);
-            }
-            for (const map_assessment &a : assessments)
-                if (a.type == (automatic ? object.best : chosen) && a.viewer.refused)
-                    refused.push_back(who);
-            set_view_model(object, reference.triangles);
-            page.objects.push_back(std::move(object));
+            std::vector<run_message> messages;
+            std::vector<view_object> made = view_baked_object(objects[i], int(i + 1), baking, &messages);
+            print_run_messages(messages, false);
+            if (made.empty())
+                status = EXIT_FAILED;
+            for (view_object &object : made)
+                page.objects.push_back(std::move(object));
         }
         host_scene_set(nullptr);
     }
+    // The viewer's placeholder, where it shows one for the type shown first.
+    std::vector<std::string> refused;
+    for (const view_object &object : page.objects)
+        for (const view_prim &prim : object.prims)
+            if (prim.refused && prim.type == (page.each_best && object.ranked ? object.best : chosen))
+                refused.push_back(object.named ? object.name : "an unnamed object");
     for (const std::string &who : refused)
-        std::fprintf(stderr, "qelmprims: warning: the viewer refuses the map of %s and shows a placeholder "
+        std::fprintf(stderr, "qelmprims: warning: the viewer refuses the map of '%s' and shows a placeholder "
                              "sphere; the page shows it so\n",
                      printable(who).c_str());
     if (page.objects.empty())

@@ -7,7 +7,8 @@ sizes); the figures are check's own; the prim's pixels in each fixed view
 match the silhouette the tool's PNG preview draws for that view; nothing
 reaches for the network and no console error is printed.
 
-Usage: view_page_test.py TOOL.  Exits 77 (skipped) when there is no chromium.
+Usage: view_page_test.py TOOL EXAMPLES.  Exits 77 (skipped) when there is no
+chromium.
 """
 import json
 import math
@@ -22,6 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from headless_chromium import Browser, find_chromium  # noqa: E402
 
 TOOL = None
+EXAMPLES = None
 SKIPPED = 77
 
 # Vertices and triangles of the viewer's grid at levels 0 to 3: 6, 8, 16
@@ -218,6 +220,21 @@ class page_test(unittest.TestCase):
                                        "front")
         self.assert_quiet()
 
+    def test_fitted_prims(self):
+        # The example scene's box has no layout a prim can follow: bake fits
+        # the grid to it.  The page shows the prims bake makes, with bake's
+        # figures for them, whatever the method.
+        model = os.path.join(EXAMPLES, "scene.ac")
+        page = self.path("fitted.html")
+        run("view", model, "--method", "fit", "--type", "sphere", "-o", page)
+        baked = json.loads(run("bake", model, "--method", "fit", "--type", "sphere", "--json",
+                               "-o", self.path("fitted.tga")))
+        state = self.open(page)
+        self.assertEqual([(o["object"], o["type"], o["largest"], o["rms"]) for o in state["objects"]],
+                         [(b["object"], b["type"], b["largest"], b["rms"]) for b in baked])
+        self.assertIn("fit", [b["method"] for b in baked])
+        self.assert_quiet()
+
     def test_lone_map(self):
         model = self.path("egg.obj")
         sphere_obj(model, [("egg", (0, 0, 0), (0.5, 1, 0.3))])
@@ -285,9 +302,10 @@ def read_picture(path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
     TOOL = os.path.abspath(sys.argv.pop(1))
+    EXAMPLES = os.path.abspath(sys.argv.pop(1))
     if not find_chromium():
         print("SKIPPED: no chromium on PATH; install Debian's chromium (scripts/install-deps) to run the "
               "browser tests of view's page")
