@@ -63,6 +63,8 @@ bool check_baked(const check_request &request, const textured_surface &surface, 
             return false;
         *assessment = assess_sculpt_map(map.image, candidate, map.frame, reference);
         *frame = map.frame;
+        if (request.keep_maps)
+            result->maps.push_back({candidate, std::move(map)});
         return true;
     };
     for (sculpt_type candidate : PREFERRED_TYPES) {

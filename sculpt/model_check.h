@@ -36,6 +36,9 @@ struct check_request {
     bake_method method = BAKE_LAYOUT;
     int width = 64, height = 64;  // a bake's size
     double scale = 1;       // model units (metres) to the prim's
+    // With `baked`: keep each map baked in the report, for a caller that
+    // shows them.
+    bool keep_maps = false;
     // The plug-in's exporter, needed without `baked`, and a folder to
     // write its maps in while they are measured.
     const host_exporter *exporter = nullptr;
@@ -46,6 +49,11 @@ struct check_request {
 // facets make (about 1 % for a smooth object); past it, the advice names a
 // cause when it can see one, and with a type given the others are tried.
 constexpr double LARGE_ERROR_PERCENT = 3;
+
+struct checked_map {
+    sculpt_type type = SCULPT_SPHERE;
+    baked_map map;
+};
 
 struct checked_object {
     int number = 0;  // 1 for the first mesh object with vertices
@@ -66,6 +74,7 @@ struct checked_object {
     // With a type given whose prim strays far: the other three, best first,
     // to tell a wrong type from a layout the grid cannot follow.
     std::vector<map_assessment> others;
+    std::vector<checked_map> maps;  // with `keep_maps`: each map baked, in the order baked
 };
 
 struct check_report {
