@@ -106,9 +106,9 @@ void snap_to_creases(const surface_piece &piece, const surface_parameterization 
     auto held = [&](int t, int s) {
         if (map.type == SCULPT_PLANE)
             return t == 0 || t == warp->size.t || s == 0 || s == warp->size.s;
-        if (t == 0 || t == warp->size.t)
-            return true;  // the seam: its two columns are one
-        return map.type != SCULPT_TORUS && (s == 0 || s == warp->size.s);
+        // The seams (their two columns, or a torus's two rows, are one),
+        // the poles and the loops stay.
+        return t == 0 || t == warp->size.t || s == 0 || s == warp->size.s;
     };
     const std::vector<double> u = warp->u, v = warp->v;
     std::vector<double> best(u.size(), 0.5);  // share of the line's way moved; under a half

@@ -57,12 +57,14 @@ std::vector<double> cotangent_weights(const surface_piece &piece)
 
 // Solves the weighted Laplace equation for the vertices not `fixed`, the
 // fixed ones holding `value`, over the triangles `used` (all when empty).
-// Each triangle corner may carry an offset added to its vertex's value in
-// that triangle: the jump across a cut.  Several right-hand sides share
-// one factorization: `values` holds one vector per side.
+// Each triangle's edge opposite corner k (index f * 3 + k) may carry a
+// jump: the energy of that edge is w (x_a - x_b + jump)^2, a from corner
+// k + 1, b from corner k + 2, so that a cut's offsets or a closed one-form
+// can be solved for.  Several right-hand sides share one factorization:
+// `values` holds one vector per side.
 bool solve_laplace(const surface_piece &piece, const std::vector<double> &weights, const std::vector<char> &used,
                    const std::vector<char> &fixed, std::vector<std::vector<double>> *values,
-                   const std::vector<double> *offsets)
+                   const std::vector<double> *jumps)
 {
     const size_t n = piece.positions.size();
     std::vector<int> unknown(n, -1);
@@ -85,7 +87,7 @@ bool solve_laplace(const surface_piece &piece, const std::vector<double> &weight
             const int a = t[ca], b = t[cb];
             const double w = weights[f * 3 + k];
             // Energy w (x_a + o_a - x_b - o_b)^2: its gradient's terms.
-            const double jump = offsets ? (*offsets)[f * 3 + ca] - (*offsets)[f * 3 + cb] : 0;
+            const double jump = jumps ? (*jumps)[f * 3 + k] : 0;
             const int ia = unknown[a], ib = unknown[b];
             if (ia >= 0) {
                 entries.emplace_back(ia, ia, w);
@@ -276,6 +278,9 @@ bool fill_periodic_u(const surface_piece &piece, const std::vector<double> &weig
                      surface_parameterization *out)
 {
     const std::vector<double> offsets = cut_offsets(piece, used, path);
+    std::vector<double> jumps(offsets.size());
+    for (size_t c = 0; c < offsets.size(); ++c)
+        jumps[c] = offsets[c - c % 3 + (c + 1) % 3] - offsets[c - c % 3 + (c + 2) % 3];
     std::vector<char> fixed(piece.positions.size(), 1);
     for (size_t f = 0; f < piece.triangles.size(); ++f)
         if (used[f])
@@ -285,7 +290,7 @@ bool fill_periodic_u(const surface_piece &piece, const std::vector<double> &weig
     // loops (their values are free) and only differences count.
     fixed[path[path.size() / 2]] = 1;
     std::vector<std::vector<double>> values(1, std::vector<double>(piece.positions.size(), 0));
-    if (!solve_laplace(piece, weights, used, fixed, &values, &offsets))
+    if (!solve_laplace(piece, weights, used, fixed, &values, &jumps))
         return false;
     const std::vector<double> &u = values[0];
     const size_t corners = piece.triangles.size() * 3;
@@ -532,6 +537,231 @@ bool parameterize_sphere(const surface_piece &piece, int south, int north, surfa
     return true;
 }
 
+
+// The two closed one-forms a torus's layout takes its periods from, by
+// Eppstein's tree-cotree split: a spanning tree of the edges, a spanning
+// tree of the faces across the other edges, and the two edges left over,
+// each closing a loop of faces.  Each form is 1 on the edges its loop
+// crosses (from the face left of the edge to the face right of it), so it
+// is closed, and its period round a loop of edges is how often the loop
+// crosses that loop of faces.  Per triangle edge, as solve_laplace's
+// jumps index them: the form along corner k + 1 -> k + 2.
+bool torus_forms(const surface_piece &piece, std::vector<double> forms[2])
+{
+    const size_t faces = piece.triangles.size();
+    std::unordered_map<uint64_t, int> half_edge;  // a -> b: its face
+    half_edge.reserve(faces * 3);
+    for (size_t f = 0; f < faces; ++f)
+        for (int k = 0; k < 3; ++k)
+            half_edge[edge_key(piece.triangles[f][k], piece.triangles[f][(k + 1) % 3])] = int(f);
+    auto undirected = [](int a, int b) { return edge_key(std::min(a, b), std::max(a, b)); };
+
+    std::unordered_map<uint64_t, char> in_tree;
+    {
+        const std::vector<std::vector<int>> near = neighbours_of(piece);
+        std::vector<char> reached(piece.positions.size(), 0);
+        std::vector<int> queue = {piece.triangles[0][0]};
+        reached[size_t(queue[0])] = 1;
+        for (size_t i = 0; i < queue.size(); ++i)
+            for (int w : near[size_t(queue[i])])
+                if (!reached[size_t(w)]) {
+                    reached[size_t(w)] = 1;
+                    in_tree[undirected(queue[i], w)] = 1;
+                    queue.push_back(w);
+                }
+    }
+    std::vector<int> parent(faces, -1), depth(faces, 0);
+    std::unordered_map<uint64_t, char> in_cotree;
+    {
+        std::vector<char> reached(faces, 0);
+        std::vector<int> queue = {0};
+        reached[0] = 1;
+        for (size_t i = 0; i < queue.size(); ++i) {
+            const int f = queue[i];
+            for (int k = 0; k < 3; ++k) {
+                const int a = piece.triangles[size_t(f)][k], b = piece.triangles[size_t(f)][(k + 1) % 3];
+                const auto twin = half_edge.find(edge_key(b, a));
+                if (twin == half_edge.end() || in_tree.count(undirected(a, b)) || reached[size_t(twin->second)])
+                    continue;
+                reached[size_t(twin->second)] = 1;
+                in_cotree[undirected(a, b)] = 1;
+                parent[size_t(twin->second)] = f;
+                depth[size_t(twin->second)] = depth[size_t(f)] + 1;
+                queue.push_back(twin->second);
+            }
+        }
+    }
+    // The form's value on each undirected edge, for its lower -> higher end.
+    std::unordered_map<uint64_t, double> value[2];
+    // Crossing from face `from` to its neighbour `to`: +1 along the edge as `from` runs it.
+    auto cross = [&](int from, int to, std::unordered_map<uint64_t, double> &form) {
+        for (int k = 0; k < 3; ++k) {
+            const int a = piece.triangles[size_t(from)][k], b = piece.triangles[size_t(from)][(k + 1) % 3];
+            const auto twin = half_edge.find(edge_key(b, a));
+            if (twin != half_edge.end() && twin->second == to) {
+                form[undirected(a, b)] += a < b ? 1 : -1;
+                return;
+            }
+        }
+    };
+    int found = 0;
+    for (size_t f = 0; f < faces && found < 3; ++f)
+        for (int k = 0; k < 3 && found < 3; ++k) {
+            const int a = piece.triangles[f][k], b = piece.triangles[f][(k + 1) % 3];
+            const auto twin = half_edge.find(edge_key(b, a));
+            if (a > b || twin == half_edge.end() || in_tree.count(undirected(a, b))
+                || in_cotree.count(undirected(a, b)))
+                continue;
+            if (found == 2) {
+                ++found;  // more than one handle
+                break;
+            }
+            std::unordered_map<uint64_t, double> &form = value[found++];
+            // Across the edge from f to its twin, then back through the
+            // face tree: up from the twin to the common ancestor, down to f.
+            int x = twin->second, y = int(f);
+            cross(int(f), x, form);
+            std::vector<int> down;
+            while (x != y) {
+                if (depth[size_t(x)] >= depth[size_t(y)]) {
+                    cross(x, parent[size_t(x)], form);
+                    x = parent[size_t(x)];
+                } else {
+                    down.push_back(y);
+                    y = parent[size_t(y)];
+                }
+            }
+            for (auto at = down.rbegin(); at != down.rend(); ++at)
+                cross(parent[size_t(*at)], *at, form);
+        }
+    if (found != 2)
+        return false;
+    for (int i = 0; i < 2; ++i) {
+        forms[i].assign(faces * 3, 0);
+        for (size_t f = 0; f < faces; ++f)
+            for (int k = 0; k < 3; ++k) {
+                const int a = piece.triangles[f][(k + 1) % 3], b = piece.triangles[f][(k + 2) % 3];
+                const auto at = value[i].find(undirected(a, b));
+                if (at != value[i].end())
+                    forms[i][f * 3 + k] = a < b ? at->second : -at->second;
+            }
+    }
+    return true;
+}
+
+bool parameterize_torus(const surface_piece &piece, surface_parameterization *out, std::string *error)
+{
+    std::vector<double> forms[2];
+    if (!piece.loops.empty() || !torus_forms(piece, forms)) {
+        *error = "a torus needs a closed surface with one handle";
+        return false;
+    }
+    const size_t n = piece.positions.size(), corners = piece.triangles.size() * 3;
+    const std::vector<double> weights = cotangent_weights(piece);
+    // Each form made harmonic: x minimizing the energy of dx + form, whose
+    // edge values, form + x_b - x_a, keep the form's periods.
+    std::vector<double> harmonic[2];
+    std::vector<char> fixed(n, 0);
+    fixed[size_t(piece.triangles[0][0])] = 1;
+    for (int i = 0; i < 2; ++i) {
+        std::vector<double> jumps(corners);
+        for (size_t c = 0; c < corners; ++c)
+            jumps[c] = -forms[i][c];
+        std::vector<std::vector<double>> values(1, std::vector<double>(n, 0));
+        if (!solve_laplace(piece, weights, {}, fixed, &values, &jumps)) {
+            *error = "the surface's layout could not be solved";
+            return false;
+        }
+        harmonic[i].resize(corners);
+        for (size_t f = 0; f < piece.triangles.size(); ++f)
+            for (int k = 0; k < 3; ++k) {
+                const int a = piece.triangles[f][(k + 1) % 3], b = piece.triangles[f][(k + 2) % 3];
+                harmonic[i][f * 3 + k] = values[0][size_t(b)] - values[0][size_t(a)] + forms[i][f * 3 + k];
+            }
+    }
+    // Any two forms whose periods make a basis lay the torus over the
+    // square once; of them the shortest, nearest to square to each other
+    // by their energies (Lagrange and Gauss's reduction), twist it least:
+    // one runs round the hole, the other round the tube.
+    double gram[2][2] = {{0, 0}, {0, 0}};
+    for (size_t c = 0; c < corners; ++c)
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                gram[i][j] += weights[c] * harmonic[i][c] * harmonic[j][c];
+    long basis[2][2] = {{1, 0}, {0, 1}};
+    auto dot_of = [&](const long *a, const long *b) {
+        return a[0] * (gram[0][0] * b[0] + gram[0][1] * b[1]) + a[1] * (gram[1][0] * b[0] + gram[1][1] * b[1]);
+    };
+    for (int round = 0; round < 64; ++round) {
+        if (dot_of(basis[1], basis[1]) < dot_of(basis[0], basis[0]))
+            std::swap(basis[0], basis[1]);
+        const long mu = std::lround(dot_of(basis[0], basis[1]) / dot_of(basis[0], basis[0]));
+        if (mu == 0)
+            break;
+        basis[1][0] -= mu * basis[0][0];
+        basis[1][1] -= mu * basis[0][1];
+    }
+    // u the longer way round (the smaller energy), each triangle's corners
+    // from its first by the form along its edges.
+    out->u.assign(corners, 0);
+    out->v.assign(corners, 0);
+    out->pole.assign(corners, 0);
+    std::vector<double> *axes[2] = {&out->u, &out->v};
+    for (int axis = 0; axis < 2; ++axis) {
+        const long *m = basis[axis];
+        for (size_t f = 0; f < piece.triangles.size(); ++f) {
+            // Corner 1 from corner 0 along the edge opposite corner 2, corner
+            // 2 from corner 0 against the edge opposite corner 1.
+            const double along01 = m[0] * harmonic[0][f * 3 + 2] + m[1] * harmonic[1][f * 3 + 2];
+            const double along20 = m[0] * harmonic[0][f * 3 + 1] + m[1] * harmonic[1][f * 3 + 1];
+            (*axes[axis])[f * 3] = 0;
+            (*axes[axis])[f * 3 + 1] = along01;
+            (*axes[axis])[f * 3 + 2] = -along20;
+        }
+    }
+    // Place each triangle: its first corner where the forms, summed from
+    // the first triangle through the face tree, put it.
+    std::vector<double> start_u(n, NAN), start_v(n, NAN);
+    {
+        std::vector<int> queue = {piece.triangles[0][0]};
+        start_u[size_t(queue[0])] = start_v[size_t(queue[0])] = 0;
+        std::vector<std::vector<std::pair<int, size_t>>> edges(n);  // neighbour, corner index of the edge
+        for (size_t f = 0; f < piece.triangles.size(); ++f)
+            for (int k = 0; k < 3; ++k) {
+                const int a = piece.triangles[f][(k + 1) % 3], b = piece.triangles[f][(k + 2) % 3];
+                edges[size_t(a)].push_back({b, f * 3 + k});
+            }
+        for (size_t i = 0; i < queue.size(); ++i) {
+            const int a = queue[i];
+            for (const auto &[b, c] : edges[size_t(a)]) {
+                if (!std::isnan(start_u[size_t(b)]))
+                    continue;
+                const long *mu = basis[0], *mv = basis[1];
+                start_u[size_t(b)] = start_u[size_t(a)] + mu[0] * harmonic[0][c] + mu[1] * harmonic[1][c];
+                start_v[size_t(b)] = start_v[size_t(a)] + mv[0] * harmonic[0][c] + mv[1] * harmonic[1][c];
+                queue.push_back(b);
+            }
+        }
+    }
+    double area = 0;
+    for (size_t f = 0; f < piece.triangles.size(); ++f) {
+        const int first = piece.triangles[f][0];
+        const double du = std::floor(start_u[size_t(first)]), dv = std::floor(start_v[size_t(first)]);
+        for (int k = 0; k < 3; ++k) {
+            out->u[f * 3 + k] += start_u[size_t(first)] - du;
+            out->v[f * 3 + k] += start_v[size_t(first)] - dv;
+        }
+        area += signed_uv_area(*out, f);
+    }
+    if (area < 0)
+        for (size_t f = 0; f < piece.triangles.size(); ++f) {
+            const double shift = std::floor(-out->u[f * 3]);
+            for (int k = 0; k < 3; ++k)
+                out->u[f * 3 + k] = -out->u[f * 3 + k] - shift;
+        }
+    return true;
+}
+
 }  // namespace
 
 bool parameterize_sphere_between(const surface_piece &piece, int south, int north, surface_parameterization *out,
@@ -616,8 +846,8 @@ bool parameterize_piece(const surface_piece &piece, sculpt_type type, surface_pa
             return parameterize_sphere(piece, poles[0].first, poles[0].second, out, error);
         }
         case SCULPT_TORUS:
-            break;
+            return parameterize_torus(piece, out, error);
     }
-    *error = "a fitted torus is not made yet";
+    *error = "no such stitching type";
     return false;
 }

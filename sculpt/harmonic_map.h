@@ -14,8 +14,11 @@
 // - sphere (closed): two poles where the surface's longest axis leaves it
 //   take v = 0 and 1, v harmonic between them; u as for the cylinder, on
 //   the surface less the poles' fans, cut from pole to pole.
-// - torus (closed, one handle): u and v each a harmonic one-form with a
-//   period of 1 round one of two loops that cut the surface into a disc.
+// - torus (closed, one handle): u and v harmonic one-forms whose periods
+//   round the handle's two loops (found by a tree-cotree split) are 1 and
+//   0, the pair of them reduced to the shortest by their energies, so that
+//   one runs round the hole and the other round the tube (Gortler, Gotsman
+//   and Thurston: such a map of a torus onto the flat square folds nothing).
 //
 // u runs so that the model's triangles wind counter-clockwise in (u, v),
 // as the prim's quads wind in its grid.

@@ -11,16 +11,21 @@
 struct layout_sheet_figures {
     double covered = 0;   // the triangles' texture-space area, each counted whole (the square is 1)
     double net = 0;       // the same, faces turned over in it counted against
+    // The share of `covered` that the largest island holds: triangles
+    // joined through edges they share both on the surface and in texture
+    // space.
+    double largest_island = 0;
 };
 layout_sheet_figures measure_layout_sheet(const textured_surface &surface);
 
-// A sheet covers the square about once, with next to nothing turned over
-// or lying twice; a little less where its poles are fans whose tips take
+// A sheet is one island that covers the square about once, with next to
+// nothing turned over or lying twice; a little less where its poles are fans whose tips take
 // one point of their rows each (half of each pole's row left bare: a
 // quarter of the square on a sphere of four rings).
 constexpr double SHEET_COVER_LOW = 0.75;
 constexpr double SHEET_COVER_HIGH = 1.1;
 constexpr double SHEET_NET_SHARE = 0.98;
+constexpr double SHEET_ISLAND_SHARE = 0.98;
 bool layout_is_one_sheet(const layout_sheet_figures &figures);
 
 // A bake by such a layout whose prim strays further than this from its

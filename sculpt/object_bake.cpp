@@ -148,8 +148,12 @@ object_bake bake_object(const textured_surface &surface, const object_bake_reque
         }
     }
     fit_pieces(surface, request, who, &result);
+    if (result.prims.empty() && !laid_out) {
+        std::string ignored;
+        laid_out = bake_by_layout(surface, request, &by_layout, &ignored);
+    }
     if (result.prims.empty() && laid_out) {
-        // No fit takes the shape as the type asked for; the sheet's own
+        // No fit takes the shape as the type asked for; the layout's own
         // prim is the best there is.
         result.notices.push_back(who + ": baked by its texture layout, since " + result.error);
         result.error.clear();

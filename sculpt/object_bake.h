@@ -14,7 +14,7 @@
 #include <vector>
 
 enum bake_method {
-    BAKE_AUTO,    // the layout where it is a sculpt sheet, else the fit
+    BAKE_AUTO,    // the layout where it is a sculpt sheet, else the fit (else the layout, when no fit takes the shape)
     BAKE_LAYOUT,  // the texture layout, as it is
     BAKE_FIT      // the grid fitted to the surface, the layout unread
 };

@@ -145,6 +145,7 @@ TEST_F(fit_tool, models_of_other_modellers_come_out_close_unfolded_and_typed)
         {"can", {lathe_model(32, 8, [](int) { return 0.5; }, [](int j) { return 2.0 * j / 8; }, true)},
          {SCULPT_SPHERE}, 1.5, 0.3, "", {}},
         {"tube", {tube}, {SCULPT_CYLINDER}, 1, 0.3, "", {}},
+        {"ring", {torus_model(48, 24, 1, 0.35)}, {SCULPT_TORUS}, 1, 0.3, "", {}},
         {"terrain", {terrain_model(40, 4, 0.3)}, {SCULPT_PLANE}, 1, 0.3, "", {}},
         {"pair", {ball, tube}, {SCULPT_SPHERE, SCULPT_CYLINDER}, 1, 0.3, "", {}},
         {"holed", {closed}, {SCULPT_SPHERE}, 1, 0.3, "1 hole spanned as if closed", holed},
