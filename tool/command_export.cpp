@@ -163,6 +163,109 @@ std::vector<std::string> trial_warnings(const host_exporter &exporter, const std
     return warnings;
 }
 
+// An export once the exporter has run: what it returned and showed, and
+// each map it wrote with its object, the type it is judged and drawn with,
+// and the warning it gets.
+struct exported_map {
+    std::string file;
+    ac_object *object = nullptr;  // null when no object's name gives the file's
+    sculpt_type type = SCULPT_SPHERE;
+    std::string warning;  // empty when none
+};
+struct export_report {
+    int result = 0;  // the exporter's
+    export_messages seen;
+    std::vector<exported_map> maps;
+};
+
+// Runs the exporter on the scene: its own messages are shown as it gives
+// them, as the host shows them; the maps it wrote are then read back.
+export_report run_export(const host_exporter &exporter, const std::string &output, bool per_object_names,
+                         const std::vector<ac_object *> &meshes, const std::string &model, sculpt_type type,
+                         bool advise)
+{
+    export_report report;
+    const map_snapshot before = snapshot_maps(output);
+    host_set_message_sink([&](host_message_kind kind, const std::string &text) { show(report.seen, kind, text); });
+    errno = 0;
+    report.result = exporter.exporter(output.c_str(), host_scene_root());
+    host_set_message_sink(host_message_sink());
+
+    std::vector<std::string> written;
+    if (per_object_names)
+        written = maps_written_since(before);
+    else if (report.result == 1 && !meshes.empty())
+        written.push_back(output);
+    // The pictures show each map with the type given, or else with the one
+    // check advises for its object, and the warnings assume the same.
+    for (const std::string &file : written) {
+        exported_map map;
+        map.file = file;
+        map.object = per_object_names ? object_of_map(file, before.file, meshes)
+                     : meshes.empty() ? nullptr
+                                      : meshes.front();
+        map.type = shown_type(file, map.object, type, advise);
+        map.warning = map_warning(file, file, map.object, model, map.type);
+        report.maps.push_back(map);
+    }
+    return report;
+}
+
+// Why the export failed, from the system's reason behind the plug-in's
+// first dialog; empty when it gave none.
+std::string export_failure_text(const export_messages &seen, bool per_object_names)
+{
+    if (seen.reason == 0)
+        return "";
+    if (seen.failed_file.empty())
+        return std::string("the export failed: ") + std::strerror(seen.reason);
+    // The exporter cuts an object's name to fit, never the chosen name: the
+    // limits are the ones to give.
+    if (seen.reason == ENAMETOOLONG)
+        return "cannot write '" + printable(seen.failed_file) + "': " + std::strerror(seen.reason) + " ("
+               + (per_object_names ? "with a map for each object, the chosen name may have at most "
+                                         + std::to_string(NAME_PART_MAX - 1) + " bytes and its file part at most "
+                                         + std::to_string(FILE_NAME_BYTES_MAX - 1)
+                                         + ": choose a shorter file name or folder"
+                                   : std::string("choose a shorter file name"))
+               + ")";
+    return write_failure_text("", seen.failed_file, seen.reason);
+}
+
+// What the export tells after the plug-in's own messages; the exit status
+// before the pictures.
+int print_export_report(const export_report &report, bool per_object_names, bool no_mesh, bool strict,
+                        const std::string &model)
+{
+    std::vector<std::string> files;
+    for (const exported_map &map : report.maps) {
+        std::printf("wrote %s\n", printable(map.file).c_str());
+        files.push_back(map.file);
+    }
+    std::fflush(stdout);
+    warn_targa_named_png(files);
+    int status = report.result == 1 ? EXIT_OK : EXIT_FAILED;
+    if (report.result != 1)
+        if (const std::string why = export_failure_text(report.seen, per_object_names); !why.empty())
+            std::fprintf(stderr, "qelmprims: %s\n", why.c_str());
+    if (report.result == 1 && no_mesh) {
+        std::fprintf(stderr,
+                     "qelmprims: nothing was exported: %s has no mesh object with vertices (a group or a light "
+                     "gets no map)\n",
+                     printable(model).c_str());
+        status = EXIT_FAILED;
+    }
+    bool warned = false;
+    for (const exported_map &map : report.maps)
+        if (!map.warning.empty()) {
+            std::fprintf(stderr, "%s\n", map.warning.c_str());
+            warned = true;
+        }
+    if (warned && strict && status == EXIT_OK)
+        status = EXIT_FAILED;
+    return status;
+}
+
 }  // namespace
 
 int command_export(int argc, char **argv)
@@ -259,69 +362,18 @@ int command_export(int argc, char **argv)
         }
     }
 
-    const map_snapshot before = snapshot_maps(output);
-    export_messages seen;
-    host_set_message_sink([&](host_message_kind kind, const std::string &text) { show(seen, kind, text); });
-    errno = 0;
-    const int result = exporter->exporter(output.c_str(), host_scene_root());
-    host_set_message_sink(host_message_sink());
-
-    std::vector<std::string> written;
-    if (per_object_names)
-        written = maps_written_since(before);
-    else if (result == 1 && !meshes.empty())
-        written.push_back(output);
-    for (const std::string &map : written)
-        std::printf("wrote %s\n", printable(map).c_str());
-    std::fflush(stdout);
-    warn_targa_named_png(written);
-
-    int status = result == 1 ? EXIT_OK : EXIT_FAILED;
-    if (result != 1 && seen.reason != 0) {
-        // The exporter cuts an object's name to fit, never the chosen name:
-        // the limits are the ones to give.
-        if (seen.failed_file.empty())
-            std::fprintf(stderr, "qelmprims: the export failed: %s\n", std::strerror(seen.reason));
-        else if (seen.reason == ENAMETOOLONG)
-            std::fprintf(stderr, "qelmprims: cannot write '%s': %s (%s)\n",
-                         printable(seen.failed_file).c_str(), std::strerror(seen.reason),
-                         per_object_names
-                             ? ("with a map for each object, the chosen name may have at most "
-                                + std::to_string(NAME_PART_MAX - 1) + " bytes and its file part at most "
-                                + std::to_string(FILE_NAME_BYTES_MAX - 1)
-                                + ": choose a shorter file name or folder")
-                                   .c_str()
-                             : "choose a shorter file name");
-        else
-            std::fprintf(stderr, "qelmprims: %s\n",
-                         write_failure_text("", seen.failed_file, seen.reason).c_str());
+    const export_report report = run_export(*exporter, output, per_object_names, meshes, model, type, advise);
+    int status = print_export_report(report, per_object_names, meshes.empty(), strict, model);
+    if (preview) {
+        std::vector<std::string> files;
+        std::vector<sculpt_type> types;
+        for (const exported_map &map : report.maps) {
+            files.push_back(map.file);
+            types.push_back(map.type);
+        }
+        if (!write_map_previews(files, types, advise) && status == EXIT_OK)
+            status = EXIT_FAILED;
     }
-    if (result == 1 && meshes.empty()) {
-        std::fprintf(
-            stderr,
-            "qelmprims: nothing was exported: %s has no mesh object with vertices (a group or a light "
-            "gets no map)\n",
-            printable(model).c_str());
-        status = EXIT_FAILED;
-    }
-    // The pictures show each map with the type given, or else with the one
-    // check advises for its object, and the warnings assume the same.
-    bool warned = false;
-    std::vector<sculpt_type> types;
-    for (const std::string &map : written) {
-        ac_object *object = per_object_names ? object_of_map(map, before.file, meshes)
-                            : meshes.empty() ? nullptr
-                                             : meshes.front();
-        types.push_back(shown_type(map, object, type, advise));
-        const std::string warning = map_warning(map, map, object, model, types.back());
-        if (!warning.empty())
-            std::fprintf(stderr, "%s\n", warning.c_str());
-        warned = warned || !warning.empty();
-    }
-    if (warned && strict && status == EXIT_OK)
-        status = EXIT_FAILED;
-    if (preview && !write_map_previews(written, types, advise) && status == EXIT_OK)
-        status = EXIT_FAILED;
     host_scene_set(nullptr);
     host_unload_plugin(plugin);
     return status;

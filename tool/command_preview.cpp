@@ -28,6 +28,75 @@ std::string map_stem(const std::string &map)
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+// What a preview asks for once its options are read.
+struct preview_request {
+    std::string map, output;
+    sculpt_options options;
+    enum { picture, obj, mesh_upload } kind = picture;
+    sculpt_vec3 size = {1, 1, 1}, position = {0, 0, 0};
+};
+
+// What it did: the prim shown, what to warn of, and whether the file was
+// written (else why not).
+struct preview_report {
+    bool read = false;  // the map could be read and gives a grid
+    preview_result shown;
+    std::vector<std::string> warnings;
+    bool written = false;
+    std::string error;
+};
+
+preview_report run_preview(const preview_request &request)
+{
+    preview_report report;
+    if (!preview_sculpt_map(request.map, request.options, &report.shown, &report.error))
+        return report;
+    report.read = true;
+    const preview_result &shown = report.shown;
+    const std::string output = printable(request.output);
+    if (!shown.path_text.empty())
+        report.warnings.push_back(printable(request.map) + ": " + shown.path_text + "; " + output
+                                  + " shows the prim as the viewer builds it");
+    if (shown.verdict.refused)
+        report.warnings.push_back(refusal_text(shown) + "; " + output + " shows "
+                                  + (shown.refused ? "it" : "the lowest level's shape, which the viewer builds all the same"));
+    switch (request.kind) {
+        case preview_request::mesh_upload:
+            report.written = write_sculpt_mesh(shown.mesh, request.size, request.position, map_stem(request.map),
+                                               request.output, &report.error);
+            break;
+        case preview_request::obj:
+            report.written = write_sculpt_obj(shown.mesh, request.size, request.output, &report.error);
+            break;
+        case preview_request::picture:
+            report.written = write_preview_png(shown, request.map, request.options, request.size, request.output,
+                                               &report.error);
+            break;
+    }
+    return report;
+}
+
+// The warnings and the error on standard error, the summary on standard
+// output; the exit status.
+int print_preview_report(const preview_request &request, const preview_report &report)
+{
+    if (!report.read) {
+        std::fprintf(stderr, "qelmprims: %s\n", report.error.c_str());
+        return EXIT_USAGE;
+    }
+    for (const std::string &warning : report.warnings)
+        std::fprintf(stderr, "qelmprims: warning: %s\n", warning.c_str());
+    if (!report.written) {
+        std::fprintf(stderr, "qelmprims: %s\n", report.error.c_str());
+        return EXIT_FAILED;
+    }
+    const preview_result &shown = report.shown;
+    std::printf("%s: %s, level %d, %d x %d vertices, area %.4g; wrote %s\n", printable(request.map).c_str(),
+                sculpt_type_name(request.options.type), request.options.level, shown.mesh.t_segments + 1,
+                shown.mesh.s_segments + 1, shown.area, printable(request.output).c_str());
+    return EXIT_OK;
+}
+
 }  // namespace
 
 int command_preview(int argc, char **argv)
@@ -91,33 +160,13 @@ int command_preview(int argc, char **argv)
         return EXIT_USAGE;
     }
 
-    preview_result result;
-    std::string error;
-    if (!preview_sculpt_map(map, options, &result, &error)) {
-        std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
-        return EXIT_USAGE;
-    }
-    if (!result.path_text.empty())
-        std::fprintf(stderr, "qelmprims: warning: %s: %s; %s shows the prim as the viewer builds it\n",
-                     printable(map).c_str(), result.path_text.c_str(), printable(output).c_str());
-    if (result.verdict.refused)
-        std::fprintf(stderr, "qelmprims: warning: %s; %s shows %s\n", refusal_text(result).c_str(),
-                     printable(output).c_str(),
-                     result.refused ? "it"
-                                    : "the lowest level's shape, which the viewer builds all the same");
-
-    const sculpt_vec3 scale = {static_cast<float>(size[0]), static_cast<float>(size[1]), static_cast<float>(size[2])};
-    const sculpt_vec3 place = {static_cast<float>(position[0]), static_cast<float>(position[1]),
-                               static_cast<float>(position[2])};
-    const bool written = as_mesh  ? write_sculpt_mesh(result.mesh, scale, place, map_stem(map), output, &error)
-                         : as_obj ? write_sculpt_obj(result.mesh, scale, output, &error)
-                                  : write_preview_png(result, map, options, scale, output, &error);
-    if (!written) {
-        std::fprintf(stderr, "qelmprims: %s\n", error.c_str());
-        return EXIT_FAILED;
-    }
-    std::printf("%s: %s, level %d, %d x %d vertices, area %.4g; wrote %s\n", printable(map).c_str(),
-                sculpt_type_name(options.type), options.level, result.mesh.t_segments + 1,
-                result.mesh.s_segments + 1, result.area, printable(output).c_str());
-    return EXIT_OK;
+    preview_request request;
+    request.map = map;
+    request.output = output;
+    request.options = options;
+    request.kind = as_mesh ? preview_request::mesh_upload : as_obj ? preview_request::obj : preview_request::picture;
+    request.size = {static_cast<float>(size[0]), static_cast<float>(size[1]), static_cast<float>(size[2])};
+    request.position = {static_cast<float>(position[0]), static_cast<float>(position[1]),
+                        static_cast<float>(position[2])};
+    return print_preview_report(request, run_preview(request));
 }
