@@ -103,18 +103,30 @@ void snap_to_creases(const surface_piece &piece, const surface_parameterization 
     };
 
     const int columns = warp->size.t + 1, rows = warp->size.s + 1;
-    auto held = [&](int t, int s) {
-        if (map.type == SCULPT_PLANE)
-            return t == 0 || t == warp->size.t || s == 0 || s == warp->size.s;
-        // The seams (their two columns, or a torus's two rows, are one),
-        // the poles and the loops stay.
-        return t == 0 || t == warp->size.t || s == 0 || s == warp->size.s;
+    const int last_t = warp->size.t, last_s = warp->size.s;
+    // Whether vertex (t, s) may move along a row (`along_row`) or a column.
+    // Poles stay; a border or a loop's vertex moves only along it; a
+    // seam's first column (or a torus's first row) moves along itself, its
+    // twin on the far side following; the twin itself waits for it.
+    auto movable = [&](int t, int s, bool along_row) {
+        const bool edge_t = t == 0 || t == last_t, edge_s = s == 0 || s == last_s;
+        switch (map.type) {
+            case SCULPT_PLANE:
+                return !(edge_t && along_row) && !(edge_s && !along_row);
+            case SCULPT_SPHERE:
+                return !edge_s && !(edge_t && (along_row || t == last_t));
+            case SCULPT_CYLINDER:
+                return !(edge_s && !along_row) && !(edge_t && (along_row || t == last_t));
+            case SCULPT_TORUS:
+                return !(edge_t && (along_row || t == last_t)) && !(edge_s && (!along_row || s == last_s));
+        }
+        return false;
     };
     const std::vector<double> u = warp->u, v = warp->v;
     std::vector<double> best(u.size(), 0.5);  // share of the line's way moved; under a half
     std::vector<double> to_u = u, to_v = v;
     std::vector<int> seen;
-    auto line = [&](int from, int to) {
+    auto line = [&](int from, int to, bool along_row) {
         const double pu = u[size_t(from)], pv = v[size_t(from)], qu = u[size_t(to)], qv = v[size_t(to)];
         seen.clear();
         for (int r = cell(std::min(pv, qv)); r <= cell(std::max(pv, qv)); ++r)
@@ -131,7 +143,7 @@ void snap_to_creases(const surface_piece &piece, const surface_parameterization 
                     const int moved = first ? from : to;
                     const double way = first ? share : 1 - share;
                     const int t = moved % columns, s = moved / columns;
-                    if (held(t, s) || way >= best[size_t(moved)])
+                    if (!movable(t, s, along_row) || way >= best[size_t(moved)])
                         continue;
                     best[size_t(moved)] = way;
                     to_u[size_t(moved)] = pu + share * (qu - pu);
@@ -142,9 +154,20 @@ void snap_to_creases(const surface_piece &piece, const surface_parameterization 
         for (int t = 0; t < columns; ++t) {
             const int at = s * columns + t;
             if (t + 1 < columns)
-                line(at, at + 1);
+                line(at, at + 1, true);
             if (s + 1 < rows)
-                line(at, at + columns);
+                line(at, at + columns, false);
+        }
+    // The twins on the far side of the seams follow their first ones.
+    if (map.type != SCULPT_PLANE)
+        for (int s = 0; s < rows; ++s) {
+            to_u[size_t(s) * columns + last_t] = to_u[size_t(s) * columns] + 1;
+            to_v[size_t(s) * columns + last_t] = to_v[size_t(s) * columns];
+        }
+    if (map.type == SCULPT_TORUS)
+        for (int t = 0; t < columns; ++t) {
+            to_u[size_t(last_s) * columns + t] = to_u[size_t(t)];
+            to_v[size_t(last_s) * columns + t] = to_v[size_t(t)] + 1;
         }
     warp->u = to_u;
     warp->v = to_v;

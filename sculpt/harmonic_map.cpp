@@ -185,6 +185,32 @@ std::vector<int> shortest_path(const surface_piece &piece, const std::vector<int
     return {};
 }
 
+// The vertex farthest from `from` along the edges (Dijkstra's algorithm).
+int farthest_vertex(const surface_piece &piece, const std::vector<std::vector<int>> &near, int from)
+{
+    std::vector<double> distance(piece.positions.size(), INFINITY);
+    using entry = std::pair<double, int>;
+    std::priority_queue<entry, std::vector<entry>, std::greater<entry>> queue;
+    distance[size_t(from)] = 0;
+    queue.push({0, from});
+    int last = from;
+    while (!queue.empty()) {
+        const auto [d, v] = queue.top();
+        queue.pop();
+        if (d > distance[size_t(v)])
+            continue;
+        last = v;  // popped in order of distance: the last is the farthest
+        for (int w : near[size_t(v)]) {
+            const double e = d + length(minus(piece.positions[size_t(w)], piece.positions[size_t(v)]));
+            if (e < distance[size_t(w)]) {
+                distance[size_t(w)] = e;
+                queue.push({e, w});
+            }
+        }
+    }
+    return last;
+}
+
 uint64_t edge_key(int a, int b)
 {
     return uint64_t(uint32_t(a)) << 32 | uint32_t(b);
@@ -824,6 +850,17 @@ std::vector<std::pair<int, int>> sphere_pole_candidates(const surface_piece &pie
         }
         if (south != north)
             candidates.push_back({south, north});
+    }
+    // The two points farthest apart along the surface (the far end from
+    // the first candidate's pole, and the far end from that): the ends of
+    // a shape that bends or folds back into itself, such as a vase with its
+    // inside, whose second pole is inside it and no axis points at.
+    if (!candidates.empty()) {
+        const std::vector<std::vector<int>> near = neighbours_of(piece);
+        const int a = farthest_vertex(piece, near, candidates[0].first);
+        const int b = farthest_vertex(piece, near, a);
+        if (a != b)
+            candidates.push_back({a, b});
     }
     return candidates;
 }

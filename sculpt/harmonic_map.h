@@ -50,8 +50,9 @@ bool parameterize_piece(const surface_piece &piece, sculpt_type type, surface_pa
 // Pairs of poles for a sphere fit (v = 0 and 1): the vertices where the
 // surface's principal axes leave it, each way, the longest axis first and
 // the others only where they are nearly as long (a cube or a ball has no
-// one longest axis, and the poles' place is then for the measure to pick).
-// parameterize_piece takes the first.
+// one longest axis); then the two vertices farthest apart along the
+// surface.  Which fits best is for the measure to pick; parameterize_piece
+// takes the first.
 constexpr double POLE_AXIS_SHARE = 0.8;
 std::vector<std::pair<int, int>> sphere_pole_candidates(const surface_piece &piece);
 
