@@ -210,48 +210,6 @@ TEST_F(export_tool, file_that_cannot_be_created)
     }
 }
 
-TEST_F(export_tool, read_only_directory)
-{
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all | std::filesystem::perms::group_read
-                                          | std::filesystem::perms::group_exec
-                                          | std::filesystem::perms::others_read
-                                          | std::filesystem::perms::others_exec);
-    std::filesystem::permissions(
-        out, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec
-                 | std::filesystem::perms::group_read | std::filesystem::perms::group_exec
-                 | std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
-    // Root writes into any directory, so as root the export runs as nobody.
-    tool_options options;
-    options.as_nobody = geteuid() == 0;
-    tool_result r = export_model(fixture("one_mesh.ac"), out + "/prim.tga", options);
-    if (r.status == TOOL_CANNOT_DROP)
-        GTEST_SKIP() << "no unprivileged user can reach the tool, plug-in and model here";
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_TRUE(
-        says_in_order(r.err, {"Could not write to file " + out + "/prim.tga.", "Error exporting model."}));
-    EXPECT_TRUE(written().empty());
-}
-
-// A file-size limit cuts the writing short; the good map already under the
-// name stays whole and no part-written file is left beside it.
-TEST_F(export_tool, size_limit_mid_write_keeps_the_existing_file)
-{
-    std::vector<unsigned char> good = black_sculpt_map();
-    good[100] = 0x77;
-    for (rlim_t limit : {rlim_t{5000}, rlim_t{12305}}) {
-        SCOPED_TRACE(limit);
-        write_bytes(out + "/prim.tga", good);
-        tool_options options;
-        options.file_size_limit = limit;
-        tool_result r = export_model(fixture("one_mesh.ac"), out + "/prim.tga", options);
-        EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_TRUE(says_in_order(
-            r.err, {"Could not write to file " + out + "/prim.tga.", "Error exporting model."}));
-        EXPECT_EQ(read_bytes(out + "/prim.tga"), good);
-        EXPECT_EQ(written(), std::vector<std::string>{"prim.tga"});
-    }
-}
-
 // Names that outgrow their buffers fail whole, showing the name as far as
 // it fits, rather than writing under a name cut short.
 TEST_F(export_tool, names_too_long_for_a_file_name_are_cut_to_fit)

@@ -83,31 +83,6 @@ TEST_F(write_sculpt_map_test, box_filter)
     }
 }
 
-TEST_F(write_sculpt_map_test, replaces_a_longer_existing_file_whole)
-{
-    write_bytes(path("old.tga"), std::vector<unsigned char>(20000, 0xaa));
-    std::vector<unsigned char> map(POSITION_MAP_BYTES, 0);
-    ASSERT_TRUE(write_sculpt_map(map.data(), path("old.tga").c_str()));
-    EXPECT_EQ(read_bytes(path("old.tga")), black_sculpt_map());
-    EXPECT_EQ(names(), std::vector<std::string>{"old.tga"});
-}
-
-TEST_F(write_sculpt_map_test, fails_for_a_missing_directory)
-{
-    std::vector<unsigned char> map(POSITION_MAP_BYTES, 0);
-    EXPECT_FALSE(write_sculpt_map(map.data(), path("missing/map.tga").c_str()));
-    EXPECT_TRUE(names().empty());
-}
-
-TEST_F(write_sculpt_map_test, fails_when_a_directory_has_the_name)
-{
-    std::filesystem::create_directory(path("taken.tga"));
-    std::vector<unsigned char> map(POSITION_MAP_BYTES, 0);
-    EXPECT_FALSE(write_sculpt_map(map.data(), path("taken.tga").c_str()));
-    EXPECT_TRUE(std::filesystem::is_directory(path("taken.tga")));
-    EXPECT_EQ(names(), std::vector<std::string>{"taken.tga"});
-}
-
 // A file-size limit stops the writing part-way: in the header, among the
 // pixels, or only at the close's final flush.  Each time the call fails,
 // the good file already there is untouched and nothing else is left.
@@ -129,33 +104,6 @@ TEST_F(write_sculpt_map_test, size_limit_keeps_the_existing_file)
         EXPECT_EQ(read_bytes(path("good.tga")), good);
         EXPECT_EQ(names(), std::vector<std::string>{"good.tga"});
     }
-}
-
-// A file the user may not write to is not replaced by moving a new one over
-// it, although the directory would allow that.  Root may write anything, so
-// as root the call runs as nobody in a directory nobody owns.
-TEST_F(write_sculpt_map_test, read_only_file_is_left_alone)
-{
-    std::vector<unsigned char> good = black_sculpt_map();
-    good[18] = 0x33;
-    write_bytes(path("locked.tga"), good);
-    std::filesystem::permissions(path("locked.tga"), std::filesystem::perms::owner_read
-                                                         | std::filesystem::perms::group_read
-                                                         | std::filesystem::perms::others_read);
-    bool as_nobody = geteuid() == 0;
-    if (as_nobody) {
-        ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
-    }
-    std::vector<unsigned char> map(POSITION_MAP_BYTES, 0);
-
-    const int status = run_in_child([&] {
-        if (as_nobody && !become_nobody())
-            return 3;
-        return write_sculpt_map(map.data(), path("locked.tga").c_str()) ? 1 : 0;
-    });
-    EXPECT_EQ(status, 0) << "1: reported success, 3: could not become nobody";
-    EXPECT_EQ(read_bytes(path("locked.tga")), good);
-    EXPECT_EQ(names(), std::vector<std::string>{"locked.tga"});
 }
 
 }  // namespace

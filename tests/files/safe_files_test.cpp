@@ -183,6 +183,7 @@ struct file_case {
     const char *fifo = nullptr;              // a FIFO there, read while the tool runs
     std::vector<std::string> devices{};      // device nodes elsewhere that must stay devices
     const char *tmpdir = nullptr;            // TMPDIR for the tool, when set
+    rlim_t file_size_limit = RLIM_INFINITY;  // the tool's largest file, when set
 };
 
 std::string model_with(const std::string &dir, const std::vector<std::string> &names)
@@ -219,6 +220,26 @@ std::string square_drawn_as_one_point(const std::string &dir)
         "SURF 0x20\nmat 0\nrefs 3\n0 5 5\n1 5 5\n2 5 5\nkids 0\n");
     return "";
 }
+
+// A map over an old file, with the tool's files limited to `limit` bytes.
+#define SIZE_LIMIT_ROW(limit, where)                                                                    \
+    {"a_size_limit_" where "_keeps_the_old_file",                                                       \
+     [](const std::string &dir) {                                                                       \
+         one_square(dir);                                                                               \
+         put(dir + "/m.tga", OLD_BYTES);                                                                \
+         return std::string();                                                                          \
+     },                                                                                                 \
+     {"export", "@/model.ac", "-o", "@/m.tga"},                                                         \
+     false,                                                                                             \
+     EXIT_FAILED,                                                                                       \
+     {},                                                                                                \
+     {"Could not write to file @/m.tga.", "Error exporting model.",                                    \
+      "qelmprims: cannot write '@/m.tga': File too large"},                                            \
+     {},                                                                                                \
+     nullptr,                                                                                           \
+     {},                                                                                                \
+     nullptr,                                                                                           \
+     limit}
 
 const file_case CASES[] = {
     {"a_new_map_in_an_empty_directory",
@@ -447,6 +468,41 @@ const file_case CASES[] = {
      {"Could not write to file @/taken.tga.", "Error exporting model.",
       "qelmprims: cannot write '@/taken.tga': Is a directory (a folder has that name: give the "
       "name of a file, e.g. with -o)"}},
+
+    {"an_old_file_longer_than_the_map_is_replaced_whole",
+     [](const std::string &dir) {
+         one_square(dir);
+         put(dir + "/m.tga", std::string(20000, '\xaa'));
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/m.tga"},
+     false,
+     EXIT_OK,
+     {"Done.", "wrote @/m.tga"},
+     {},
+     {{"m.tga", {'f', "map"}}}},
+
+    // A file-size limit stops the writing part-way: among the pixels, or
+    // only at the close's final flush.  The old file stays whole and no
+    // part-written file is left beside it.  (A limit within the header would
+    // cut the tool's own messages too; write_sculpt_map_test covers it.)
+    SIZE_LIMIT_ROW(5000, "among_the_pixels"),
+    SIZE_LIMIT_ROW(12305, "at_the_last_flush"),
+
+    // As root the export runs as nobody: root writes into any folder.
+    {"a_read_only_folder_writes_nothing",
+     [](const std::string &dir) {
+         one_square(dir);
+         make_dir(dir + "/locked", 0555);
+         return std::string();
+     },
+     {"export", "@/model.ac", "-o", "@/locked/m.tga"},
+     true,
+     EXIT_FAILED,
+     {},
+     {"Could not write to file @/locked/m.tga.", "Error exporting model.",
+      "qelmprims: cannot write '@/locked/m.tga': Permission denied (you may not create files in the folder "
+      "'@/locked': choose a folder of your own)"}},
 
     {"a_missing_directory_writes_nothing",
      one_square,
@@ -1224,6 +1280,7 @@ TEST_P(safe_files, leave_every_other_file_as_it_was)
     }
     tool_options options;
     options.as_nobody = c.as_nobody && running_as_root();
+    options.file_size_limit = c.file_size_limit;
 
     bool tool_done = false;
     std::string from_fifo;
