@@ -31,6 +31,18 @@ static size_t utf8_length(const unsigned char *text, size_t at, size_t end)
     return length;
 }
 
+bool printable_escapes_code_point(unsigned long code_point)
+{
+    return (code_point >= 0x80 && code_point <= 0x9f) || (code_point >= 0x202a && code_point <= 0x202e)
+           || (code_point >= 0x2066 && code_point <= 0x2069);
+}
+
+// The code point of the well-formed three-byte character at `text`.
+static unsigned long three_byte_code_point(const unsigned char *text)
+{
+    return (unsigned long)(text[0] & 0x0f) << 12 | (unsigned long)(text[1] & 0x3f) << 6 | (text[2] & 0x3f);
+}
+
 // Appends `piece` (`length` bytes) when it fits whole before the
 // terminating zero; false once the room is spent.
 static bool append(char *shown, size_t size, size_t *used, const char *piece, size_t length)
@@ -74,6 +86,13 @@ size_t printable_text(const char *text, size_t length, size_t limit, char *shown
             default: {
                 if (c >= 0x80) {
                     const size_t character = utf8_length(bytes, i, end);
+                    if (character == 3 && printable_escapes_code_point(three_byte_code_point(bytes + i))) {
+                        char escaped[12];
+                        snprintf(escaped, sizeof escaped, "\\u%04lx", three_byte_code_point(bytes + i));
+                        room = append(shown, size, &used, escaped, 6);
+                        i += character - 1;
+                        break;
+                    }
                     if (character > 0) {
                         room = append(shown, size, &used, text + i, character);
                         i += character - 1;

@@ -25,19 +25,23 @@ if ! CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
     echo "fuzz: configuring failed"
     exit 1
 fi
-targets=(ac_read_fuzz obj_read_fuzz rasterizer_fuzz export_fuzz extrude_fuzz)
+targets=(ac_read_fuzz ac_threads_fuzz obj_read_fuzz rasterizer_fuzz export_fuzz extrude_fuzz)
 if ! cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"; then
     echo "fuzz: the build failed"
     exit 1
 fi
 
-# target, seed corpus folders (comma-separated), longest input, dictionary
+# target, seed corpus folders (comma-separated), longest input, dictionary.
+# The readers' inputs reach 256 KiB, room for an object of more than the
+# 2,048 items from which its lines are parsed on the reader's threads (the
+# seed grid48.ac is one).
 runs=(
-    "ac_read_fuzz ac 4096 ac.dict"
-    "obj_read_fuzz obj 4096 obj.dict"
+    "ac_read_fuzz ac 262144 ac.dict"
+    "ac_threads_fuzz ac 262144 ac.dict"
+    "obj_read_fuzz obj 262144 obj.dict"
     "rasterizer_fuzz rasterizer 128 -"
-    "export_fuzz ac,obj 4096 ac.dict"
-    "extrude_fuzz extrude 4096 ac.dict"
+    "export_fuzz ac,obj 65536 ac.dict"
+    "extrude_fuzz extrude 65536 ac.dict"
 )
 
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:allocator_may_return_null=1

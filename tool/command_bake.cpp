@@ -130,7 +130,7 @@ int command_bake(int argc, char **argv)
     else
         print_bake_table(report);
     if (objects.empty()) {
-        std::fflush(stdout);
+        flush_standard_output();
         std::fprintf(stderr,
                      "qelmprims: nothing to bake: %s has no mesh object with vertices (a group or a light "
                      "gets no map)\n",

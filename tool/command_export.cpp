@@ -42,10 +42,14 @@ void show(export_messages &seen, host_message_kind kind, const std::string &text
             seen.failed_file = text.substr(prefix.size(), text.size() - prefix.size() - 1);
     }
     FILE *to = kind == host_message_kind::notice ? stdout : stderr;
-    // The plug-in's own text in full (its names run to 4095 bytes), only
-    // no control character raw.
-    std::fprintf(to, "%s\n", printable(text, std::string::npos).c_str());
-    std::fflush(to);
+    // The plug-in's text is outside text like any other: cut as every
+    // line is (a name of 4,095 bytes would fill the screen), and no control
+    // character raw.
+    std::fprintf(to, "%s\n", printable(text).c_str());
+    if (to == stdout)
+        flush_standard_output();
+    else
+        std::fflush(to);
 }
 
 // The object a per-object map was written for, found by its name: the
@@ -242,7 +246,7 @@ int print_export_report(const export_report &report, bool per_object_names, bool
         std::printf("wrote %s\n", printable(map.file).c_str());
         files.push_back(map.file);
     }
-    std::fflush(stdout);
+    flush_standard_output();
     warn_targa_named_png(files);
     int status = report.result == 1 ? EXIT_OK : EXIT_FAILED;
     if (report.result != 1)

@@ -14,6 +14,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -87,6 +88,34 @@ void explain_a_closed_selection()
     ac_list *outline = ac_selection_get_edges_external();
     const bool closed = list_count(outline) == 0;
     ac_edgelist_free(&outline);
+    // The plug-in moves the surfaces along the sum of their normals; where
+    // that has no length because the surfaces have none to give (no area:
+    // their corners on one line or point) or one that is not a number (a
+    // corner at infinity), its message speaks of surfaces facing opposite
+    // ways, which they do not.
+    size_t degenerate = 0, not_a_number = 0;
+    double sx = 0, sy = 0, sz = 0;
+    for (ac_surface *surface : selection_surfaces()) {
+        const double x = surface->normal.x, y = surface->normal.y, z = surface->normal.z;
+        sx += x;
+        sy += y;
+        sz += z;
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+            ++not_a_number;
+        else if (!(x * x + y * y + z * z > 0))
+            ++degenerate;
+    }
+    const double sum = std::sqrt(sx * sx + sy * sy + sz * sz);
+    if (!closed && !(sum > 0 && std::isfinite(sum)) && degenerate + not_a_number > 0) {
+        std::fprintf(stderr,
+                     "qelmprims extrude: %zu of the %zu selected surfaces %s degenerate (%s), so the "
+                     "selection has no direction to extrude in; select surfaces of some area\n",
+                     degenerate + not_a_number, selected, degenerate + not_a_number == 1 ? "is" : "are",
+                     not_a_number == 0   ? "no area: their corners lie on one line"
+                     : degenerate == 0 ? "their normals are not numbers: a corner lies at infinity"
+                                       : "no area, or a normal that is not a number");
+        return;
+    }
     if (closed)
         std::fprintf(stderr,
                      "qelmprims extrude: the selection (%zu surface%s) is closed: it has no outline edge (an "
@@ -246,7 +275,7 @@ int command_extrude(int argc, char **argv)
         return finish(EXIT_FAILED);
     }
     std::printf("wrote %s\n", printable(output).c_str());
-    std::fflush(stdout);
+    flush_standard_output();
     if (!export_path.empty()) {
         const host_exporter *exporter = host_find_exporter("SCULPTY");
         if (!exporter) {
@@ -266,7 +295,7 @@ int command_extrude(int argc, char **argv)
             written.push_back(export_path);
         for (const std::string &map : written)
             std::printf("wrote %s\n", printable(map).c_str());
-        std::fflush(stdout);
+        flush_standard_output();
         if (!exported)
             return finish(EXIT_FAILED);
         warn_targa_named_png(written);

@@ -242,7 +242,7 @@ int command_view(int argc, char **argv)
     }
     std::printf("wrote %s\n", printable(output).c_str());
     if (open) {
-        std::fflush(stdout);
+        flush_standard_output();
         open_page(output);
     }
     return status;

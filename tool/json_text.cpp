@@ -1,5 +1,7 @@
 #include "json_text.h"
 
+#include "common/printable.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +67,18 @@ std::string json_string(const std::string &text)
             out += char(c);
             ++i;
         } else if (const size_t length = utf8_sequence_length(text, i)) {
-            out.append(text, i, length);
+            // The characters the table shows escaped (C1 and bidirectional
+            // controls) are escaped here too: a JSON reader gets them back.
+            unsigned long code = (unsigned char)text[i] & (length == 2 ? 0x1f : length == 3 ? 0x0f : 0x07);
+            for (size_t k = 1; k < length; ++k)
+                code = code << 6 | ((unsigned char)text[i + k] & 0x3f);
+            if (printable_escapes_code_point(code)) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04lx", code);
+                out += escape;
+            } else {
+                out.append(text, i, length);
+            }
             i += length;
         } else {
             append_escape(out, c);  // Latin-1: the byte is the code point

@@ -9,6 +9,8 @@
 #include <exception>
 #include <new>
 
+#include <unistd.h>
+
 namespace {
 
 struct subcommand {
@@ -64,7 +66,7 @@ int print_version()
     host_plugin *plugin = host_load_plugin(path, &error);
     if (!plugin) {
         std::printf("plug-in: %s (not loaded)\n", printable(path).c_str());
-        std::fflush(stdout);
+        flush_standard_output();
         std::fprintf(stderr, "qelmprims: %s; give the commands another with --plugin PATH\n",
                      printable(error).c_str());
         return EXIT_USAGE;
@@ -85,13 +87,13 @@ int run_guarded(const subcommand &c, int argc, char **argv)
     try {
         return c.run(argc, argv);
     } catch (const std::bad_alloc &) {
-        std::fflush(stdout);
+        flush_standard_output();
         std::fprintf(stderr, "qelmprims %s: out of memory; try a smaller model or selection\n", c.name);
     } catch (const std::exception &e) {
-        std::fflush(stdout);
+        flush_standard_output();
         std::fprintf(stderr, "qelmprims %s: %s\n", c.name, printable(e.what()).c_str());
     } catch (...) {
-        std::fflush(stdout);
+        flush_standard_output();
         std::fprintf(stderr, "qelmprims %s: failed for a reason it cannot name\n", c.name);
     }
     return EXIT_USAGE;
@@ -104,6 +106,12 @@ int main(int argc, char **argv)
     // An interrupted save removes its temporary file; a closed pipe fails a
     // write with its reason instead of ending the tool silently.
     host_remove_interrupted_saves_on_signals();
+    // Output that is not a terminal is held until the end, so that a write
+    // that fails (no space on the disk) is the last flush, whose reason is
+    // then known; with the usual few kilobytes the failure would come from
+    // an earlier flush, and its reason would be gone by the end.
+    if (!isatty(STDOUT_FILENO))
+        std::setvbuf(stdout, nullptr, _IOFBF, size_t(1) << 20);
     if (argc < 2) {
         print_usage(stderr);
         return EXIT_USAGE;

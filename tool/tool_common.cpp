@@ -142,7 +142,7 @@ int parse_arguments(CLI::App &app, int argc, char **argv)
                         if (const std::string nearest = nearest_option(app, argv[i]); !nearest.empty())
                             hint = " (did you mean " + nearest + "?)";
                 }
-        std::fflush(stdout);
+        flush_standard_output();
         std::fprintf(stderr, "%s: %s%s\nRun \"%s --help\" for the options.\n", app.get_name().c_str(),
                      printable(e.what()).c_str(), hint.c_str(), app.get_name().c_str());
         return EXIT_USAGE;
@@ -172,7 +172,7 @@ CLI::Validator whole_number(long long low, long long high)
 void send_notices_to_standard_error()
 {
     host_set_message_sink([](host_message_kind, const std::string &text) {
-        std::fflush(stdout);
+        flush_standard_output();
         std::fprintf(stderr, "%s\n", text.c_str());
     });
 }
@@ -220,16 +220,36 @@ bool empty_output_given(const CLI::App &app, const std::string &output, const ch
     return true;
 }
 
-int finish_standard_output(int status)
+namespace {
+
+// The reason the first flush of standard output failed with, 0 while none
+// has: a later flush fails with EBADF-like leftovers or not at all, and the
+// first reason (no space on the disk) is the one to give.
+int first_output_failure = 0;
+
+void flush_keeping_reason()
 {
     errno = 0;
-    const bool flushed = std::fflush(stdout) == 0;
-    const int reason = errno;
-    if (flushed && !std::ferror(stdout))
+    if (std::fflush(stdout) != 0 && first_output_failure == 0)
+        first_output_failure = errno != 0 ? errno : EIO;
+}
+
+}  // namespace
+
+void flush_standard_output()
+{
+    flush_keeping_reason();
+}
+
+int finish_standard_output(int status)
+{
+    flush_keeping_reason();
+    if (first_output_failure == 0 && !std::ferror(stdout))
         return status;
-    // An earlier flush may have failed and taken its reason with it.
+    // A write of the stream's own (its buffer filled) may have failed
+    // between the flushes, its reason not kept.
     std::fprintf(stderr, "qelmprims: cannot write to standard output: %s\n",
-                 !flushed && reason != 0 ? std::strerror(reason) : "an earlier write to it failed");
+                 first_output_failure != 0 ? std::strerror(first_output_failure) : "an earlier write to it failed");
     return status > EXIT_FAILED ? status : EXIT_FAILED;
 }
 

@@ -79,6 +79,11 @@ void set_subdivision_levels(ac_object *root, int levels);
 // standard error when it was.
 bool empty_output_given(const CLI::App &app, const std::string &output, const char *option = "--output");
 
+// Writes out what standard output holds so far, before a message on
+// standard error; the first failure's reason is kept for
+// finish_standard_output.
+void flush_standard_output();
+
 // Writes out what standard output still holds; when it or an earlier
 // write to it failed (a full disk, a closed pipe), says so on standard
 // error and returns EXIT_FAILED, or `status` when that is higher.

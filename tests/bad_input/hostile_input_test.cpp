@@ -45,6 +45,7 @@ struct hostile_case {
     int status;
     std::vector<std::string> says;  // each found in standard error, then output, in this order
     std::vector<std::string> made;  // the regular files the run adds
+    std::string stdout_path = {};   // standard output to this file; empty: kept
 };
 
 void write_text(const std::string &path, const std::string &text)
@@ -168,6 +169,43 @@ const hostile_case CASES[] = {
      EXIT_OK,
      {"too large to measure"},
      {}},
+    {"output_to_a_full_device",
+     [](const std::string &) {},
+     {"export", SPHERE, "-o", "@/m.tga"},
+     EXIT_FAILED,
+     {"cannot write to standard output: No space left on device"},
+     {"m.tga"},
+     "/dev/full"},
+    {"names_with_controls_that_turn_text_round",
+     [](const std::string &dir) {
+         std::string model = quad_with_texture("0 0", "1 0", "1 1", "0 1");
+         model.replace(model.find("\"q\""), 3, "\"exe\xe2\x80\xaegnp.\xc2\x9b\"");
+         write_text(dir + "/turned.ac", model);
+     },
+     {"check", "@/turned.ac", "--json"},
+     EXIT_OK,
+     {"\"object\": \"exe\\u202egnp.\\u009b\""},
+     {}},
+    {"names_with_controls_that_turn_text_round_in_the_table",
+     [](const std::string &dir) {
+         std::string model = quad_with_texture("0 0", "1 0", "1 1", "0 1");
+         model.replace(model.find("\"q\""), 3, "\"exe\xe2\x80\xaegnp\"");
+         write_text(dir + "/turned.ac", model);
+     },
+     {"check", "@/turned.ac"},
+     EXIT_OK,
+     {"exe\\u202egnp"},
+     {}},
+    {"extrude_of_surfaces_without_area",
+     [](const std::string &dir) {
+         write_text(dir + "/flat.ac", "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nname \"d\"\nnumvert 3\n0 0 0\n1 0 0\n"
+                                      "2 0 0\nnumsurf 1\nSURF 0x10\nmat 0\nrefs 3\n0 0 0\n1 1 0\n2 1 1\nkids 0\n");
+     },
+     {"extrude", "@/flat.ac", "--select", "#0:0", "-o", "@/out.ac"},
+     EXIT_FAILED,
+     {"1 of the 1 selected surfaces is degenerate (no area: their corners lie on one line)",
+      "Cannot extrude: the selected surfaces face opposite ways."},
+     {}},
     {"a_fifo_where_the_picture_goes",
      [](const std::string &dir) {
          write_text(dir + "/map.tga", std::string(sculpt_map_header().begin(), sculpt_map_header().end())
@@ -204,6 +242,7 @@ TEST_P(hostile_input, ends_in_time_with_its_status_message_and_files)
         args.push_back(with_dir(arg, work));
     tool_options options;
     options.timeout_seconds = GENEROUS_SECONDS;
+    options.stdout_path = c.stdout_path;
     const tool_result result = run_tool(args, logs, options);
 
     ASSERT_EQ(result.status, c.status) << "(-1: ended by a signal, or not within " << GENEROUS_SECONDS

@@ -265,8 +265,10 @@ TEST_F(export_tool, chosen_name_beyond_the_output_buffer)
     chosen += "prim.tga";
     tool_result r = export_model(fixture("one_mesh.ac"), chosen);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(says_in_order(
-        r.err, {"Could not write to file " + chosen.substr(0, 4095) + ".", "Error exporting model."}));
+    // The plug-in names the file as far as its buffer holds (4,095 bytes);
+    // the tool shows that line cut, as every line of outside text is.
+    EXPECT_EQ(r.err.find("Could not write to file " + chosen.substr(0, 200)), 0u) << r.err;
+    EXPECT_TRUE(says_in_order(r.err, {"more bytes)", "Error exporting model."}));
     EXPECT_TRUE(written().empty());
 }
 

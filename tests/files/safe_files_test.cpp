@@ -1150,7 +1150,8 @@ const file_case LONG_NAME_CASES[] = {
      true,
      EXIT_FAILED,
      {},
-     {"Could not write to file @/" + DEEP_FOLDER + "/m.tga.", "Error exporting model.",
+     // The plug-in's line is cut as every line of outside text is.
+     {"Could not write to file @/" + DEEP_FOLDER.substr(0, 200) + "*", "Error exporting model.",
       "*: File name too long (with a map for each object, the chosen name "
       "may have at most 259 bytes and its "
       "file part at most 254: choose a shorter file name or folder)"}},
@@ -1161,7 +1162,7 @@ const file_case LONG_NAME_CASES[] = {
      true,
      EXIT_FAILED,
      {},
-     {"Could not write to file @/" + repeat("f", 300) + ".tga.", "Error exporting model.",
+     {"Could not write to file @/" + repeat("f", 200) + "*", "Error exporting model.",
       "*: File name too long (choose a shorter file name)"}},
 };
 
