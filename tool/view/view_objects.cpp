@@ -6,6 +6,8 @@
 #include "sculpt/encode_sculpt_image.h"
 #include "standin/standin.h"
 
+#include <memory>
+
 namespace {
 
 view_map page_map(const sculpt_image &image, const std::string &file)
@@ -71,6 +73,7 @@ std::vector<view_object> view_baked_object(ac_object *object, int number, const 
     }
 
     std::vector<view_object> objects;
+    std::unique_ptr<model_reference> whole;
     for (size_t k = 0; k < pieces; ++k) {
         view_object shown;
         shown.named = name != nullptr;
@@ -82,7 +85,14 @@ std::vector<view_object> view_baked_object(ac_object *object, int number, const 
             if (bake.prims.size() <= k)
                 continue;  // the fit made fewer prims for this type
             const baked_prim &prim = bake.prims[k];
-            const model_reference reference = make_model_reference(prim.surface);
+            // A layout bake's prim stands for the whole object, whatever
+            // the type: its tree is built once.
+            model_reference fitted;
+            if (prim.method != BAKE_LAYOUT)
+                fitted = make_model_reference(prim.surface);
+            else if (!whole)
+                whole = std::make_unique<model_reference>(make_model_reference(surface));
+            const model_reference &reference = prim.method != BAKE_LAYOUT ? fitted : *whole;
             shown.maps.push_back(page_map(prim.map.image, ""));
             shown.prims.push_back(make_view_prim(prim.map.image, prim.type, int(shown.maps.size()) - 1,
                                                  &prim.map.frame, &reference, &prim.assessment));
