@@ -28,7 +28,7 @@ extern char **environ;
 
 namespace {
 
-bool is_map_name(const std::string &name)
+bool named_as_map(const std::string &name)
 {
     return has_extension(name, ".tga") || has_extension(name, ".png");
 }
@@ -117,7 +117,7 @@ int command_view(int argc, char **argv)
     std::string model;
     std::vector<std::string> maps;
     for (const std::string &input : inputs) {
-        if (is_map_name(input)) {
+        if (named_as_map(input)) {
             maps.push_back(input);
         } else if (model.empty()) {
             model = input;

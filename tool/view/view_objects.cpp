@@ -15,7 +15,7 @@ view_map page_map(const sculpt_image &image, const std::string &file)
     return {file, image.width, image.height, encode_sculpt_png(image)};
 }
 
-std::string object_text(int number, const char *name)
+std::string who_is(int number, const char *name)
 {
     return "object " + std::to_string(number) + " (" + (name && *name ? printable(name, 100) : "unnamed") + ")";
 }
@@ -52,7 +52,7 @@ std::vector<view_object> view_baked_object(ac_object *object, int number, const 
                                            std::vector<run_message> *messages)
 {
     const char *name = ac_object_get_name(object);
-    const std::string who = object_text(number, name);
+    const std::string who = who_is(number, name);
     const textured_surface surface = read_textured_surface(object);
     // Each type baked as bake bakes it when given that type.
     std::vector<object_bake> bakes;
