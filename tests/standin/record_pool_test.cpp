@@ -127,7 +127,7 @@ TEST(record_pool, records_made_one_after_another_sit_one_after_another)
 // Each chunk holds what fits in its power of two of bytes, from a page up
 // to 4 MiB: a chunk a little over 2 MiB would be mapped as 4 MiB, and its
 // first record past the half would make a whole huge page resident.
-TEST(record_pool, chunks_fill_powers_of_two_of_bytes_up_to_4_mi_b)
+TEST(record_pool, chunks_fill_powers_of_two_of_bytes_up_to_4_mib)
 {
     pool_40 pool;
     SKIP_UNLESS_POOLED(pool);
