@@ -67,23 +67,25 @@ bool resolve_selection(const std::string &sel, const std::vector<ac_object *> &m
 // The plug-in extrudes along the selection's outline: the edges that only
 // one selected surface uses.  A selection that closes on itself (a whole
 // ball) has none, and the plug-in's message ("Must select one or more
-// surfaces") would puzzle a user who did select some; say what it means.
-void explain_a_closed_selection()
+// surfaces") would puzzle a user who did select some; what it means, or
+// empty when that is not why.
+std::string closed_selection_text()
 {
     const size_t selected = selection_size();
     if (selected == 0)
-        return;
+        return "";
+    char text[400];
     // Lines enclose no area, so they have no face to push out; the
     // plug-in's message for them speaks of surfaces facing opposite ways.
     size_t lines = 0;
     for (ac_surface *surface : selection_surfaces())
         lines += host_surface_is_line(surface) ? 1 : 0;
     if (lines == selected) {
-        std::fprintf(stderr,
-                     "qelmprims extrude: the selection (%zu surface%s) holds only lines (line and "
-                     "closed-line surfaces), which have no area to extrude; select polygons\n",
-                     selected, selected == 1 ? "" : "s");
-        return;
+        std::snprintf(text, sizeof text,
+                      "the selection (%zu surface%s) holds only lines (line and closed-line surfaces), which have "
+                      "no area to extrude; select polygons",
+                      selected, selected == 1 ? "" : "s");
+        return text;
     }
     ac_list *outline = ac_selection_get_edges_external();
     const bool closed = list_count(outline) == 0;
@@ -107,22 +109,64 @@ void explain_a_closed_selection()
     }
     const double sum = std::sqrt(sx * sx + sy * sy + sz * sz);
     if (!closed && !(sum > 0 && std::isfinite(sum)) && degenerate + not_a_number > 0) {
-        std::fprintf(stderr,
-                     "qelmprims extrude: %zu of the %zu selected surfaces %s degenerate (%s), so the "
-                     "selection has no direction to extrude in; select surfaces of some area\n",
+        std::snprintf(text, sizeof text,
+                     "%zu of the %zu selected surfaces %s degenerate (%s), so the "
+                     "selection has no direction to extrude in; select surfaces of some area",
                      degenerate + not_a_number, selected, degenerate + not_a_number == 1 ? "is" : "are",
                      not_a_number == 0   ? "no area: their corners lie on one line"
                      : degenerate == 0 ? "their normals are not numbers: a corner lies at infinity"
                                        : "no area, or a normal that is not a number");
-        return;
+        return text;
     }
-    if (closed)
-        std::fprintf(stderr,
-                     "qelmprims extrude: the selection (%zu surface%s) is closed: it has no outline edge (an "
-                     "edge that only one selected surface uses) to extrude from, so there is nothing to "
-                     "extrude; select part of the surface, e.g. one side of the object\n",
-                     selected, selected == 1 ? "" : "s");
+    if (!closed)
+        return "";
+    std::snprintf(text, sizeof text,
+                  "the selection (%zu surface%s) is closed: it has no outline edge (an edge that only one "
+                  "selected surface uses) to extrude from, so there is nothing to extrude; select part of the "
+                  "surface, e.g. one side of the object",
+                  selected, selected == 1 ? "" : "s");
+    return text;
 }
+
+// The extrusions once the surfaces are selected: the command run `times`
+// times through its registered name, then the history walked back and
+// forward.  The plug-in's own messages are shown as it gives them.
+struct extrude_runs {
+    int failed_run = 0;         // the run that changed nothing; 0 when every run changed the model
+    bool command_ran = true;    // false: the command could not be run at all, for `command_error`
+    std::string command_error;
+    std::string explanation;    // why the failed run changed nothing, where it can be told
+};
+
+extrude_runs run_extrusions(int times, int undos, int redos)
+{
+    extrude_runs runs;
+    for (int run = 1; run <= times; ++run) {
+        // The command files one entry in the undo history for what it
+        // changed: a run that filed none, or one whose entry added and
+        // removed nothing, changed nothing, and the plug-in's message has
+        // said why.  Asked of the history, not of the model, so a run costs
+        // what it changes, not what the model holds.
+        const int entries_before = history_done();
+        int result = 0;
+        if (!host_run_command_line(EXTRUDE_COMMAND_LINE, &result, &runs.command_error)) {
+            runs.command_ran = false;
+            return runs;
+        }
+        const bool changed = history_done() > entries_before && history_changed_scene(history_done() - 1);
+        if (!changed) {
+            runs.failed_run = run;
+            runs.explanation = closed_selection_text();
+            return runs;
+        }
+    }
+    for (int i = 0; i < undos; ++i)
+        history_undo();
+    for (int i = 0; i < redos; ++i)
+        history_redo();
+    return runs;
+}
+
 
 }  // namespace
 
@@ -242,32 +286,19 @@ int command_extrude(int argc, char **argv)
         return finish(EXIT_USAGE);
     }
 
-    for (int run = 1; run <= times; ++run) {
-        // The command files one entry in the undo history for what it
-        // changed: a run that filed none, or one whose entry added and
-        // removed nothing, changed nothing, and the plug-in's message has
-        // said why.  Asked of the history, not of the model, so a run costs
-        // what it changes, not what the model holds.
-        const int entries_before = history_done();
-        int result = 0;
-        std::string error;
-        if (!host_run_command_line(EXTRUDE_COMMAND_LINE, &result, &error)) {
-            std::fprintf(stderr, "qelmprims extrude: %s: %s\n", printable(plugin_path).c_str(),
-                         printable(error).c_str());
-            return finish(EXIT_USAGE);
-        }
-        const bool changed = history_done() > entries_before && history_changed_scene(history_done() - 1);
-        if (!changed) {
-            std::fprintf(stderr, "qelmprims extrude: run %d of %d changed nothing; %s not written\n", run,
-                         times, printable(output).c_str());
-            explain_a_closed_selection();
-            return finish(EXIT_FAILED);
-        }
+    const extrude_runs runs = run_extrusions(times, undos, redos);
+    if (!runs.command_ran) {
+        std::fprintf(stderr, "qelmprims extrude: %s: %s\n", printable(plugin_path).c_str(),
+                     printable(runs.command_error).c_str());
+        return finish(EXIT_USAGE);
     }
-    for (int i = 0; i < undos; ++i)
-        history_undo();
-    for (int i = 0; i < redos; ++i)
-        history_redo();
+    if (runs.failed_run > 0) {
+        std::fprintf(stderr, "qelmprims extrude: run %d of %d changed nothing; %s not written\n", runs.failed_run,
+                     times, printable(output).c_str());
+        if (!runs.explanation.empty())
+            std::fprintf(stderr, "qelmprims extrude: %s\n", runs.explanation.c_str());
+        return finish(EXIT_FAILED);
+    }
 
     std::string error;
     if (!write_ac_file(output, root, &error)) {
