@@ -441,3 +441,33 @@ TEST_F(other_formats, what_is_no_model_of_its_format_is_refused)
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+namespace {
+
+// A COLLADA array that claims a billion and a half values: Assimp makes
+// room for them all before it reads one, far past what its reader may
+// take, and the file is refused for it.  The reader's memory is not
+// limited under the address sanitizer.
+TEST_F(other_formats, a_file_that_would_take_more_memory_than_its_reader_may_is_refused)
+{
+#ifdef UNDER_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the reader's memory is not limited under AddressSanitizer";
+#else
+    write("claims.dae", replaced(dae_text("Y_UP", as_is), "count=\"18\"", "count=\"1500000000\""));
+    const tool_result result = run_tool({"export", path("claims.dae"), "-o", path("out.tga")}, logs());
+    EXPECT_EQ(result.status, EXIT_USAGE) << result.err;
+    EXPECT_EQ(result.err.rfind("qelmprims: " + path("claims.dae") + ": reading it takes more than ", 0), 0u)
+        << result.err;
+    EXPECT_FALSE(std::filesystem::exists(path("out.tga")));
+#endif
+}
+
+}  // namespace
