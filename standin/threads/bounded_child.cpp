@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,9 +77,14 @@ void lower_limit(int resource, rlim_t value)
 }
 
 [[noreturn]] void run_child(const child_limits &limits, int report,
-                            const std::function<bool(int, std::string *)> &work, int out)
+                            const std::function<bool(int, std::string *)> &work, int out, pid_t parent)
 {
     report_fd = report;
+    // Ends with the parent, should the parent be stopped while it waits
+    // (an interrupt of the tool).
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(1);
     // No core file in the user's folder from a reader that crashed, and a
     // write past the limit fails instead of ending the child unexplained.
     lower_limit(RLIMIT_CORE, 0);
@@ -145,6 +151,7 @@ child_result run_bounded(const child_limits &limits, const std::function<bool(in
     // What the parent has buffered must not be written twice.
     std::fflush(stdout);
     std::fflush(stderr);
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
         result.message = std::string("no process for the reader: ") + std::strerror(errno);
@@ -155,7 +162,7 @@ child_result run_bounded(const child_limits &limits, const std::function<bool(in
     }
     if (child == 0) {
         close(report[0]);
-        run_child(limits, report[1], work, out);
+        run_child(limits, report[1], work, out, parent);
     }
     close(report[1]);
 
