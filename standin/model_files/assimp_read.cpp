@@ -586,6 +586,19 @@ std::string mebibytes(size_t bytes)
     return with_thousands(bytes >> 20) + " MiB";
 }
 
+// The whole pages of a stretch of the handed-back scene that the build has
+// read: their memory goes back to the system (the memory file's pages are
+// freed, as a hole punched in it), while the scene that replaces them
+// grows.
+void give_back(const char *from, size_t size)
+{
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(from) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(from) + size) & ~(page - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void *>(start), end - start, MADV_REMOVE);
+}
+
 }  // namespace
 
 ac_object *read_assimp_file(const std::string &path, std::string *error)
@@ -637,14 +650,16 @@ ac_object *read_assimp_file(const std::string &path, std::string *error)
         return fail(shown_path + ": the model came back from its reader empty");
     }
     const size_t length = static_cast<size_t>(result.st_size);
-    // Populated at once: the whole of it is read, in order.
-    void *mapped = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, run.result_fd, 0);
+    // Shared, so that what the build has read can be given back to the
+    // system as it goes (see give_back); populated at once, as the whole
+    // of it is read, in order.
+    void *mapped = ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, run.result_fd, 0);
     ::close(run.result_fd);
     if (mapped == MAP_FAILED)
         return fail(shown_path + ": not enough memory to hold the model");
     std::vector<std::string> notices;
     std::string why;
-    ac_object *root = transfer_build(static_cast<const char *>(mapped), length, &notices, &why);
+    ac_object *root = transfer_build(static_cast<const char *>(mapped), length, &notices, &why, give_back);
     ::munmap(mapped, length);
     if (!root)
         return fail(shown_path + ": " + why);

@@ -40,6 +40,7 @@ std::string float_text(float value)
 // Reads values from the records, each checked against the end.
 struct cursor {
     const char *at, *end;
+    transfer_release release;
     bool ok = true;
 
     bool take(void *to, size_t size)
@@ -172,6 +173,17 @@ bool transfer_writer::finish()
 namespace {
 
 // One object's records into `object`, checked as they are read.
+// Hands back what the builder has read of an array, in steps of this many
+// bytes: often enough that the memory given back keeps pace with the
+// scene's growth, seldom enough to cost nothing.
+const size_t RELEASE_STEP = size_t(4) << 20;
+
+void release_read(const cursor &in, const char *from, const char *to)
+{
+    if (in.release && to > from)
+        in.release(from, static_cast<size_t>(to - from));
+}
+
 bool build_object(cursor &in, ac_object *object, size_t materials, std::string *why)
 {
     const uint32_t vertex_count = in.u32();
@@ -201,7 +213,20 @@ bool build_object(cursor &in, ac_object *object, size_t materials, std::string *
     if (!surfaces || !corners)
         return false;
     uint64_t used = 0;
+    const char *released_surfaces = surfaces, *released_corners = corners;
     for (uint32_t i = 0; i < surface_count; ++i) {
+        if (in.release && (i & 0xffff) == 0) {
+            const char *read_surfaces = surfaces + size_t(i) * sizeof(transfer_surface),
+                       *read_corners = corners + used * sizeof(transfer_corner);
+            if (read_surfaces - released_surfaces >= static_cast<long>(RELEASE_STEP)) {
+                release_read(in, released_surfaces, read_surfaces);
+                released_surfaces = read_surfaces;
+            }
+            if (read_corners - released_corners >= static_cast<long>(RELEASE_STEP)) {
+                release_read(in, released_corners, read_corners);
+                released_corners = read_corners;
+            }
+        }
         transfer_surface s;
         std::memcpy(&s, surfaces + i * sizeof s, sizeof s);
         if (s.corners > UINT16_MAX || s.corners > corner_count - used || s.material >= materials
@@ -233,9 +258,10 @@ bool build_object(cursor &in, ac_object *object, size_t materials, std::string *
 
 }  // namespace
 
-ac_object *transfer_build(const char *data, size_t size, std::vector<std::string> *notices, std::string *error)
+ac_object *transfer_build(const char *data, size_t size, std::vector<std::string> *notices, std::string *error,
+                          transfer_release release)
 {
-    cursor in{data, data + size};
+    cursor in{data, data + size, release};
     std::unique_ptr<ac_object, void (*)(ac_object *)> root(scene_new_object(AC_OBJECT_WORLD), scene_delete_object);
     std::vector<ac_object *> objects;
     std::string why;

@@ -62,5 +62,10 @@ private:
 };
 
 // Builds a world object from the records in `data`, or returns null with
-// what was wrong.  Notices are appended to `notices` in their order.
-ac_object *transfer_build(const char *data, size_t size, std::vector<std::string> *notices, std::string *error);
+// what was wrong.  Notices are appended to `notices` in their order.  With
+// `release` set, the builder hands it each stretch of `data` it has read
+// and will not read again, as it goes, so that the caller can give back
+// the memory it held while the scene grows.
+using transfer_release = void (*)(const char *from, size_t size);
+ac_object *transfer_build(const char *data, size_t size, std::vector<std::string> *notices, std::string *error,
+                          transfer_release release = nullptr);
