@@ -4,6 +4,7 @@
 // model the host can hold, and must end with exit status 2 and a message
 // that names the file (and line) and what was expected.
 #include "tests/support/run_tool.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -419,14 +420,6 @@ TEST_F(model_files, what_is_no_model_is_refused_with_the_file_and_what_was_expec
         EXPECT_FALSE(std::filesystem::exists(path("out.tga")));
     }
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 // Endless zeros and a stream far larger than the memory the tool may take:
 // both read through a bounded buffer, refused or read, never aborting.

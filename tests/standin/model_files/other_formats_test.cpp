@@ -6,6 +6,7 @@
 // under the name, must be refused with exit status 2 and one line that
 // names the file.
 #include "tests/support/run_tool.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/scratch_dir.h"
 
 #include <assimp/Exporter.hpp>
@@ -441,14 +442,6 @@ TEST_F(other_formats, what_is_no_model_of_its_format_is_refused)
 }
 
 }  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace {
 
