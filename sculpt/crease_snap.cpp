@@ -2,81 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <unordered_map>
 
-namespace {
 
-struct segment {
-    double u0, v0, u1, v1;
-};
-
-point3 normal_of(const surface_piece &piece, const std::array<int, 3> &t)
+void snap_to_creases(const std::vector<param_segment> &creases, sculpt_type type, grid_warp *warp)
 {
-    const point3 a = piece.positions[size_t(t[0])], b = piece.positions[size_t(t[1])],
-                 c = piece.positions[size_t(t[2])];
-    const point3 e = {b.x - a.x, b.y - a.y, b.z - a.z}, f = {c.x - a.x, c.y - a.y, c.z - a.z};
-    point3 n = {e.y * f.z - e.z * f.y, e.z * f.x - e.x * f.z, e.x * f.y - e.y * f.x};
-    const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    if (length > 0)
-        n = {n.x / length, n.y / length, n.z / length};
-    return n;
-}
-
-// The sharp edges' images in the parameters, each from one of its triangles.
-std::vector<segment> crease_segments(const surface_piece &piece, const surface_parameterization &map)
-{
-    std::unordered_map<uint64_t, int> half_edge;
-    half_edge.reserve(piece.triangles.size() * 3);
-    auto key = [](int a, int b) { return uint64_t(uint32_t(a)) << 32 | uint32_t(b); };
-    for (size_t f = 0; f < piece.triangles.size(); ++f)
-        for (int k = 0; k < 3; ++k)
-            half_edge[key(piece.triangles[f][k], piece.triangles[f][(k + 1) % 3])] = int(f);
-    const double limit = std::cos(CREASE_DEGREES * 3.14159265358979323846 / 180);
-    std::vector<segment> creases;
-    for (size_t f = 0; f < piece.triangles.size(); ++f)
-        for (int k = 0; k < 3; ++k) {
-            const int a = piece.triangles[f][k], b = piece.triangles[f][(k + 1) % 3];
-            if (a > b)
-                continue;  // once an edge, from the triangle that runs it a -> b
-            const auto twin = half_edge.find(key(b, a));
-            if (twin == half_edge.end())
-                continue;
-            const size_t ca = f * 3 + k, cb = f * 3 + (k + 1) % 3;
-            if (map.pole[ca] || map.pole[cb])
-                continue;
-            const point3 n = normal_of(piece, piece.triangles[f]),
-                         m = normal_of(piece, piece.triangles[size_t(twin->second)]);
-            if (n.x * m.x + n.y * m.y + n.z * m.z < limit)
-                creases.push_back({map.u[ca], map.v[ca], map.u[cb], map.v[cb]});
-        }
-    return creases;
-}
-
-// Where the grid line p -> q crosses the segment, as the share of the way
-// from p; false when it does not.
-bool crossing(double pu, double pv, double qu, double qv, const segment &s, double *share)
-{
-    const double du = qu - pu, dv = qv - pv, eu = s.u1 - s.u0, ev = s.v1 - s.v0;
-    const double d = du * ev - dv * eu;
-    if (!(std::fabs(d) > 1e-300))
-        return false;
-    const double a = ((s.u0 - pu) * ev - (s.v0 - pv) * eu) / d;
-    const double b = ((s.u0 - pu) * dv - (s.v0 - pv) * du) / d;
-    if (a < 0 || a > 1 || b < 0 || b > 1)
-        return false;
-    *share = a;
-    return true;
-}
-
-}  // namespace
-
-void snap_to_creases(const surface_piece &piece, const surface_parameterization &map, grid_warp *warp)
-{
-    const std::vector<segment> creases = crease_segments(piece, map);
     if (creases.empty())
         return;
-    const bool wrap_u = map.type != SCULPT_PLANE, wrap_v = map.type == SCULPT_TORUS;
+    const bool wrap_u = type != SCULPT_PLANE, wrap_v = type == SCULPT_TORUS;
 
     // Buckets of the segments over the parameter square, periodic copies
     // placed where they reach into it.
@@ -84,7 +16,7 @@ void snap_to_creases(const surface_piece &piece, const surface_parameterization 
     std::vector<std::vector<int>> buckets(size_t(SIDE) * SIDE);
     auto cell = [](double x) { return std::clamp(int(std::floor(x * SIDE)), 0, SIDE - 1); };
     for (size_t i = 0; i < creases.size(); ++i) {
-        const segment &s = creases[i];
+        const param_segment &s = creases[i];
         for (int du = wrap_u ? -1 : 0; du <= (wrap_u ? 1 : 0); ++du)
             for (int dv = wrap_v ? -1 : 0; dv <= (wrap_v ? 1 : 0); ++dv) {
                 const double lu = std::min(s.u0, s.u1) + du, hu = std::max(s.u0, s.u1) + du;
@@ -97,9 +29,9 @@ void snap_to_creases(const surface_piece &piece, const surface_parameterization 
             }
     }
     auto shifted = [&](int entry) {
-        segment s = creases[size_t(entry / 9)];
+        param_segment s = creases[size_t(entry / 9)];
         const double du = (entry % 9) / 3 - 1, dv = entry % 3 - 1;
-        return segment{s.u0 + du, s.v0 + dv, s.u1 + du, s.v1 + dv};
+        return param_segment{s.u0 + du, s.v0 + dv, s.u1 + du, s.v1 + dv};
     };
 
     const int columns = warp->size.t + 1, rows = warp->size.s + 1;
@@ -110,7 +42,7 @@ void snap_to_creases(const surface_piece &piece, const surface_parameterization 
     // twin on the far side following; the twin itself waits for it.
     auto movable = [&](int t, int s, bool along_row) {
         const bool edge_t = t == 0 || t == last_t, edge_s = s == 0 || s == last_s;
-        switch (map.type) {
+        switch (type) {
             case SCULPT_PLANE:
                 return !(edge_t && along_row) && !(edge_s && !along_row);
             case SCULPT_SPHERE:
@@ -136,7 +68,7 @@ void snap_to_creases(const surface_piece &piece, const surface_parameterization 
                         continue;
                     seen.push_back(entry);
                     double share;
-                    if (!crossing(pu, pv, qu, qv, shifted(entry), &share))
+                    if (!segment_crossing(pu, pv, qu, qv, shifted(entry), &share))
                         continue;
                     // The nearer end moves, if the type lets it.
                     const bool first = share < 0.5;
@@ -159,12 +91,12 @@ void snap_to_creases(const surface_piece &piece, const surface_parameterization 
                 line(at, at + columns, false);
         }
     // The twins on the far side of the seams follow their first ones.
-    if (map.type != SCULPT_PLANE)
+    if (type != SCULPT_PLANE)
         for (int s = 0; s < rows; ++s) {
             to_u[size_t(s) * columns + last_t] = to_u[size_t(s) * columns] + 1;
             to_v[size_t(s) * columns + last_t] = to_v[size_t(s) * columns];
         }
-    if (map.type == SCULPT_TORUS)
+    if (type == SCULPT_TORUS)
         for (int t = 0; t < columns; ++t) {
             to_u[size_t(last_s) * columns + t] = to_u[size_t(t)];
             to_v[size_t(last_s) * columns + t] = to_v[size_t(t)] + 1;

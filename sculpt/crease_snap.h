@@ -7,10 +7,6 @@
 #pragma once
 
 #include "grid_spacing.h"
-#include "harmonic_map.h"
-#include "surface_pieces.h"
+#include "sharp_edges.h"
 
-// Edges whose faces meet at more than this angle (degrees) are sharp.
-constexpr double CREASE_DEGREES = 30;
-
-void snap_to_creases(const surface_piece &piece, const surface_parameterization &map, grid_warp *warp);
+void snap_to_creases(const std::vector<param_segment> &creases, sculpt_type type, grid_warp *warp);

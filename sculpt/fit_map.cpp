@@ -15,8 +15,10 @@ void fill_map(const surface_piece &piece, const surface_parameterization &map, c
               const textured_surface &box, baked_map *out)
 {
     const parameter_lookup lookup = build_parameter_lookup(piece, map);
-    grid_warp warp = even_grid_warp(lookup, sculpt_level_size(request.width, request.height, SCULPT_HIGHEST_LEVEL));
-    snap_to_creases(piece, map, &warp);
+    const std::vector<param_segment> creases = crease_segments(piece, map);
+    grid_warp warp =
+        even_grid_warp(lookup, sculpt_level_size(request.width, request.height, SCULPT_HIGHEST_LEVEL), creases);
+    snap_to_creases(creases, map.type, &warp);
     start_baked_map(out, request, box.drawn_low, box.drawn_high);
     const std::vector<bake_coordinate> coordinates = bake_pixel_coordinates(request);
     for (size_t i = 0; i < coordinates.size(); ++i) {

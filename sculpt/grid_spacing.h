@@ -14,6 +14,7 @@
 #pragma once
 
 #include "parameter_lookup.h"
+#include "sharp_edges.h"
 #include "sculpt_decode.h"
 
 #include <vector>
@@ -25,7 +26,11 @@ struct grid_warp {
     std::vector<double> u, v;
 };
 
-grid_warp even_grid_warp(const parameter_lookup &lookup, sculpt_grid_size size);
+// Where nearly every column (or row) crosses the sharp edges `creases`
+// alike, the k-th crossing gets a whole row (or column) at its mean share,
+// and the steps between are even: a cube's edges become grid lines.
+grid_warp even_grid_warp(const parameter_lookup &lookup, sculpt_grid_size size,
+                         const std::vector<param_segment> &creases);
 
 // The parameterization's (u, v) at the grid coordinate (gu, gv), each 0 to
 // 1, interpolated between the warp's vertices.

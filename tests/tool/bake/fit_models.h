@@ -199,3 +199,25 @@ inline mesh_model terrain_model(int n, double side, double height)
     });
     return m;
 }
+
+// A lathed vase with its inside: a profile up the outside from the middle
+// of the bottom, over a flat lip, and down the inside to the middle of the
+// inner bottom, turned round the y axis; closed, so a sphere whose grid
+// must fold down into it.
+inline mesh_model vase_model(int segments, int rings)
+{
+    const auto along = [rings](int j) { return double(j) / rings; };
+    return lathe_model(
+        segments, rings,
+        [&](int j) {
+            const double t = along(j);
+            if (t < 0.5)
+                return 0.3 + 0.4 * std::sin(FIT_PI * t / 0.5 * 0.9);
+            return 0.25 + 0.35 * std::sin(FIT_PI * (1 - (t - 0.5) / 0.5) * 0.9);
+        },
+        [&](int j) {
+            const double t = along(j);
+            return t < 0.5 ? 2.0 * t / 0.5 : 2.0 - 1.8 * (t - 0.5) / 0.5;
+        },
+        true);
+}
