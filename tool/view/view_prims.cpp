@@ -1,6 +1,7 @@
 #include "view_prims.h"
 
 #include "sculpt/sculpt_area.h"
+#include "sculpt/viewer_path.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,7 +55,11 @@ view_prim make_view_prim(const sculpt_image &map, sculpt_type type, int map_inde
     view_prim prim;
     prim.type = type;
     prim.map = map_index;
-    prim.refused = viewer_verdict_for(map, type).refused;
+    // The grids are read from the map as the viewer has it: halved first
+    // when it is larger than the viewer keeps.
+    const viewer_reading reading = viewer_reads(map);
+    const sculpt_image &read = reading.image;
+    prim.refused = viewer_verdict_for(read, type).refused;
     if (figures) {
         prim.measured = figures->measured;
         prim.largest_percent = figures->largest_percent;
@@ -72,7 +77,7 @@ view_prim make_view_prim(const sculpt_image &map, sculpt_type type, int map_inde
             options.level = level;
             options.mirror = grid.mirror;
             options.invert = grid.invert;
-            grid.mesh = decode_sculpt_map(map, options);
+            grid.mesh = decode_sculpt_map(read, options);
             // The viewer holds a refusal at any level against every level
             // but the lowest, which it builds from whatever the map gives.
             grid.placeholder = prim.refused && level != SCULPT_LOWEST_LEVEL;
