@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 
 void snap_to_creases(const std::vector<param_segment> &creases, sculpt_type type, grid_warp *warp)
@@ -90,6 +91,47 @@ void snap_to_creases(const std::vector<param_segment> &creases, sculpt_type type
             if (s + 1 < rows)
                 line(at, at + columns, false);
         }
+    // Corners, where three sharp edges or more meet (a cube's), take the
+    // nearest vertex that may move both ways, if it is within most of a
+    // step: a corner between vertices is cut off whichever lines it lies on.
+    std::map<std::pair<double, double>, int> ends;
+    for (const param_segment &c : creases) {
+        ++ends[{c.u0, c.v0}];
+        ++ends[{c.u1, c.v1}];
+    }
+    for (const auto &[at, count] : ends) {
+        if (count < 3)
+            continue;
+        int nearest = -1;
+        double best_distance = INFINITY, best_u = 0, best_v = 0;
+        for (int s = 0; s < rows; ++s)
+            for (int t = 0; t < columns; ++t) {
+                if (!movable(t, s, true) || !movable(t, s, false))
+                    continue;
+                const size_t i = size_t(s) * columns + t;
+                for (int du = wrap_u ? -1 : 0; du <= (wrap_u ? 1 : 0); ++du)
+                    for (int dv = wrap_v ? -1 : 0; dv <= (wrap_v ? 1 : 0); ++dv) {
+                        const double cu = at.first + du, cv = at.second + dv;
+                        const double d = std::hypot(to_u[i] - cu, to_v[i] - cv);
+                        if (d < best_distance) {
+                            best_distance = d;
+                            nearest = int(i);
+                            best_u = cu;
+                            best_v = cv;
+                        }
+                    }
+            }
+        if (nearest < 0)
+            continue;
+        const int t = nearest % columns, s = nearest / columns;
+        const double step = std::hypot(u[size_t(s) * columns + std::min(t + 1, last_t)] - u[size_t(s) * columns + std::max(t - 1, 0)],
+                                       v[size_t(std::min(s + 1, last_s)) * columns + t] - v[size_t(std::max(s - 1, 0)) * columns + t])
+                            / 2;
+        if (best_distance < 0.75 * step) {
+            to_u[size_t(nearest)] = best_u;
+            to_v[size_t(nearest)] = best_v;
+        }
+    }
     // The twins on the far side of the seams follow their first ones.
     if (type != SCULPT_PLANE)
         for (int s = 0; s < rows; ++s) {

@@ -2,7 +2,8 @@
 // cube's edge with its vertices either side of it cuts the edge off, a
 // tooth at each quad; a vertex on the edge keeps it.  Each vertex near a
 // sharp edge that one of its grid lines crosses (within half the line's
-// step) moves along that line onto the edge.  Vertices that the type holds
+// step) moves along that line onto the edge; where three sharp edges meet
+// (a cube's corner), the nearest vertex moves onto the corner.  Vertices that the type holds
 // in place (poles, the seam's column, a plane's border) stay.
 #pragma once
 
