@@ -29,7 +29,6 @@
 //   which Assimp delivers with their origin at the bottom left, the .ac
 //   convention; materials keep their names and diffuse colours.
 // Points are counted and told, as the .obj reader tells them.
-#include "standin/containers/hash_table.h"
 #include "standin/messages/with_thousands.h"
 #include "standin/model_files/model_input_checks.h"
 #include "standin/model_files/scene_transfer.h"
@@ -187,23 +186,6 @@ seen_format looks_like(const std::string &path)
     return {nullptr, ""};
 }
 
-// Where an object's vertices are filed by position: the entry holds the
-// position's key and the vertex's number.
-struct numbered_positions {
-    struct entry {
-        position_key k;
-        uint32_t index;
-    };
-    using key = position_key;
-    static uint32_t hash(const key &k) { return position_cells::hash(k); }
-    static size_t home(const key &k, uint32_t h) { return position_cells::home(k, h); }
-    static bool matches(const entry &e, const key &k) { return e.k == k; }
-    static key key_of(const entry &e) { return e.k; }
-    static void prefetch(const entry &) {}
-    static constexpr size_t first_buckets = 4;
-    static constexpr bool tagged = true;
-};
-
 struct failure {
     std::string what;
 };
@@ -281,10 +263,14 @@ private:
 
     // Working storage of one object, kept between objects.
     transfer_object object_;
-    hash_table<numbered_positions> by_position_;
-    // Each mesh vertex's position, moved into the world, and its key.
-    std::vector<aiVector3D> moved_;
-    std::vector<position_key> keys_;
+    // The representatives by position: open addressing over their numbers
+    // (FREE where none), probed on from a position's hash.  Four bytes a
+    // slot, at most half of them full, so that the table of a million
+    // positions stays in the cache, as a table of the positions themselves
+    // would not; a slot's position is read from rep_keys_.
+    static constexpr uint32_t FREE = UINT32_MAX;
+    std::vector<uint32_t> by_position_;
+    std::vector<position_key> rep_keys_;
     // A mesh's vertex to the first vertex of the object's meshes at its
     // position (its representative); a representative's position, and
     // the object's vertex it became at its first use by a face (UINT32_MAX
@@ -389,7 +375,6 @@ private:
         object_.positions.clear();
         object_.surfaces.clear();
         object_.corners.clear();
-        by_position_ = hash_table<numbered_positions>();
         const bool mirrored = m.Determinant() < 0;
         size_t vertices = 0, faces = 0, corners = 0;
         for (unsigned i = 0; i < node->mNumMeshes; ++i) {
@@ -403,8 +388,12 @@ private:
         object_.positions.reserve(3 * vertices);
         object_.surfaces.reserve(faces);
         object_.corners.reserve(corners);
-        by_position_.reserve(vertices);
+        size_t slots = 16;
+        while (slots < 2 * vertices)
+            slots *= 2;
+        by_position_.assign(slots, FREE);
         representatives_.clear();
+        rep_keys_.clear();
         number_of_.clear();
         for (unsigned i = 0; i < node->mNumMeshes; ++i) {
             const aiMesh *mesh = this->mesh(node, i);
@@ -454,32 +443,25 @@ private:
     }
 
     // Files the mesh's vertices by their position in the world, in the
-    // mesh's order, each one looked up once.  The table is far larger than
-    // the cache, and a curved surface's neighbours fall in cells apart:
-    // each lookup's bucket is asked for well ahead, so that many misses
-    // are under way at once.
+    // mesh's order, each one looked up once.
     void file_positions(const aiMesh *mesh, const aiMatrix4x4 &m)
     {
         const size_t n = mesh->mNumVertices;
-        moved_.resize(n);
-        keys_.resize(n);
         same_as_.resize(n);
+        const size_t mask = by_position_.size() - 1;
         for (size_t i = 0; i < n; ++i) {
-            moved_[i] = m * mesh->mVertices[i];
-            keys_[i] = key_of(moved_[i].x, moved_[i].y, moved_[i].z);
-        }
-        const size_t AHEAD = 16;
-        for (size_t i = 0; i < n; ++i) {
-            if (i + AHEAD < n)
-                by_position_.prefetch(keys_[i + AHEAD]);
-            const uint32_t next = static_cast<uint32_t>(representatives_.size());
-            const numbered_positions::entry &e =
-                by_position_.find_or_insert(keys_[i], numbered_positions::entry{keys_[i], next});
-            if (e.index == next) {
-                representatives_.push_back(moved_[i]);
+            const aiVector3D p = m * mesh->mVertices[i];
+            const position_key k = key_of(p.x, p.y, p.z);
+            size_t slot = position_cells::hash(k) & mask;
+            while (by_position_[slot] != FREE && !(rep_keys_[by_position_[slot]] == k))
+                slot = (slot + 1) & mask;
+            if (by_position_[slot] == FREE) {
+                by_position_[slot] = static_cast<uint32_t>(representatives_.size());
+                representatives_.push_back(p);
+                rep_keys_.push_back(k);
                 number_of_.push_back(UINT32_MAX);
             }
-            same_as_[i] = e.index;
+            same_as_[i] = by_position_[slot];
         }
     }
 
