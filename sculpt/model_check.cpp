@@ -161,7 +161,7 @@ check_report check_model(const check_request &request)
         const char *name = ac_object_get_name(object);
         result.named = name != nullptr;
         result.name = name ? name : "";
-        result.has_texture_layout = !surface.has_drawn_box || build_texture_index(surface).usable > 0;
+        result.has_texture_layout = has_texture_layout(surface);
         std::string error;
         if (request.baked) {
             if (!check_baked(request, surface, reference, &result, &error, &report.messages)) {

@@ -253,3 +253,8 @@ texture_hit surface_point_at(const texture_index &index, double u, double v)
     hit.position = interpolate(s, hit.triangle, best_weights);
     return hit;
 }
+
+bool has_texture_layout(const textured_surface &surface)
+{
+    return !surface.has_drawn_box || build_texture_index(surface).usable > 0;
+}

@@ -37,3 +37,8 @@ struct texture_hit {
 // of the triangles nearest to (u, v) in texture space (the first of those
 // at the same distance).
 texture_hit surface_point_at(const texture_index &index, double u, double v);
+
+// Whether the surface has a texture layout to sample: a face of some area
+// in texture space.  A surface of no faces (lines, points) counts as laid
+// out, having nothing to lay out.
+bool has_texture_layout(const textured_surface &surface);

@@ -11,6 +11,7 @@
 #include "sculpt/model_check.h"
 #include "sculpt/sculpt_area.h"
 #include "sculpt/sculpt_image.h"
+#include "sculpt/texture_lookup.h"
 #include "standin/standin.h"
 #include "write_failure.h"
 
@@ -111,8 +112,13 @@ std::string map_warning(const std::string &read_from, const std::string &shown, 
     const black_pixel_count black = count_black_pixels(image, options);
     std::string why;
     if (black.read > 0 && black.black == black.read) {
-        why = "every pixel the viewer reads is black: nothing was drawn there (has the object texture "
-              "coordinates inside the texture?)";
+        why = object && !has_texture_layout(read_textured_surface(object))
+                  ? "every pixel the viewer reads is black: the object has no texture coordinates (no face "
+                    "covers any of the texture square), so nothing was drawn; give it a texture layout that "
+                    "spreads its surface over the texture square (a UV unwrap), or let \"qelmprims bake "
+                    "--method fit\" lay the prim's grid on its surface"
+                  : "every pixel the viewer reads is black: nothing was drawn there (has the object texture "
+                    "coordinates inside the texture?)";
     } else {
         const double area = sculpt_surface_area(decode_sculpt_map(image, options));
         if (!sculpt_area_rejected(area, options.level))

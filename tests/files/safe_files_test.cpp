@@ -925,6 +925,22 @@ const file_case MORE_CASES[] = {
       "@/model.ac\" tells more"},
      {{"m.tga", {}}}},
 
+    // Without texture coordinates at all, the warning says so and what to do.
+    {"a_map_without_texture_coordinates_says_what_to_do",
+     [](const std::string &dir) {
+         put(dir + "/model.obj", "o bare\nv 0 0 0\nv 1 0 0\nv 1 1 0.5\nv 0 1 0.5\nf 1 2 3\nf 1 3 4\n");
+         return std::string();
+     },
+     {"export", "@/model.obj", "-o", "@/m.tga"},
+     true,
+     EXIT_OK,
+     {"Done.", "wrote @/m.tga"},
+     {"qelmprims: warning: @/m.tga (object \"bare\"): every pixel the viewer reads is black: the object has no "
+      "texture coordinates (no face covers any of the texture square), so nothing was drawn; give it a texture "
+      "layout that spreads its surface over the texture square (a UV unwrap), or let \"qelmprims bake --method "
+      "fit\" lay the prim's grid on its surface; \"qelmprims check @/model.obj\" tells more"},
+     {{"m.tga", {}}}},
+
     // --strict fails before the export writes a map it would warn about.
     {"a_black_map_fails_a_strict_export",
      square_outside_the_texture,
