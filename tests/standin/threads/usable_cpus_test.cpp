@@ -12,6 +12,19 @@
 
 #include <atomic>
 
+// ThreadSanitizer keeps its own pthread_create in the program, and must see
+// every thread start through it: there the count is left out.
+#if defined(__SANITIZE_THREAD__)
+#define COUNTS_THREADS 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define COUNTS_THREADS 0
+#endif
+#endif
+#ifndef COUNTS_THREADS
+#define COUNTS_THREADS 1
+#endif
+
 namespace {
 
 std::atomic<int> threads_started{0};
@@ -20,12 +33,14 @@ using create_fn = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *)
 
 }  // namespace
 
+#if COUNTS_THREADS
 extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*start)(void *), void *arg)
 {
     static const create_fn real = reinterpret_cast<create_fn>(dlsym(RTLD_NEXT, "pthread_create"));
     ++threads_started;
     return real(thread, attr, start, arg);
 }
+#endif
 
 namespace {
 
@@ -74,6 +89,8 @@ protected:
 
 TEST_F(usable_cpus_test, no_thread_on_one_cpu_and_some_on_more)
 {
+    if (!COUNTS_THREADS)
+        GTEST_SKIP() << "ThreadSanitizer's own pthread_create cannot be counted";
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
     cpu_set_t one;
