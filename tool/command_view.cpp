@@ -93,7 +93,10 @@ int command_view(int argc, char **argv)
     std::vector<std::string> inputs;
     std::string output, type_name = "auto", method_name = "auto", size_text = "64x64", plugin_path;
     bool open = false;
-    app.add_option("MODEL|MAP", inputs, "A model (.ac, .obj) and/or sculpt maps (.tga, .png)")->required();
+    app.add_option("MODEL|MAP", inputs, "A model and/or sculpt maps (a file named .tga or .png is a map)")
+        ->required();
+    app.footer(help_paragraph("Models read, by the file name's extension: " + host_model_formats_text() + ".") + "\n"
+               + help_paragraph(std::string("Sculpt maps read: ") + SCULPT_MAP_FORMATS + "."));
     app.add_option("-o,--output", output,
                    "The page to write (default: the model's or first map's name with .html, in the "
                    "current directory)");

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """How long a page of qelmprims view takes for a 500,000-triangle model,
-side by side in one run: the tool writing the page, headless chromium
-opening it from its file and drawing it (until the page's state is set,
-which it sets after its first draw), and, as the floor, chromium opening a
-page of the same size that holds nothing to parse or draw (one comment).
+side by side in one run: the tool writing the page, beside `check --bake`
+of the same model (the bakes and the measures of every type that the page
+shows, without the page); headless chromium opening the page from its file
+and drawing it (until the page's state is set, which it sets after its
+first draw), beside chromium opening a page of the same size that holds
+nothing to parse or draw (one comment).
 
 Usage: view_page_bench.py TOOL [REPETITIONS]
 """
@@ -47,13 +49,16 @@ def main():
         sphere_obj(model, [("big", (0, 0, 0), (1, 0.8, 0.6))], segments=SEGMENTS)
         page = os.path.join(folder, "big.html")
         floor = os.path.join(folder, "floor.html")
-        writes, opens, floors = [], [], []
+        writes, checks, opens, floors = [], [], [], []
         browser = Browser(find_chromium(), 1280, 800)
         try:
             for _ in range(repetitions):
                 start = time.monotonic()
                 subprocess.run([tool, "view", model, "-o", page], check=True, stdout=subprocess.DEVNULL)
                 writes.append(time.monotonic() - start)
+                start = time.monotonic()
+                subprocess.run([tool, "check", "--bake", model], check=True, stdout=subprocess.DEVNULL)
+                checks.append(time.monotonic() - start)
                 if not os.path.exists(floor):
                     with open(floor, "w") as f:
                         f.write("<!DOCTYPE html><html><body><!--" + "x" * (os.path.getsize(page) - 50)
@@ -66,10 +71,12 @@ def main():
             browser.close()
         if errors:
             sys.exit("view_page_bench: the page printed errors: %s" % errors)
-        write, opened, bare = statistics.median(writes), statistics.median(opens), statistics.median(floors)
+        write, checked = statistics.median(writes), statistics.median(checks)
+        opened, bare = statistics.median(opens), statistics.median(floors)
         print("model: %d triangles, page %.1f MB, %d repetitions (medians)"
               % (2 * SEGMENTS * SEGMENTS, os.path.getsize(page) / 1e6, repetitions))
         print("%-44s %8.3f s" % ("the tool writes the page", write))
+        print("%-44s %8.3f s  (the write takes %.2f x this)" % ("check --bake of the model", checked, write / checked))
         print("%-44s %8.3f s  (%.2f x the write)" % ("chromium opens and draws it", opened, opened / write))
         print("%-44s %8.3f s  (the page takes %.1f x this floor)"
               % ("chromium opens a bare page of the same size", bare, opened / bare))
