@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -223,6 +224,18 @@ vec3 lone(const vec3 &p)
 {
     return {p[0], p[1], p[2] + 5};
 }
+// A node mirrored in x: its faces' corners reversed, so that they keep
+// facing out.
+vec3 mirrored(const vec3 &p)
+{
+    return {0 - p[0], p[1], p[2]};  // 0, not -0, as the transform gives
+}
+std::vector<std::vector<int>> reversed(std::vector<std::vector<int>> faces)
+{
+    for (auto &f : faces)
+        std::reverse(f.begin(), f.end());
+    return faces;
+}
 
 // A model file and its .obj twin.  `made_from` names an Assimp export
 // format: the file is then `source` (the twin where empty) read and
@@ -256,6 +269,8 @@ std::vector<twin_case> twin_cases()
          gltf_text("[{\"name\":\"plate\",\"mesh\":0}]", "[0]"), triangles},
         {"gltf_node_transforms_and_a_group", "scene.gltf", gltf_text(TRANSFORMED_NODES, "[0,2]"),
          obj_text(TRIANGLES, "o assembly\ng plate\n", assembly) + obj_text(TRIANGLES, "o lone\n", lone, true, 6)},
+        {"gltf_mirroring_node", "plate.gltf", gltf_text("[{\"name\":\"plate\",\"mesh\":0,\"scale\":[-1,1,1]}]", "[0]"),
+         obj_text(reversed(TRIANGLES), "o plate\n", mirrored)},
         {"glb_from_assimp", "plate.glb", "", triangles, "glb2"},
         {"fbx_from_assimp", "plate.fbx", "", quads, "fbxa"},
         // The file says z is up: Assimp exports the scene as it stands in
@@ -358,6 +373,28 @@ TEST_F(other_formats, info_lists_the_objects_by_name_and_the_formats_read)
     ASSERT_EQ(result.status, 0) << result.err;
     for (const char *extension : {" .ac", " .obj", " .glb", " .gltf", " .dae", " .fbx", " .stl", " .ply", " .x3d"})
         EXPECT_NE(result.out.find(extension), std::string::npos) << extension << "\n" << result.out;
+}
+
+// Materials keep their names and diffuse colours, and each surface the
+// material of its mesh.
+TEST_F(other_formats, materials_keep_their_names_and_colours)
+{
+    std::string gltf = gltf_text("[{\"name\":\"plate\",\"mesh\":0}]", "[0]");
+    gltf = replaced(gltf, "\"indices\":2}", "\"indices\":2,\"material\":0}");
+    gltf = replaced(gltf, "\"buffers\":", "\"materials\":[{\"name\":\"brick\",\"pbrMetallicRoughness\":"
+                                           "{\"baseColorFactor\":[0.75,0.25,0.5,1]}}],\"buffers\":");
+    write("brick.gltf", gltf);
+    const tool_result result = run_tool({"extrude", path("brick.gltf"), "--select", "#0:0", "--times", "1",
+                                         "--undo", "1", "-o", path("saved.ac")},
+                                        logs());
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string saved = read_text(path("saved.ac"));
+    const size_t brick = saved.find("MATERIAL \"brick\" rgb 0.75 0.25 0.5 ");
+    ASSERT_NE(brick, std::string::npos) << saved;
+    // Its place among the materials is the index the surfaces take.
+    const int index = static_cast<int>(std::count(saved.begin(), saved.begin() + brick, '\n')) - 1;
+    EXPECT_NE(saved.find("SURF 0x0\nmat " + std::to_string(index) + "\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("mat " + std::to_string(index == 0 ? 1 : 0) + "\n"), std::string::npos) << saved;
 }
 
 TEST_F(other_formats, a_file_of_points_only_is_counted_and_told)
