@@ -265,6 +265,13 @@ std::vector<twin_case> twin_cases()
     return {
         {"collada_y_up", "plate.dae", dae_text("Y_UP", as_is), quads},
         {"collada_z_up", "plate.dae", dae_text("Z_UP", z_up), quads},
+        // Lines beside the faces stay lines, as the .obj reader keeps them.
+        {"collada_lines", "plate.dae",
+         replaced(dae_text("Y_UP", as_is), "</polylist>\n",
+                  "</polylist><lines count=\"2\"><input semantic=\"VERTEX\" source=\"#verts\" offset=\"0\"/>"
+                  "<input semantic=\"TEXCOORD\" source=\"#uv\" offset=\"1\" set=\"0\"/>"
+                  "<p>0 0 1 1 1 1 2 2</p></lines>\n"),
+         quads + "l 1/1 2/2\nl 2/2 3/3\n"},
         {"gltf_text_with_its_texture_origin_at_the_top", "plate.gltf",
          gltf_text("[{\"name\":\"plate\",\"mesh\":0}]", "[0]"), triangles},
         {"gltf_node_transforms_and_a_group", "scene.gltf", gltf_text(TRANSFORMED_NODES, "[0,2]"),
