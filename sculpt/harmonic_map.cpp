@@ -830,22 +830,60 @@ std::vector<std::pair<int, int>> sphere_pole_candidates(const surface_piece &pie
         if (k < 2 && !(axes.eigenvalues()[k] >= POLE_AXIS_SHARE * axes.eigenvalues()[2]))
             break;
         const Eigen::Vector3d axis = axes.eigenvectors().col(k);
-    // Where the axis leaves the surface, each way: the vertex farthest
-    // along it, less its distance from it, so that of a flat end (a cube's
-    // face, a cylinder's cap) the middle wins, not a rim.
-        double low = INFINITY, high = -INFINITY;
+        // Where the axis line meets the surface first and last: the ends
+        // of a shape, and of a vase the middle of its outer and of its
+        // inner bottom, the opening letting the line through.
+        double first = INFINITY, last = -INFINITY;
+        for (const auto &t : piece.triangles) {
+            // Moeller and Trumbore's line-triangle intersection.
+            const Eigen::Vector3d a(piece.positions[t[0]].x, piece.positions[t[0]].y, piece.positions[t[0]].z),
+                b(piece.positions[t[1]].x, piece.positions[t[1]].y, piece.positions[t[1]].z),
+                c(piece.positions[t[2]].x, piece.positions[t[2]].y, piece.positions[t[2]].z);
+            const Eigen::Vector3d e = b - a, f = c - a, p = axis.cross(f);
+            const double det = e.dot(p);
+            if (std::fabs(det) < 1e-300)
+                continue;
+            const Eigen::Vector3d q = mean - a;
+            const double x = q.dot(p) / det;
+            const Eigen::Vector3d r = q.cross(e);
+            const double y = axis.dot(r) / det;
+            if (x < 0 || y < 0 || x + y > 1)
+                continue;
+            const double along = f.dot(r) / det;
+            first = std::min(first, along);
+            last = std::max(last, along);
+        }
         int south = 0, north = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const Eigen::Vector3d d =
-                Eigen::Vector3d(piece.positions[i].x, piece.positions[i].y, piece.positions[i].z) - mean;
-            const double along = axis.dot(d), off = (d - along * axis).norm();
-            if (along + off < low) {
-                low = along + off;
-                south = int(i);
+        if (first < last) {
+            const Eigen::Vector3d low = mean + first * axis, high = mean + last * axis;
+            double to_low = INFINITY, to_high = INFINITY;
+            for (size_t i = 0; i < n; ++i) {
+                const Eigen::Vector3d at(piece.positions[i].x, piece.positions[i].y, piece.positions[i].z);
+                if ((at - low).norm() < to_low) {
+                    to_low = (at - low).norm();
+                    south = int(i);
+                }
+                if ((at - high).norm() < to_high) {
+                    to_high = (at - high).norm();
+                    north = int(i);
+                }
             }
-            if (along - off > high) {
-                high = along - off;
-                north = int(i);
+        } else {
+            // The line misses (a ring round it): the vertices farthest along
+            // it, less their distance from it.
+            double low = INFINITY, high = -INFINITY;
+            for (size_t i = 0; i < n; ++i) {
+                const Eigen::Vector3d d =
+                    Eigen::Vector3d(piece.positions[i].x, piece.positions[i].y, piece.positions[i].z) - mean;
+                const double along = axis.dot(d), off = (d - along * axis).norm();
+                if (along + off < low) {
+                    low = along + off;
+                    south = int(i);
+                }
+                if (along - off > high) {
+                    high = along - off;
+                    north = int(i);
+                }
             }
         }
         if (south != north)

@@ -11,8 +11,8 @@
 //   u harmonic with a jump of 1 across a cut between the loops and no flux
 //   through them, the discrete harmonic conjugate of v up to its scale
 //   (Gu and Yau's holomorphic one-forms on an annulus).
-// - sphere (closed): two poles where the surface's longest axis leaves it
-//   take v = 0 and 1, v harmonic between them; u as for the cylinder, on
+// - sphere (closed): two poles where the surface's longest axis meets it
+//   first and last take v = 0 and 1, v harmonic between them; u as for the cylinder, on
 //   the surface less the poles' fans, cut from pole to pole.
 // - torus (closed, one handle): u and v harmonic one-forms whose periods
 //   round the handle's two loops (found by a tree-cotree split) are 1 and
@@ -47,8 +47,9 @@ struct surface_parameterization {
 bool parameterize_piece(const surface_piece &piece, sculpt_type type, surface_parameterization *out,
                         std::string *error);
 
-// Pairs of poles for a sphere fit (v = 0 and 1): the vertices where the
-// surface's principal axes leave it, each way, the longest axis first and
+// Pairs of poles for a sphere fit (v = 0 and 1): the vertices nearest to
+// where each of the surface's principal axes, through its middle, meets it
+// first and last, the longest axis first and
 // the others only where they are nearly as long (a cube or a ball has no
 // one longest axis); then the two vertices farthest apart along the
 // surface.  Which fits best is for the measure to pick; parameterize_piece

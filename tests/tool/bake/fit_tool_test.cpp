@@ -141,10 +141,8 @@ TEST_F(fit_tool, models_of_other_modellers_come_out_close_unfolded_and_typed)
     holed.faces.erase(holed.faces.begin() + 48 * 11 + 5);  // one quad near the equator
     const mesh_model ball = sphere_model(32, 16, 0.8), tube = bent_tube_model(24, 48, 2, 0.3);
     std::vector<fit_case> cases = {
-        // The vase's bound is what the fit reaches today, not yet the 1.5 %
-        // it aims at.
         {"cube", {cube_model(1)}, {SCULPT_SPHERE}, 1.5, 0.3, "", {}},
-        {"vase", {vase_model(48, 40)}, {SCULPT_SPHERE}, 2.5, 0.3, "", {}},
+        {"vase", {vase_model(48, 40)}, {SCULPT_SPHERE}, 1.5, 0.3, "", {}},
         {"can", {lathe_model(32, 8, [](int) { return 0.5; }, [](int j) { return 2.0 * j / 8; }, true)},
          {SCULPT_SPHERE}, 1, 0.3, "", {}},
         {"tube", {tube}, {SCULPT_CYLINDER}, 1, 0.3, "", {}},
