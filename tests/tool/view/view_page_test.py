@@ -220,6 +220,19 @@ class page_test(unittest.TestCase):
                                        "front")
         self.assert_quiet()
 
+    def test_names_markup_would_end(self):
+        # A name that would close the page's script or start markup comes
+        # back as it is.
+        name = 'ball</script><b title="x">&amp;'
+        model = self.path("named.obj")
+        sphere_obj(model, [(name, (0, 0, 0), (1, 1, 1))], segments=8)
+        page = self.path("named.html")
+        run("view", model, "-o", page)
+        state = self.open(page)
+        self.assertEqual([o["object"] for o in state["objects"]], [name])
+        self.assertEqual(self.browser.evaluate("document.querySelectorAll('b').length"), 0)
+        self.assert_quiet()
+
     def test_fitted_prims(self):
         # The example scene's box has no layout a prim can follow: bake fits
         # the grid to it.  The page shows the prims bake makes, with bake's
