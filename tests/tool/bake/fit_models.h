@@ -3,6 +3,7 @@
 // sheet (faces sharing texture space, islands) or none at all.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -220,4 +221,23 @@ inline mesh_model vase_model(int segments, int rings)
             return t < 0.5 ? 2.0 * t / 0.5 : 2.0 - 1.8 * (t - 0.5) / 0.5;
         },
         true);
+}
+
+// A head, roughly: a tall ball with a nose, two ears, a brow and a mouth
+// pressed in, its bumps and hollows for the grid to follow.
+inline mesh_model head_model()
+{
+    mesh_model h = sphere_model(64, 48, 1);
+    auto bump = [](double x, double y, double z, double sharpness) {
+        return std::exp(-(x * x + y * y + z * z) * sharpness);
+    };
+    for (auto &p : h.points) {
+        const double nose = bump(p.x, p.y, p.z - 1, 20);
+        const double ears = bump(p.x - 1, p.y - 0.2, p.z, 30) + bump(p.x + 1, p.y - 0.2, p.z, 30);
+        const double brow = std::exp(-(p.y - 0.35) * (p.y - 0.35) * 40) * std::max(p.z, 0.0);
+        const double mouth = std::exp(-(p.x * p.x * 4 + (p.y + 0.4) * (p.y + 0.4) * 60 + (p.z - 0.9) * (p.z - 0.9) * 20));
+        const double k = 1 + 0.35 * nose + 0.3 * ears + 0.1 * brow - 0.08 * mouth;
+        p = {p.x * k, p.y * k * 1.2, p.z * k};
+    }
+    return h;
 }

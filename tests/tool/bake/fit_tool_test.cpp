@@ -143,6 +143,7 @@ TEST_F(fit_tool, models_of_other_modellers_come_out_close_unfolded_and_typed)
     std::vector<fit_case> cases = {
         {"cube", {cube_model(1)}, {SCULPT_SPHERE}, 1.5, 0.3, "", {}},
         {"vase", {vase_model(48, 40)}, {SCULPT_SPHERE}, 1.5, 0.3, "", {}},
+        {"head", {head_model()}, {SCULPT_SPHERE}, 3, 0.6, "", {}},
         {"can", {lathe_model(32, 8, [](int) { return 0.5; }, [](int j) { return 2.0 * j / 8; }, true)},
          {SCULPT_SPHERE}, 1, 0.3, "", {}},
         {"tube", {tube}, {SCULPT_CYLINDER}, 1, 0.3, "", {}},
