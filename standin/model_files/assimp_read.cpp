@@ -119,17 +119,13 @@ private:
     }
 };
 
-// The name users know a format by, for the formats they exchange most;
-// else Assimp's name of its reader.
+// The name users know the format of an extension by, as the host's list
+// of formats gives it; else Assimp's name of its reader.
 std::string format_name(const std::string &extension, const std::string &reader)
 {
-    static const struct {
-        const char *extension, *name;
-    } known[] = {{"glb", "glTF"}, {"gltf", "glTF"}, {"dae", "COLLADA"}, {"fbx", "FBX"},
-                 {"stl", "STL"},  {"ply", "PLY"},   {"3ds", "3DS"},     {"x3d", "X3D"}};
-    for (const auto &k : known)
-        if (extension == k.extension)
-            return k.name;
+    for (const host_model_format &f : host_model_formats())
+        if (f.extension == "." + extension)
+            return f.name;
     return printable(reader, 80);
 }
 

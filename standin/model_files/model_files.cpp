@@ -28,7 +28,7 @@ std::string lower_extension(const std::string &path)
 const struct {
     const char *extension, *name;
 } EXCHANGED[] = {{".glb", "glTF"},    {".gltf", "glTF"}, {".dae", "COLLADA"}, {".fbx", "FBX"},
-                 {".stl", "STL"},     {".ply", "PLY"},   {".3ds", "3D Studio"}, {".x3d", "X3D"},
+                 {".stl", "STL"},     {".ply", "PLY"},   {".3ds", "3DS"}, {".x3d", "X3D"},
                  {".blend", "Blender"}};
 
 // How many of the formats the line for help texts names; the rest are
