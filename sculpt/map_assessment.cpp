@@ -22,9 +22,13 @@ constexpr int PRIM_DIVISIONS = 8;
 constexpr int MODEL_SAMPLE_BUDGET = 200000;
 
 // The lower levels' facets are two to five times as wide, and so is what
-// they cost a smooth object: a quarter of the samples finds their largest
-// distance as closely.
-constexpr int LOWER_LEVEL_SAMPLE_BUDGET = MODEL_SAMPLE_BUDGET / 4;
+// they cost a smooth object: a sixteenth of the samples, four times as far
+// apart (about a 110th of the way across a sphere), finds their largest
+// distance within a small share of a facet.
+constexpr int LOWER_LEVEL_SAMPLE_BUDGET = MODEL_SAMPLE_BUDGET / 16;
+// And their own triangles sampled at 4 steps a side, 15 samples each:
+// within an eighth of a triangle's longest edge of the true largest.
+constexpr int LOWER_LEVEL_DIVISIONS = 4;
 
 surface_deviation measure_model_to_prim(const std::vector<point3> &model, const surface_index &prim, int budget)
 {
@@ -137,7 +141,8 @@ map_assessment assess_sculpt_map(const sculpt_image &file_map, sculpt_type type,
         prim.reserve(triangles.size());
         for (int i : triangles)
             prim.push_back(model_point(frame, mesh.positions[size_t(i)]));
-        const surface_deviation out = measure_deviation(prim, model.index, PRIM_DIVISIONS);
+        const surface_deviation out = measure_deviation(
+            prim, model.index, level == SCULPT_HIGHEST_LEVEL ? PRIM_DIVISIONS : LOWER_LEVEL_DIVISIONS);
         const surface_deviation back = measure_model_to_prim(
             model.triangles, build_surface_index(prim),
             level == SCULPT_HIGHEST_LEVEL ? MODEL_SAMPLE_BUDGET : LOWER_LEVEL_SAMPLE_BUDGET);

@@ -48,13 +48,16 @@ std::string describe(const grid_case &c)
 // 16x128) give grids such as 46 x 22 that fall between pixels, where the
 // highest level is the one that comes back, the lower ones sharing its
 // pixels.
-TEST_F(bake_tool, sculpty_grid_comes_back_within_half_a_colour_step)
+// One test for each type, so that they run side by side.
+class bake_grid : public bake_tool, public testing::WithParamInterface<sculpt_type> {};
+
+TEST_P(bake_grid, sculpty_grid_comes_back_within_half_a_colour_step)
 {
     // Every size bake allows; the lower levels come back too where each of
     // their vertices reads the pixel of the highest level's vertex that
     // stands where it does.
     std::vector<grid_case> cases;
-    for (sculpt_type type : {SCULPT_SPHERE, SCULPT_TORUS, SCULPT_PLANE, SCULPT_CYLINDER})
+    for (sculpt_type type : {GetParam()})
         for (int w = 8; w <= 512; w *= 2)
             for (int h = 8; h <= 512; h *= 2) {
                 if (w * h < 1024 || w * h > 16384)
@@ -146,6 +149,12 @@ TEST_F(bake_tool, sculpty_grid_comes_back_within_half_a_colour_step)
         EXPECT_GT(worst, 0.3);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(types, bake_grid,
+                         testing::Values(SCULPT_SPHERE, SCULPT_TORUS, SCULPT_PLANE, SCULPT_CYLINDER),
+                         [](const testing::TestParamInfo<sculpt_type> &info) {
+                             return std::string(sculpt_type_name(info.param));
+                         });
 
 // A sphere as modellers lay it out, its poles fans of triangles: every
 // pixel read holds a point of the surface (none is left black), and the
