@@ -115,6 +115,24 @@ int clamp_cell(double at, double origin, double size, int count)
     return k >= count ? count - 1 : int(k);
 }
 
+// The cells a triangle's texture box meets: columns c0 to c1, rows r0 to r1.
+struct cell_range {
+    int c0, c1, r0, r1;
+};
+cell_range cells_of(const textured_surface &surface, const texture_index &index, int t)
+{
+    double lu = HUGE_VAL, lv = HUGE_VAL, hu = -HUGE_VAL, hv = -HUGE_VAL;
+    for (int k = 0; k < 3; ++k) {
+        const uv c = corner_uv(surface, t, k);
+        lu = std::min(lu, c.u);
+        lv = std::min(lv, c.v);
+        hu = std::max(hu, c.u);
+        hv = std::max(hv, c.v);
+    }
+    return {clamp_cell(lu, index.u0, index.cell_u, index.columns), clamp_cell(hu, index.u0, index.cell_u, index.columns),
+            clamp_cell(lv, index.v0, index.cell_v, index.rows), clamp_cell(hv, index.v0, index.cell_v, index.rows)};
+}
+
 }  // namespace
 
 texture_index build_texture_index(const textured_surface &surface)
@@ -142,40 +160,48 @@ texture_index build_texture_index(const textured_surface &surface)
         }
     }
     // About one triangle a cell over the unit square, within bounds that
-    // keep the grid's memory small whatever the layout.
-    const int side = std::clamp(int(std::sqrt(double(std::max(index.usable, 1)))), 1, 2048);
-    // Clamped before the conversion: coordinates of any size (1e30) give
-    // spans no int holds.
-    auto cells_across = [side](double span) {
-        const double wanted = std::ceil(side * span);
-        return wanted >= 4.0 * side ? 4 * side : wanted >= 1 ? int(wanted) : 1;
-    };
-    index.columns = cells_across(high_u - low_u);
-    index.rows = cells_across(high_v - low_v);
-    index.u0 = low_u;
-    index.v0 = low_v;
-    index.cell_u = (high_u - low_u) / index.columns;
-    index.cell_v = (high_v - low_v) / index.rows;
+    // keep the grid's memory small whatever the layout.  A triangle is
+    // listed in every cell its texture box meets, so large overlapping
+    // triangles (a soup laid out at random) would list each in most cells:
+    // the grid is made coarser until the lists hold at most a budget of
+    // entries (eight a triangle, and a million besides).  Which triangle a
+    // query finds does not depend on the grid, only how fast it finds it.
+    int side = std::clamp(int(std::sqrt(double(std::max(index.usable, 1)))), 1, 2048);
+    const double budget = 8.0 * index.usable + double(1 << 20);
+    for (;;) {
+        // Clamped before the conversion: coordinates of any size (1e30)
+        // give spans no int holds.
+        auto cells_across = [side](double span) {
+            const double wanted = std::ceil(side * span);
+            return wanted >= 4.0 * side ? 4 * side : wanted >= 1 ? int(wanted) : 1;
+        };
+        index.columns = cells_across(high_u - low_u);
+        index.rows = cells_across(high_v - low_v);
+        index.u0 = low_u;
+        index.v0 = low_v;
+        index.cell_u = (high_u - low_u) / index.columns;
+        index.cell_v = (high_v - low_v) / index.rows;
+        if (side == 1)
+            break;
+        double entries = 0;
+        for (int t = 0; t < triangles && entries <= budget; ++t)
+            if (usable[t]) {
+                const cell_range r = cells_of(surface, index, t);
+                entries += double(r.c1 - r.c0 + 1) * double(r.r1 - r.r0 + 1);
+            }
+        if (entries <= budget)
+            break;
+        side /= 2;
+    }
 
     // Two passes: count each cell's triangles, then place them, so that
     // each cell's list comes out in surface order.
     const size_t cell_count = size_t(index.columns) * index.rows;
     std::vector<int> count(cell_count + 1, 0);
     auto for_each_cell = [&](int t, auto &&visit) {
-        double lu = HUGE_VAL, lv = HUGE_VAL, hu = -HUGE_VAL, hv = -HUGE_VAL;
-        for (int k = 0; k < 3; ++k) {
-            const uv c = corner_uv(surface, t, k);
-            lu = std::min(lu, c.u);
-            lv = std::min(lv, c.v);
-            hu = std::max(hu, c.u);
-            hv = std::max(hv, c.v);
-        }
-        const int c0 = clamp_cell(lu, index.u0, index.cell_u, index.columns);
-        const int c1 = clamp_cell(hu, index.u0, index.cell_u, index.columns);
-        const int r0 = clamp_cell(lv, index.v0, index.cell_v, index.rows);
-        const int r1 = clamp_cell(hv, index.v0, index.cell_v, index.rows);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
+        const cell_range range = cells_of(surface, index, t);
+        for (int r = range.r0; r <= range.r1; ++r)
+            for (int c = range.c0; c <= range.c1; ++c)
                 visit(size_t(r) * index.columns + c);
     };
     for (int t = 0; t < triangles; ++t)

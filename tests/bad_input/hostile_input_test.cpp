@@ -111,6 +111,40 @@ std::string quad_with_texture(const std::string &uv0, const std::string &uv1, co
            "refs 3\n0 " + uv0 + "\n2 " + uv2 + "\n3 " + uv3 + "\nkids 0\n";
 }
 
+// `count` small triangles spread through a unit cube, each laid out in
+// texture space at random over the whole square: in texture space every
+// triangle overlaps most others.
+std::string soup_laid_out_at_random(int count)
+{
+    uint32_t state = 2463534242u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return double(state) / 4294967296.0;
+    };
+    std::string text = "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nname \"soup\"\nnumvert "
+                       + std::to_string(3 * count) + "\n";
+    char line[128];
+    for (int t = 0; t < count; ++t) {
+        const double x = next(), y = next(), z = next();
+        for (int k = 0; k < 3; ++k) {
+            std::snprintf(line, sizeof line, "%.5f %.5f %.5f\n", x + 0.02 * next(), y + 0.02 * next(),
+                          z + 0.02 * next());
+            text += line;
+        }
+    }
+    text += "numsurf " + std::to_string(count) + "\n";
+    for (int t = 0; t < count; ++t) {
+        text += "SURF 0x10\nmat 0\nrefs 3\n";
+        for (int k = 0; k < 3; ++k) {
+            std::snprintf(line, sizeof line, "%d %.4f %.4f\n", 3 * t + k, next(), next());
+            text += line;
+        }
+    }
+    return text + "kids 0\n";
+}
+
 constexpr size_t DECLARED = 64 * (1 + 64 * 3);
 
 std::vector<std::string> numbered_maps(const std::string &stem, int count)
@@ -163,6 +197,12 @@ const hostile_case CASES[] = {
      EXIT_OK,
      {"@/far.tga"},
      {"far.tga"}},
+    {"a_texture_layout_where_every_triangle_overlaps",
+     [](const std::string &dir) { write_text(dir + "/soup.ac", soup_laid_out_at_random(100000)); },
+     {"bake", "@/soup.ac", "--method", "layout", "-o", "@/soup.tga"},
+     EXIT_OK,
+     {"@/soup.tga"},
+     {"soup.tga"}},
     {"a_scale_whose_prim_passes_every_number",
      [](const std::string &) {},
      {"check", SPHERE, "--scale", "1e308"},
