@@ -115,22 +115,31 @@ int clamp_cell(double at, double origin, double size, int count)
     return k >= count ? count - 1 : int(k);
 }
 
+// A box in texture space, grown corner by corner.
+struct uv_box {
+    double lu = HUGE_VAL, lv = HUGE_VAL, hu = -HUGE_VAL, hv = -HUGE_VAL;
+
+    void add(uv c)
+    {
+        lu = std::min(lu, c.u);
+        lv = std::min(lv, c.v);
+        hu = std::max(hu, c.u);
+        hv = std::max(hv, c.v);
+    }
+};
+
 // The cells a triangle's texture box meets: columns c0 to c1, rows r0 to r1.
 struct cell_range {
     int c0, c1, r0, r1;
 };
 cell_range cells_of(const textured_surface &surface, const texture_index &index, int t)
 {
-    double lu = HUGE_VAL, lv = HUGE_VAL, hu = -HUGE_VAL, hv = -HUGE_VAL;
-    for (int k = 0; k < 3; ++k) {
-        const uv c = corner_uv(surface, t, k);
-        lu = std::min(lu, c.u);
-        lv = std::min(lv, c.v);
-        hu = std::max(hu, c.u);
-        hv = std::max(hv, c.v);
-    }
-    return {clamp_cell(lu, index.u0, index.cell_u, index.columns), clamp_cell(hu, index.u0, index.cell_u, index.columns),
-            clamp_cell(lv, index.v0, index.cell_v, index.rows), clamp_cell(hv, index.v0, index.cell_v, index.rows)};
+    uv_box b;
+    for (int k = 0; k < 3; ++k)
+        b.add(corner_uv(surface, t, k));
+    return {clamp_cell(b.lu, index.u0, index.cell_u, index.columns),
+            clamp_cell(b.hu, index.u0, index.cell_u, index.columns),
+            clamp_cell(b.lv, index.v0, index.cell_v, index.rows), clamp_cell(b.hv, index.v0, index.cell_v, index.rows)};
 }
 
 }  // namespace
@@ -143,7 +152,9 @@ texture_index build_texture_index(const textured_surface &surface)
 
     // The grid spans the unit square, where every query falls, and every
     // usable triangle's texture box.
-    double low_u = 0, low_v = 0, high_u = 1, high_v = 1;
+    uv_box span;
+    span.add({0, 0});
+    span.add({1, 1});
     std::vector<char> usable(size_t(triangles), 0);
     for (int t = 0; t < triangles; ++t) {
         const double area = texture_area2(surface, t);
@@ -151,14 +162,10 @@ texture_index build_texture_index(const textured_surface &surface)
             continue;
         usable[t] = 1;
         ++index.usable;
-        for (int k = 0; k < 3; ++k) {
-            const uv c = corner_uv(surface, t, k);
-            low_u = std::min(low_u, c.u);
-            low_v = std::min(low_v, c.v);
-            high_u = std::max(high_u, c.u);
-            high_v = std::max(high_v, c.v);
-        }
+        for (int k = 0; k < 3; ++k)
+            span.add(corner_uv(surface, t, k));
     }
+    const double low_u = span.lu, low_v = span.lv, high_u = span.hu, high_v = span.hv;
     // About one triangle a cell over the unit square, within bounds that
     // keep the grid's memory small whatever the layout.  A triangle is
     // listed in every cell its texture box meets, so large overlapping
