@@ -227,6 +227,7 @@
     state = { lod: settings.lod, objects: objectsState };
     document.getElementById('qelmprims-state').textContent = JSON.stringify(state);
     window.qelmprims = state;
+    writeHash();
     showSettings();
     showFigures();
   }
@@ -442,6 +443,22 @@
       else if (key === 'scale' && Number(value) > 0) settings.scale = Number(value);
     });
     return before !== settings.view + ' ' + settings.object + ' ' + settings.show;
+  }
+
+  // The settings back in the URL's hash, so that the address bar holds
+  // what is shown, to keep or pass on; replacing it starts no hashchange.
+  function writeHash() {
+    var text = 'lod=' + settings.lod + '&type=' + settings.type + '&mirror=' + Number(settings.mirror) +
+      '&invert=' + Number(settings.invert) + '&show=' + settings.show + '&box=' + Number(settings.box) +
+      '&object=' + settings.object + '&view=' + settings.view + '&scale=' + settings.scale +
+      '&distance=' + Number(settings.byDistance);
+    if (window.location.hash !== '#' + text) {
+      try {
+        history.replaceState(null, '', '#' + text);
+      } catch (e) {
+        // A browser that keeps a file's address as it is: the page works the same.
+      }
+    }
   }
 
   document.querySelectorAll('input[name=lod]').forEach(function (r) {

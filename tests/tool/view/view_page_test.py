@@ -208,6 +208,9 @@ class page_test(unittest.TestCase):
                               "t.dispatchEvent(new Event('change'));")
         state = json.loads(self.browser.evaluate("document.getElementById('qelmprims-state').textContent"))
         self.assertEqual([(o["type"], o["vertices"]) for o in state["objects"]], [("plane", 81)] * 2)
+        # The address then holds the settings: opened again, it shows the same.
+        address = self.browser.evaluate("window.location.hash").lstrip("#")
+        self.assertEqual(self.open(page, address), state)
 
         # Each object's prim, alone, against the picture bake draws of it.
         maps = self.path("maps")
