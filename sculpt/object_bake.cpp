@@ -136,7 +136,7 @@ object_bake bake_object(const textured_surface &surface, const object_bake_reque
     }
     baked_prim by_layout;
     bool laid_out = false;
-    if (layout_is_one_sheet(measure_layout_sheet(surface))) {
+    if (request.method == BAKE_AUTO && layout_is_one_sheet(measure_layout_sheet(surface))) {
         // A sheet by its areas; kept where its prim follows the object, as
         // check's test has it.
         std::string ignored;
@@ -148,11 +148,11 @@ object_bake bake_object(const textured_surface &surface, const object_bake_reque
         }
     }
     fit_pieces(surface, request, who, &result);
-    if (result.prims.empty() && !laid_out) {
+    if (result.prims.empty() && !laid_out && request.method == BAKE_AUTO) {
         std::string ignored;
         laid_out = bake_by_layout(surface, request, &by_layout, &ignored);
     }
-    if (result.prims.empty() && laid_out) {
+    if (result.prims.empty() && laid_out && request.method == BAKE_AUTO) {
         // No fit takes the shape as the type asked for; the layout's own
         // prim is the best there is.
         result.notices.push_back(who + ": baked by its texture layout, since " + result.error);

@@ -9,28 +9,59 @@
 
 namespace {
 
-struct position_key {
-    uint64_t x, y, z;
-    bool operator==(const position_key &o) const { return x == o.x && y == o.y && z == o.z; }
+// Corners within this share of the box's diagonal of each other are one
+// vertex: a modeller's pole or seam points written apart by rounding
+// (cos(pi/2) is 6e-17, not 0) close the surface as they were meant to.
+constexpr double WELD_SHARE = 1e-7;
+
+struct cell_key {
+    int64_t x, y, z;
+    bool operator==(const cell_key &o) const { return x == o.x && y == o.y && z == o.z; }
 };
-struct position_hash {
-    size_t operator()(const position_key &k) const
+struct cell_hash {
+    size_t operator()(const cell_key &k) const
     {
-        return size_t(k.x * 0x9E3779B97F4A7C15ull ^ (k.y + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full
-                      ^ k.z * 0x165667B19E3779F9ull);
+        return size_t(uint64_t(k.x) * 0x9E3779B97F4A7C15ull ^ (uint64_t(k.y) + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full
+                      ^ uint64_t(k.z) * 0x165667B19E3779F9ull);
     }
 };
 
-position_key key_of(point3 p)
-{
-    // +0.0 folds a negative zero onto zero, so that both are one position.
-    const double c[3] = {p.x + 0.0, p.y + 0.0, p.z + 0.0};
-    position_key k;
-    std::memcpy(&k.x, &c[0], 8);
-    std::memcpy(&k.y, &c[1], 8);
-    std::memcpy(&k.z, &c[2], 8);
-    return k;
-}
+// Vertices by position, those within `tolerance` of each other taken as
+// one, through cells of that size.
+struct welder {
+    double tolerance;
+    std::unordered_map<cell_key, int, cell_hash> first;  // a cell's latest vertex
+    std::vector<int> next;                               // the vertex before it in its cell
+    std::vector<point3> positions;
+
+    cell_key cell_of(point3 p) const
+    {
+        return {int64_t(std::floor(p.x / tolerance)), int64_t(std::floor(p.y / tolerance)),
+                int64_t(std::floor(p.z / tolerance))};
+    }
+    int number(point3 p)
+    {
+        const cell_key c = cell_of(p);
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy)
+                for (int64_t dz = -1; dz <= 1; ++dz) {
+                    const auto at = first.find({c.x + dx, c.y + dy, c.z + dz});
+                    for (int i = at == first.end() ? -1 : at->second; i >= 0; i = next[size_t(i)]) {
+                        const point3 q = positions[size_t(i)];
+                        if (std::fabs(q.x - p.x) <= tolerance && std::fabs(q.y - p.y) <= tolerance
+                            && std::fabs(q.z - p.z) <= tolerance)
+                            return i;
+                    }
+                }
+        const int i = int(positions.size());
+        positions.push_back(p);
+        const auto [at, added] = first.emplace(c, i);
+        next.push_back(added ? -1 : at->second);
+        if (!added)
+            at->second = i;
+        return i;
+    }
+};
 
 point3 minus(point3 a, point3 b)
 {
@@ -77,22 +108,25 @@ void close_loop(surface_piece *piece, const std::vector<int> &loop)
 
 std::vector<surface_piece> split_into_pieces(const std::vector<point3> &corners)
 {
-    std::unordered_map<position_key, int, position_hash> numbers;
-    std::vector<point3> positions;
+    point3 low = corners.empty() ? point3{0, 0, 0} : corners[0], high = low;
+    for (const point3 &p : corners) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+    const double diagonal = std::sqrt((high.x - low.x) * (high.x - low.x) + (high.y - low.y) * (high.y - low.y)
+                                      + (high.z - low.z) * (high.z - low.z));
+    welder weld{diagonal > 0 ? WELD_SHARE * diagonal : 1e-300, {}, {}, {}};
     std::vector<std::array<int, 3>> triangles;
     triangles.reserve(corners.size() / 3);
     for (size_t i = 0; i + 2 < corners.size(); i += 3) {
         std::array<int, 3> t;
-        for (int k = 0; k < 3; ++k) {
-            const auto [at, added] = numbers.emplace(key_of(corners[i + k]), int(positions.size()));
-            if (added)
-                positions.push_back(corners[i + k]);
-            t[k] = at->second;
-        }
+        for (int k = 0; k < 3; ++k)
+            t[k] = weld.number(corners[i + k]);
         if (t[0] != t[1] && t[1] != t[2] && t[0] != t[2])
             triangles.push_back(t);
     }
 
+    const std::vector<point3> &positions = weld.positions;
     std::vector<int> parent(positions.size());
     std::iota(parent.begin(), parent.end(), 0);
     for (const auto &t : triangles)

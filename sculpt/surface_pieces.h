@@ -1,5 +1,5 @@
-// A model's triangles as the fit needs them: corners at one position taken
-// as one vertex (a model file splits vertices where its texture layout has
+// A model's triangles as the fit needs them: corners at one position (to
+// a ten-millionth of the model's size) taken as one vertex (a model file splits vertices where its texture layout has
 // a seam, which does not open the surface), the faces joined through shared
 // vertices split into separate pieces, and each piece's open edges chained
 // into boundary loops.

@@ -4,6 +4,7 @@
 // ways; its grid vertices at every level the viewer reads on the surface;
 // no face turned against the model; the type and the files as told.
 #include "tests/tool/bake/bake_json.h"
+#include "tests/tool/bake/bake_models.h"
 #include "tests/tool/bake/fit_models.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
@@ -212,8 +213,9 @@ TEST_F(fit_tool, models_of_other_modellers_come_out_close_unfolded_and_typed)
 }
 
 // A layout that is no sculpt sheet (the cube's faces share the texture
-// square) is fitted under auto, and baked by its layout when asked; check
-// --bake measures what bake makes.
+// square) is fitted under auto, and baked by its layout when asked; a
+// sculpt sheet is baked by its layout under auto, and fitted when asked;
+// check --bake measures what bake makes.
 TEST_F(fit_tool, method_auto_keeps_a_sculpt_sheet_and_fits_the_rest)
 {
     write_obj(path("cube.obj"), cube_model(1), "cube");
@@ -224,6 +226,14 @@ TEST_F(fit_tool, method_auto_keeps_a_sculpt_sheet_and_fits_the_rest)
         {"bake", path("cube.obj"), "-o", path("cube.tga"), "--json", "--method", "layout"}, dir.string());
     ASSERT_EQ(laid.status, 0) << laid.err;
     EXPECT_EQ(json_objects(laid.out).at(0).text("method"), "layout");
+    write_grid_model(path("ball.obj"), SCULPT_SPHERE, 32, 32);
+    for (const char *method : {"auto", "fit"}) {
+        const tool_result r =
+            run_tool({"bake", path("ball.obj"), "-o", path("ball.tga"), "--json", "--method", method}, dir.string());
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(json_objects(r.out).at(0).text("method"), method == std::string("fit") ? "fit" : "layout");
+        EXPECT_EQ(json_objects(r.out).at(0).text("type"), "sphere");
+    }
     // check --bake measures what bake makes, and says how.
     const tool_result checked = run_tool({"check", path("cube.obj"), "--bake", "--json"}, dir.string());
     ASSERT_EQ(checked.status, 0) << checked.err;
