@@ -90,6 +90,10 @@ void lower_limit(int resource, rlim_t value)
     lower_limit(RLIMIT_CORE, 0);
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
+    // An interrupt ends the child plainly: the parent's handlers (which
+    // clean up the parent's own files) are not the child's to run.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(sig, SIG_DFL);
     lower_limit(RLIMIT_FSIZE, limits.memory_bytes);
 #ifndef BOUNDED_CHILD_NO_MEMORY_LIMIT
     lower_limit(RLIMIT_AS, address_space() + limits.memory_bytes);
