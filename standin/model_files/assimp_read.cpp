@@ -8,7 +8,9 @@
 // there and hands them back (scene_transfer.h), one object at a time.
 // Assimp opens files through an I/O system that opens regular files only,
 // so a file that names a pipe or a device (a glTF buffer's "uri") never
-// blocks the reader or streams without end.
+// blocks the reader or streams without end; and a file is checked first
+// for the damage some of its readers would hang on or miss
+// (model_input_checks.h).
 //
 // The conversion, so that the same model saved by a modeller as .obj and
 // as .glb, .dae or .fbx reads to the same objects:
