@@ -65,7 +65,11 @@ bool fit_sculpt_map(const surface_piece &piece, const bake_request &request, bak
     const textured_surface box = piece_surface(piece);
     if (request.type == SCULPT_SPHERE) {
         // Each pair of poles offered is fitted and measured; the closest wins.
-        const std::vector<std::pair<int, int>> poles = sphere_pole_candidates(piece);
+        std::vector<std::pair<int, int>> poles = sphere_pole_candidates(piece);
+        // A finely cut piece takes the first pair alone: each pair costs
+        // two solves over all its vertices.
+        if (piece.triangles.size() > FIT_CANDIDATES_UP_TO && poles.size() > 1)
+            poles.resize(1);
         const surface_index model = poles.size() > 1 ? build_surface_index(surface_triangles(box)) : surface_index();
         double best = INFINITY;
         for (const auto &[south, north] : poles) {

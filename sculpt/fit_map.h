@@ -12,6 +12,11 @@
 
 #include <string>
 
+// Pieces of up to this many triangles have each pair of poles that
+// sphere_pole_candidates offers fitted and the closest prim kept; larger
+// ones the first pair only.
+constexpr size_t FIT_CANDIDATES_UP_TO = 100000;
+
 bool fit_sculpt_map(const surface_piece &piece, const bake_request &request, baked_map *out,
                     std::string *error);
 
