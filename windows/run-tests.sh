@@ -246,9 +246,11 @@ done
             # host does not repeat: the files it found written, its warnings
             # about maps, and the advice it adds in parentheses after the
             # system's reason for a failed write (it looks at the folder and
-            # the file, which the test host leaves to the user).
+            # the file, which the test host leaves to the user), and its
+            # account of a selection whose surfaces have no area or no
+            # normal (it reads the normals the stand-in keeps).
             grep -v '^wrote ' "$name.out" > "$name.out.host"
-            grep -v '^qelmprims: warning: ' "$name.err" \
+            grep -v -E '^qelmprims: warning: |^qelmprims extrude: [0-9]+ of the [0-9]+ selected surfaces (is|are) degenerate ' "$name.err" \
                 | sed -E '/^qelmprims.*(cannot (write|create)|: cannot)/s/ \([^()]*\)$//' > "$name.err.host"
             mv "$name.out.host" "$name.out"
             mv "$name.err.host" "$name.err"
