@@ -20,7 +20,6 @@
 // is limited, and the first problem ends the read with "FILE:LINE: what is
 // wrong".
 #include "standin/model_files/ac_read_bulk.h"
-#include "standin/model_files/fast_parse.h"
 #include "standin/scene/scene.h"
 #include "standin/standin.h"
 #include "standin/model_files/text_lines.h"
@@ -125,7 +124,7 @@ private:
     std::string error_;
     const std::vector<host_material> *materials_ = nullptr;
     std::vector<ac_vertex *> by_index_;
-    long material_limit_ = 1;          // the indices below it need no further check
+    long material_limit_ = 1;          // the indices the bulk parse takes: defined materials
     bool undefined_material_ = false;  // a surface names one not (yet) defined
     // Last of all, so that its threads are stopped before anything they
     // read goes.
@@ -199,17 +198,6 @@ private:
                 return true;
         }
         return false;
-    }
-
-    // The next line that is not blank, not yet split.
-    std::string_view need_line(const char *what)
-    {
-        std::string_view line;
-        while (next_line(&line))
-            if ((!line.empty() && line[0] != ' ' && line[0] != '\t')
-                || line.find_first_not_of(" \t") != std::string_view::npos)
-                return line;
-        fail(std::string("the file ends early: expected ") + what);
     }
 
     void need_words(const char *what)
@@ -467,19 +455,7 @@ private:
 
     void read_vertex(ac_object *object, int to_come)
     {
-        float p[3];
-        const char *first, *last, *lf;
-        if (lines_.window(&first, &last) && (lf = fast_parse::floats_line(first, last, p, 3))
-            && lines_.take_through(lf)) {
-            scene_append_vertex(object, scene_new_vertex(p[0], p[1], p[2]));
-            return;
-        }
-        const std::string_view line = need_line("a vertex line (x y z)");
-        if (fast_parse::floats(line, p, 3)) {
-            scene_append_vertex(object, scene_new_vertex(p[0], p[1], p[2]));
-            return;
-        }
-        split(line);
+        need_words("a vertex line (x y z)");
         if (words_.size() != 3)
             fail("a vertex line holds three numbers (x y z), found " + std::to_string(words_.size())
                  + " values (" + std::to_string(to_come) + " vertices still to come)");
@@ -530,99 +506,37 @@ private:
             [&](int to_come) { read_surface(object, to_come, with_normals); });
     }
 
-    // The bytes of the file left once the next `taken` are taken.
-    uint64_t after(ptrdiff_t taken) const
-    {
-        const uint64_t left = lines_.bytes_left();
-        return left > static_cast<uint64_t>(taken) ? left - static_cast<uint64_t>(taken) : 0;
-    }
-
     void read_surface(ac_object *object, int to_come, bool with_normal)
     {
-        // SURF, mat, refs and corner lines of the plain form are read in
-        // place in the reader's buffer, or else as lines; any other goes
-        // through the words, which also words the errors.
-        const char *first, *last, *lf;
-        unsigned flags;
-        if (!(lines_.window(&first, &last) && (lf = fast_parse::surf_flags_line(first, last, &flags))
-              && lines_.take_through(lf))) {
-            const std::string_view line = need_line("a SURF line");
-            if (!fast_parse::surf_flags(line, &flags)) {
-                split(line);
-                // SURF flags are written in hexadecimal, 0x.., so they take
-                // C's prefixes; every other whole number is decimal.
-                if (words_[0] != "SURF")
-                    fail("expected SURF, found \"" + shown(words_[0]) + "\" (" + std::to_string(to_come)
-                         + " surfaces still to come)");
-                expect_count(2);
-                flags = static_cast<unsigned>(integer(words_[1], "SURF flags", 0, 0xff, 0));
-            }
-        }
+        need_words("a SURF line");
+        // SURF flags are written in hexadecimal, 0x.., so they take C's
+        // prefixes; every other whole number is decimal.
+        if (words_[0] != "SURF")
+            fail("expected SURF, found \"" + shown(words_[0]) + "\" (" + std::to_string(to_come)
+                 + " surfaces still to come)");
+        expect_count(2);
+        const unsigned flags = static_cast<unsigned>(integer(words_[1], "SURF flags", 0, 0xff, 0));
         if ((flags & SURFACE_TYPE_MASK) > 2)
             fail("unknown surface type " + std::to_string(flags & SURFACE_TYPE_MASK)
                  + " (0 polygon, 1 closed line, 2 line)");
 
         std::unique_ptr<ac_surface, void (*)(ac_surface *)> s(new_surface(), scene_delete_surface);
         host_of(s.get())->flags = flags;
-        long value;
-        std::string_view line;
-        bool refs_line_read = false;  // the surface has no mat line: `line` is its refs line
-        if (lines_.window(&first, &last)
-            && (lf = fast_parse::keyword_and_count_line(first, last, "mat", &value))
-            && value < material_limit_ && lines_.take_through(lf)) {
-            s->col = static_cast<uint16_t>(value);
-        } else {
-            line = need_line("a mat or refs line");
-            if (fast_parse::keyword_and_count(line, "mat", &value) && value < material_limit_) {
-                s->col = static_cast<uint16_t>(value);
-            } else {
-                split(line);
-                if (words_[0] == "mat") {
-                    expect_count(2);
-                    s->col = material_index(words_[1]);
-                } else {
-                    refs_line_read = true;
-                }
-            }
+        // The mat line may be left out.
+        need_words("a mat or refs line");
+        if (words_[0] == "mat") {
+            expect_count(2);
+            s->col = material_index(words_[1]);
+            need_words("a refs line");
         }
-        // A count of corners the rest of the file cannot hold (six bytes the
-        // shortest corner line) goes to count(), which refuses it.
-        int refs;
-        if (!refs_line_read && lines_.window(&first, &last)
-            && (lf = fast_parse::keyword_and_count_line(first, last, "refs", &value)) && value <= MAX_CORNERS
-            && static_cast<uint64_t>(value) <= after(lf + 1 - first) / 6 && lines_.take_through(lf)) {
-            refs = static_cast<int>(value);
-        } else {
-            if (!refs_line_read)
-                line = need_line("a refs line");
-            if (fast_parse::keyword_and_count(line, "refs", &value) && value <= MAX_CORNERS
-                && static_cast<uint64_t>(value) <= lines_.bytes_left() / 6) {
-                refs = static_cast<int>(value);
-            } else {
-                split(line);
-                if (words_[0] != "refs")
-                    fail("expected refs, found \"" + shown(words_[0]) + "\"");
-                expect_count(2);
-                refs = count(words_[1], "refs count", 6, MAX_CORNERS);
-            }
-        }
+        if (words_[0] != "refs")
+            fail("expected refs, found \"" + shown(words_[0]) + "\"");
+        expect_count(2);
+        // Six bytes the shortest corner line.
+        const int refs = count(words_[1], "refs count", 6, MAX_CORNERS);
         const long highest = static_cast<long>(by_index_.size()) - 1;
         for (int k = 0; k < refs; ++k) {
-            long fast_index;
-            float uv[2];
-            const char *first, *last, *lf;
-            if (lines_.window(&first, &last)
-                && (lf = fast_parse::index_and_floats_line(first, last, &fast_index, uv, 2))
-                && fast_index <= highest && lines_.take_through(lf)) {
-                scene_append_corner(s.get(), by_index_[static_cast<size_t>(fast_index)], uv[0], uv[1]);
-                continue;
-            }
-            const std::string_view line = need_line("a refs line (vertex index, u, v)");
-            if (fast_parse::index_and_floats(line, &fast_index, uv, 2) && fast_index <= highest) {
-                scene_append_corner(s.get(), by_index_[static_cast<size_t>(fast_index)], uv[0], uv[1]);
-                continue;
-            }
-            split(line);
+            need_words("a refs line (vertex index, u, v)");
             if (words_.size() != 3)
                 fail("a refs line holds a vertex index, u and v, found " + std::to_string(words_.size())
                      + " values (" + std::to_string(refs - k) + " refs still to come)");
