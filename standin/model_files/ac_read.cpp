@@ -10,16 +10,20 @@
 // The text comes line by line through a bounded buffer (text_lines.h,
 // which also takes the byte-order marks, line ends and end padding that
 // different writers leave), each line split into views of its words: one
-// path that every line can take.  The vertex and surface lines of a large
-// object are parsed in bulk on a few threads where they are of the plain
-// form (ac_read_bulk.h, a unit of its own), taking the same lines with the
-// same results.  The reader takes any input without
+// path that every line can take.  A vertex or surface line is first tried
+// in the plain form modellers write (fast_parse.h), which reads the same
+// values without the words, about twice as fast on a large model read on
+// one thread.  The vertex and surface lines of a large object are parsed
+// in bulk on a few threads where they are of the plain form
+// (ac_read_bulk.h, a unit of its own), taking the same lines with the same
+// results.  The reader takes any input without
 // crashing or hanging: every count is checked against what the rest of the
 // file could hold, nothing is sized by a count before its items are read,
 // every count and index must fit the host's field that keeps it, nesting
 // is limited, and the first problem ends the read with "FILE:LINE: what is
 // wrong".
 #include "standin/model_files/ac_read_bulk.h"
+#include "standin/model_files/fast_parse.h"
 #include "standin/scene/scene.h"
 #include "standin/standin.h"
 #include "standin/model_files/text_lines.h"
@@ -124,7 +128,7 @@ private:
     std::string error_;
     const std::vector<host_material> *materials_ = nullptr;
     std::vector<ac_vertex *> by_index_;
-    long material_limit_ = 1;          // the indices the bulk parse takes: defined materials
+    long material_limit_ = 1;          // the indices below it need no further check
     bool undefined_material_ = false;  // a surface names one not (yet) defined
     // Last of all, so that its threads are stopped before anything they
     // read goes.
@@ -198,6 +202,17 @@ private:
                 return true;
         }
         return false;
+    }
+
+    // The next line that is not blank, not yet split.
+    std::string_view need_line(const char *what)
+    {
+        std::string_view line;
+        while (next_line(&line))
+            if ((!line.empty() && line[0] != ' ' && line[0] != '\t')
+                || line.find_first_not_of(" \t") != std::string_view::npos)
+                return line;
+        fail(std::string("the file ends early: expected ") + what);
     }
 
     void need_words(const char *what)
@@ -455,14 +470,18 @@ private:
 
     void read_vertex(ac_object *object, int to_come)
     {
-        need_words("a vertex line (x y z)");
-        if (words_.size() != 3)
-            fail("a vertex line holds three numbers (x y z), found " + std::to_string(words_.size())
-                 + " values (" + std::to_string(to_come) + " vertices still to come)");
-        const float x = number(words_[0], "vertex x");
-        const float y = number(words_[1], "vertex y");
-        const float z = number(words_[2], "vertex z");
-        scene_append_vertex(object, scene_new_vertex(x, y, z));
+        const std::string_view line = need_line("a vertex line (x y z)");
+        float p[3];
+        if (!fast_parse::floats(line, p, 3)) {
+            split(line);
+            if (words_.size() != 3)
+                fail("a vertex line holds three numbers (x y z), found " + std::to_string(words_.size())
+                     + " values (" + std::to_string(to_come) + " vertices still to come)");
+            p[0] = number(words_[0], "vertex x");
+            p[1] = number(words_[1], "vertex y");
+            p[2] = number(words_[2], "vertex z");
+        }
+        scene_append_vertex(object, scene_new_vertex(p[0], p[1], p[2]));
     }
 
     // The `n` items of a block: in bulk while they are many and of the
@@ -508,44 +527,72 @@ private:
 
     void read_surface(ac_object *object, int to_come, bool with_normal)
     {
-        need_words("a SURF line");
-        // SURF flags are written in hexadecimal, 0x.., so they take C's
-        // prefixes; every other whole number is decimal.
-        if (words_[0] != "SURF")
-            fail("expected SURF, found \"" + shown(words_[0]) + "\" (" + std::to_string(to_come)
-                 + " surfaces still to come)");
-        expect_count(2);
-        const unsigned flags = static_cast<unsigned>(integer(words_[1], "SURF flags", 0, 0xff, 0));
+        // Each line is tried first in the plain form that modellers write
+        // (fast_parse.h), which reads the same values without splitting it
+        // into words; any other form goes through the words, which also
+        // word the errors.
+        std::string_view line = need_line("a SURF line");
+        unsigned flags;
+        if (!fast_parse::surf_flags(line, &flags)) {
+            split(line);
+            // SURF flags are written in hexadecimal, 0x.., so they take C's
+            // prefixes; every other whole number is decimal.
+            if (words_[0] != "SURF")
+                fail("expected SURF, found \"" + shown(words_[0]) + "\" (" + std::to_string(to_come)
+                     + " surfaces still to come)");
+            expect_count(2);
+            flags = static_cast<unsigned>(integer(words_[1], "SURF flags", 0, 0xff, 0));
+        }
         if ((flags & SURFACE_TYPE_MASK) > 2)
             fail("unknown surface type " + std::to_string(flags & SURFACE_TYPE_MASK)
                  + " (0 polygon, 1 closed line, 2 line)");
 
         std::unique_ptr<ac_surface, void (*)(ac_surface *)> s(new_surface(), scene_delete_surface);
         host_of(s.get())->flags = flags;
-        // The mat line may be left out.
-        need_words("a mat or refs line");
-        if (words_[0] == "mat") {
-            expect_count(2);
-            s->col = material_index(words_[1]);
-            need_words("a refs line");
+        // The mat line may be left out: then `line` is the refs line.
+        line = need_line("a mat or refs line");
+        long value;
+        if (fast_parse::keyword_and_count(line, "mat", &value) && value < material_limit_) {
+            s->col = static_cast<uint16_t>(value);
+            line = need_line("a refs line");
+        } else {
+            split(line);
+            if (words_[0] == "mat") {
+                expect_count(2);
+                s->col = material_index(words_[1]);
+                line = need_line("a refs line");
+            }
         }
-        if (words_[0] != "refs")
-            fail("expected refs, found \"" + shown(words_[0]) + "\"");
-        expect_count(2);
-        // Six bytes the shortest corner line.
-        const int refs = count(words_[1], "refs count", 6, MAX_CORNERS);
+        // A count of corners the rest of the file cannot hold (six bytes the
+        // shortest corner line) goes to count(), which refuses it.
+        int refs;
+        if (fast_parse::keyword_and_count(line, "refs", &value) && value <= MAX_CORNERS
+            && static_cast<uint64_t>(value) <= lines_.bytes_left() / 6) {
+            refs = static_cast<int>(value);
+        } else {
+            split(line);
+            if (words_[0] != "refs")
+                fail("expected refs, found \"" + shown(words_[0]) + "\"");
+            expect_count(2);
+            refs = count(words_[1], "refs count", 6, MAX_CORNERS);
+        }
         const long highest = static_cast<long>(by_index_.size()) - 1;
         for (int k = 0; k < refs; ++k) {
-            need_words("a refs line (vertex index, u, v)");
-            if (words_.size() != 3)
-                fail("a refs line holds a vertex index, u and v, found " + std::to_string(words_.size())
-                     + " values (" + std::to_string(refs - k) + " refs still to come)");
-            if (highest < 0)
-                fail("a surface refers to vertex " + shown(words_[0]) + " of an object without vertices");
-            const long index = integer(words_[0], "vertex index", 0, highest);
-            const float u = number(words_[1], "texture u");
-            const float v = number(words_[2], "texture v");
-            scene_append_corner(s.get(), by_index_[static_cast<size_t>(index)], u, v);
+            line = need_line("a refs line (vertex index, u, v)");
+            long index;
+            float uv[2];
+            if (!fast_parse::index_and_floats(line, &index, uv, 2) || index > highest) {
+                split(line);
+                if (words_.size() != 3)
+                    fail("a refs line holds a vertex index, u and v, found " + std::to_string(words_.size())
+                         + " values (" + std::to_string(refs - k) + " refs still to come)");
+                if (highest < 0)
+                    fail("a surface refers to vertex " + shown(words_[0]) + " of an object without vertices");
+                index = integer(words_[0], "vertex index", 0, highest);
+                uv[0] = number(words_[1], "texture u");
+                uv[1] = number(words_[2], "texture v");
+            }
+            scene_append_corner(s.get(), by_index_[static_cast<size_t>(index)], uv[0], uv[1]);
         }
         // Worked out once the surface is in the object, which files its
         // normal as due, so that the normal is not due again (the first

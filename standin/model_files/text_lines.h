@@ -75,21 +75,6 @@ public:
         return true;
     }
 
-    // Takes the line that ends at `lf`, an LF in the window whose line
-    // holds no other stop byte (CR, NUL, Ctrl-Z), as next() would have
-    // returned it.  False, taking nothing, for a line longer than MAX_LINE,
-    // which next() refuses.
-    bool take_through(const char *lf)
-    {
-        const size_t at = static_cast<size_t>(lf - buffer_.get());
-        if (at - begin_ > MAX_LINE)
-            return false;
-        ++line_;
-        begin_ = at + 1;
-        crlf_ = false;
-        return true;
-    }
-
     // Reads on until the window holds `want` bytes or the file has been
     // read to its end, for a caller that parses a large stretch of lines at
     // once: views taken before no longer hold.  False, reading nothing, for
@@ -98,9 +83,9 @@ public:
     bool fill_window(size_t want);
 
     // Takes the `lines` lines of the window that end just before `end`,
-    // each ended by an LF and holding no other stop byte, as take_through
-    // would take them one by one (a caller that parsed them in pieces
-    // checked each against MAX_LINE, or they are shorter).
+    // each ended by an LF and holding no other stop byte (CR, NUL, Ctrl-Z),
+    // as next() would have returned them one by one (a caller that parsed
+    // them in pieces checked each against MAX_LINE, or they are shorter).
     void take_lines(const char *end, int lines)
     {
         if (lines == 0)
