@@ -56,6 +56,9 @@ fit_plan plan_fit(const textured_surface &surface, bool automatic, sculpt_type t
         fit_piece fit;
         fit.piece = std::move(p);
         surface_piece &piece = fit.piece;
+        // Faces turned one by one in a modeller are turned back first; a
+        // piece no winding fits stays as it is and is refused below.
+        wind_piece_one_way(&piece);
         if (automatic) {
             // A lone small hole is a closed shape's flaw; with two loops
             // the shape is a tube, whose ends stay open however narrow.

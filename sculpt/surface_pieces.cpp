@@ -240,6 +240,78 @@ void span_holes_down_to(surface_piece *piece, int keep)
     span_small_holes(piece, INFINITY, keep);
 }
 
+bool wind_piece_one_way(surface_piece *piece)
+{
+    const size_t count = piece->triangles.size();
+    // The triangles on each undirected edge.
+    std::unordered_map<uint64_t, std::vector<int>> on_edge;
+    on_edge.reserve(count * 3);
+    auto undirected = [](int a, int b) {
+        return uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b));
+    };
+    for (size_t f = 0; f < count; ++f)
+        for (int k = 0; k < 3; ++k)
+            on_edge[undirected(piece->triangles[f][k], piece->triangles[f][(k + 1) % 3])].push_back(int(f));
+    auto runs = [&](int f, int a, int b) {  // whether triangle f runs a -> b
+        const auto &t = piece->triangles[size_t(f)];
+        for (int k = 0; k < 3; ++k)
+            if (t[k] == a && t[(k + 1) % 3] == b)
+                return true;
+        return false;
+    };
+    std::vector<signed char> turn(count, -1);  // -1 not reached, 0 keep, 1 turn
+    for (size_t start = 0; start < count; ++start) {
+        if (turn[start] >= 0)
+            continue;
+        turn[start] = 0;
+        std::vector<int> queue = {int(start)};
+        for (size_t i = 0; i < queue.size(); ++i) {
+            const int f = queue[i];
+            const auto &t = piece->triangles[size_t(f)];
+            for (int k = 0; k < 3; ++k) {
+                // As f will run the edge once turned or not.
+                int a = t[k], b = t[(k + 1) % 3];
+                if (turn[size_t(f)])
+                    std::swap(a, b);
+                const std::vector<int> &sharing = on_edge[undirected(a, b)];
+                if (sharing.size() > 2)
+                    return false;
+                for (int g : sharing) {
+                    if (g == f)
+                        continue;
+                    // g must run the edge b -> a.
+                    const signed char want = runs(g, b, a) ? 0 : 1;
+                    if (turn[size_t(g)] < 0) {
+                        turn[size_t(g)] = want;
+                        queue.push_back(g);
+                    } else if (turn[size_t(g)] != want) {
+                        return false;
+                    }
+                }
+            }
+        }
+    }
+    // Which way round the whole piece goes: closed, the way that encloses
+    // a positive volume; open, the way most of its area was wound.
+    const bool closed = boundary_loops(*piece).empty();
+    double kept = 0, turned = 0, volume = 0;
+    for (size_t f = 0; f < count; ++f) {
+        const auto &t = piece->triangles[f];
+        const point3 a = piece->positions[size_t(t[0])], b = piece->positions[size_t(t[1])],
+                     c = piece->positions[size_t(t[2])];
+        (turn[f] ? turned : kept) += triangle_area(a, b, c);
+        const double signed_volume = (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x)
+                                      + a.z * (b.x * c.y - b.y * c.x)) / 6;
+        volume += turn[f] ? -signed_volume : signed_volume;
+    }
+    const bool all_over = closed ? volume < 0 : turned > kept;
+    for (size_t f = 0; f < count; ++f)
+        if (bool(turn[f]) != all_over)
+            std::swap(piece->triangles[f][1], piece->triangles[f][2]);
+    piece->loops = boundary_loops(*piece);
+    return true;
+}
+
 void refine_piece(surface_piece *piece, size_t at_least)
 {
     if (piece->triangles.empty())

@@ -43,6 +43,16 @@ void span_small_holes(surface_piece *piece, double share, int keep);
 // Closes the smallest loops, whatever their size, until `keep` are left.
 void span_holes_down_to(surface_piece *piece, int keep);
 
+// Winds every triangle one way where some run against their neighbours
+// (a model whose faces were turned one by one): each keeps or turns its
+// winding to match the first triangle across each shared edge, and then
+// the whole piece turns if most of its area (by the enclosed volume's
+// sign, for a closed piece) was wound the other way at first.  False,
+// leaving the piece as it was, when no winding fits every edge (a Moebius
+// band) or an edge has more than two triangles.  The loops are found
+// again.
+bool wind_piece_one_way(surface_piece *piece);
+
 // Cuts every triangle into four at its edges' midpoints, as often as it
 // takes to reach `at_least` triangles: the surface stays as it is, but a
 // coarse one (a cube of twelve triangles) gets vertices enough for a
