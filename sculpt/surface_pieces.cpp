@@ -312,10 +312,82 @@ bool wind_piece_one_way(surface_piece *piece)
     return true;
 }
 
+// A flat quad written as two triangles is cut along one of its
+// diagonals, and which one is the modeller's chance: a harmonic map over
+// the midpoint cuts then follows that diagonal (a cube's faces cut one way
+// or the other fit 0 % or 3.5 % apart).  Cutting the shared diagonal at
+// its middle as well gives a parallelogram's four triangles round its
+// centre, the same whichever diagonal it was cut along.  A pair is two
+// triangles whose longest edge is the one they share and whose planes
+// agree to 1e-6 (a face the modeller made flat); such a shared edge lies
+// inside the pair, so it is convex there.
+static void cut_flat_quads_at_centre(surface_piece *piece)
+{
+    const auto &p = piece->positions;
+    auto cross = [](point3 e, point3 f) {
+        return point3{e.y * f.z - e.z * f.y, e.z * f.x - e.x * f.z, e.x * f.y - e.y * f.x};
+    };
+    auto dot = [](point3 a, point3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    const size_t count = piece->triangles.size();
+    // Each triangle's longest edge, as the corner opposite it.
+    std::vector<int> longest(count, 0);
+    std::unordered_map<uint64_t, std::vector<size_t>> by_edge;
+    auto key = [](int a, int b) { return uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b)); };
+    for (size_t f = 0; f < count; ++f) {
+        const auto &t = piece->triangles[f];
+        double most = -1;
+        for (int k = 0; k < 3; ++k) {
+            const point3 e = minus(p[size_t(t[(k + 2) % 3])], p[size_t(t[(k + 1) % 3])]);
+            if (dot(e, e) > most) {
+                most = dot(e, e);
+                longest[f] = k;
+            }
+        }
+        by_edge[key(t[(longest[f] + 1) % 3], t[(longest[f] + 2) % 3])].push_back(f);
+    }
+    std::vector<std::array<int, 3>> cut;
+    cut.reserve(count * 2);
+    std::vector<char> done(count, 0);
+    for (size_t f = 0; f < count; ++f) {
+        if (done[f])
+            continue;
+        const auto &t = piece->triangles[f];
+        const int a = t[(longest[f] + 1) % 3], b = t[(longest[f] + 2) % 3];
+        const std::vector<size_t> &pair = by_edge[key(a, b)];
+        const size_t g = pair.size() == 2 ? (pair[0] == f ? pair[1] : pair[0]) : f;
+        bool flat = g != f && !done[g];
+        if (flat) {
+            const auto &s = piece->triangles[g];
+            const point3 n = cross(minus(p[size_t(t[1])], p[size_t(t[0])]), minus(p[size_t(t[2])], p[size_t(t[0])])),
+                         m = cross(minus(p[size_t(s[1])], p[size_t(s[0])]), minus(p[size_t(s[2])], p[size_t(s[0])]));
+            flat = dot(n, m) > 0 && dot(n, m) * dot(n, m) >= (1 - 1e-6) * dot(n, n) * dot(m, m);
+        }
+        if (!flat) {
+            cut.push_back(t);
+            done[f] = 1;
+            continue;
+        }
+        const int middle = int(piece->positions.size());
+        const point3 pa = p[size_t(a)], pb = p[size_t(b)];
+        piece->positions.push_back({(pa.x + pb.x) / 2, (pa.y + pb.y) / 2, (pa.z + pb.z) / 2});
+        for (size_t h : {f, g}) {
+            // The triangle's corners from the one opposite the shared edge.
+            const auto &r = piece->triangles[h];
+            const int k = longest[h];
+            cut.push_back({r[size_t(k)], r[size_t((k + 1) % 3)], middle});
+            cut.push_back({r[size_t(k)], middle, r[size_t((k + 2) % 3)]});
+            done[h] = 1;
+        }
+    }
+    piece->triangles.swap(cut);
+}
+
 void refine_piece(surface_piece *piece, size_t at_least)
 {
     if (piece->triangles.empty())
         return;
+    if (piece->triangles.size() < at_least)
+        cut_flat_quads_at_centre(piece);
     while (piece->triangles.size() < at_least) {
         std::unordered_map<uint64_t, int> middles;
         auto middle = [&](int a, int b) {

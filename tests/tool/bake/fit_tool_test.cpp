@@ -143,10 +143,14 @@ TEST_F(fit_tool, models_of_other_modellers_come_out_close_unfolded_and_typed)
     const mesh_model ball = sphere_model(32, 16, 0.8), tube = bent_tube_model(24, 48, 2, 0.3);
     // A cube with one face turned inside out, as a modeller leaves it when
     // a face is flipped by hand: the fit winds it back with the others.
-    // That face's quad is cut along its other diagonal, which the fit
-    // does not yet follow as closely (3.5 %; the cube's aim is 1.5 %).
+    // That face's quad is cut along its other diagonal.
     mesh_model turned = cube_model(1);
     std::reverse(turned.faces[2].begin(), turned.faces[2].end());
+    // The cube as another modeller writes it: two faces start a corner
+    // on, so their quads are cut along the other diagonals.
+    mesh_model quads = cube_model(1);
+    for (size_t f : {0, 3})
+        std::rotate(quads.faces[f].begin(), quads.faces[f].begin() + 3, quads.faces[f].end());
     std::vector<fit_case> cases = {
         {"cube", {cube_model(1)}, {SCULPT_SPHERE}, 1.5, 0.3, "", {}},
         {"vase", {vase_model(48, 40)}, {SCULPT_SPHERE}, 1.5, 0.3, "", {}},
@@ -158,7 +162,8 @@ TEST_F(fit_tool, models_of_other_modellers_come_out_close_unfolded_and_typed)
         {"terrain", {terrain_model(40, 4, 0.3)}, {SCULPT_PLANE}, 1, 0.3, "", {}},
         {"pair", {ball, tube}, {SCULPT_SPHERE, SCULPT_CYLINDER}, 1, 0.3, "", {}},
         {"holed", {closed}, {SCULPT_SPHERE}, 1, 0.3, "1 hole spanned as if closed", holed},
-        {"turned", {cube_model(1)}, {SCULPT_SPHERE}, 3.6, 0.3, "", turned},
+        {"turned", {cube_model(1)}, {SCULPT_SPHERE}, 1.5, 0.3, "", turned},
+        {"quads", {quads}, {SCULPT_SPHERE}, 1.5, 0.3, "", {}},
     };
     for (fit_case &c : cases) {
         SCOPED_TRACE(c.name);
