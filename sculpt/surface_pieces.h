@@ -56,7 +56,10 @@ bool wind_piece_one_way(surface_piece *piece);
 // Cuts every triangle into four at its edges' midpoints, as often as it
 // takes to reach `at_least` triangles: the surface stays as it is, but a
 // coarse one (a cube of twelve triangles) gets vertices enough for a
-// harmonic map to spread over.  The loops are found again.
+// harmonic map to spread over.  Before that, a flat quad written as two
+// triangles is cut into four round its centre, so that which diagonal
+// the modeller cut it along does not show in the fit.  The loops are
+// found again.
 void refine_piece(surface_piece *piece, size_t at_least);
 
 // The triangles' corners in a flat list, three a triangle.
