@@ -1,11 +1,11 @@
 #include "standin/editing/selection.h"
 
-#include "standin/containers/hash_table.h"
 #include "standin/scene/lists.h"
 #include "standin/standin.h"
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,8 +51,8 @@ bool in_an_object(ac_surface *surface)
 
 // Counts, for the edges of the selection that the walk round a vertex
 // cannot settle (see shared_by_another below), how many distinct selected
-// surfaces have each (its two vertices in either order).  One table of
-// plain entries, so an edge costs no allocation of its own.
+// surfaces have each (its two vertices in either order).  Only looked up,
+// never walked, so the map's order never reaches the selection.
 class edge_counts {
 public:
     explicit edge_counts(size_t edges) { table_.reserve(edges); }
@@ -60,8 +60,7 @@ public:
     // often it has it.
     void count(ac_vertex *p, ac_vertex *q, uint32_t s)
     {
-        const edge k = edge_of(p, q);
-        entry &e = table_.find_or_insert(k, entry{k, 0, 0});
+        tally &e = table_[edge_of(p, q)];
         if (e.count == 0 || e.last != s) {
             ++e.count;
             e.last = s;
@@ -69,38 +68,29 @@ public:
     }
     int users(ac_vertex *p, ac_vertex *q) const
     {
-        const entry *e = table_.find(edge_of(p, q));
-        return e ? static_cast<int>(e->count) : 0;
+        const auto e = table_.find(edge_of(p, q));
+        return e == table_.end() ? 0 : static_cast<int>(e->second.count);
     }
 
 private:
     struct edge {
         ac_vertex *a, *b;  // a < b
+        bool operator==(const edge &o) const { return a == o.a && b == o.b; }
     };
-    struct entry {
-        edge key;
-        uint32_t count;
-        uint32_t last;  // ordinal of the surface counted last
+    struct tally {
+        uint32_t count = 0;
+        uint32_t last = 0;  // ordinal of the surface counted last
     };
     static edge edge_of(ac_vertex *p, ac_vertex *q) { return q < p ? edge{q, p} : edge{p, q}; }
-    // Edges are asked about in no order of memory, so a full hash.
-    struct policy {
-        using key = edge;
-        using entry = edge_counts::entry;
-        static uint32_t hash(const edge &k)
+    struct edge_hash {
+        size_t operator()(const edge &k) const
         {
             uint64_t h = reinterpret_cast<uintptr_t>(k.a) * 0x9E3779B97F4A7C15ull;
             h ^= (h >> 32) + reinterpret_cast<uintptr_t>(k.b) * 0xBF58476D1CE4E5B9ull;
-            return static_cast<uint32_t>((h ^ (h >> 29)) >> 16);
+            return static_cast<size_t>(h ^ (h >> 29));
         }
-        static size_t home(const edge &, uint32_t h) { return h; }
-        static bool matches(const entry &e, const edge &k) { return e.key.a == k.a && e.key.b == k.b; }
-        static edge key_of(const entry &e) { return e.key; }
-        static void prefetch(const entry &) {}
-        static constexpr size_t first_buckets = 4;
-        static constexpr bool tagged = true;
     };
-    hash_table<policy> table_;
+    std::unordered_map<edge, tally, edge_hash> table_;
 };
 
 // Calls visit(corner i, corner i + 1) for each edge of the surface, the

@@ -1,6 +1,5 @@
 #include "standin/editing/undo.h"
 
-#include "standin/containers/hash_table.h"
 #include "standin/scene/lists.h"
 #include "standin/scene/scene.h"
 #include "standin/editing/selection.h"

@@ -1,11 +1,12 @@
 #include "standin/scene/lists.h"
 
 #include "host/ac_host.h"
-#include "standin/containers/hash_table.h"
 #include "standin/containers/pointer_set.h"
 #include "standin/containers/record_pool.h"
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -21,26 +22,13 @@ struct list_facts {
 
 // The lists' heads to their facts.  Most lists asked about are not in it
 // (the corners of every surface the exporter draws, several calls each),
-// so a miss must cost little: one hash and one cache line of a table that
-// holds only the lists list_add_item started.
-struct list_heads {
-    using key = ac_list *;
-    struct entry {
-        ac_list *head;
-        list_facts *facts;
-    };
-    static uint32_t hash(ac_list *head)
-    {
-        uint64_t h = reinterpret_cast<uintptr_t>(head) * 0x9E3779B97F4A7C15ull;
-        return static_cast<uint32_t>((h ^ (h >> 29)) >> 16);
-    }
-    static size_t home(ac_list *, uint32_t h) { return h; }
-    static bool matches(const entry &e, ac_list *head) { return e.head == head; }
-    static ac_list *key_of(const entry &e) { return e.head; }
-    static void prefetch(const entry &) {}
-    static constexpr size_t first_buckets = 4;
-    static constexpr bool tagged = true;  // lists are forgotten
-};
+// so a miss must cost little: the mask below answers most of them before
+// the map is asked.
+inline uint32_t hash_of_head(ac_list *head)
+{
+    uint64_t h = reinterpret_cast<uintptr_t>(head) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>((h ^ (h >> 29)) >> 16);
+}
 
 // Touched from the host thread only, like every host function.  The cache
 // holds the heads of the lists it knows, so it must go at exit for a leak
@@ -49,7 +37,7 @@ struct list_heads {
 bool cache_gone = false;
 
 struct list_cache {
-    hash_table<list_heads> heads;
+    std::unordered_map<ac_list *, list_facts *> heads;
     // One bit for each head filed, by its hash: a list whose bit is clear
     // is surely not in the table, which a few instructions tell.  Bits are
     // cleared only when the mask is made afresh, once as many heads have
@@ -57,7 +45,7 @@ struct list_cache {
     uint64_t mask = 0;
     size_t forgotten = 0;
 
-    static uint64_t bit(ac_list *head) { return uint64_t(1) << (list_heads::hash(head) >> 26); }
+    static uint64_t bit(ac_list *head) { return uint64_t(1) << (hash_of_head(head) >> 26); }
     list_facts *find(ac_list *head)
     {
         if (!(mask & bit(head)))
@@ -67,31 +55,35 @@ struct list_cache {
     // Kept out of the callers, so that the test of the mask is all they hold.
     [[gnu::noinline]] list_facts *find_filed(ac_list *head)
     {
-        const list_heads::entry *e = heads.find(head);
-        return e ? e->facts : nullptr;
+        const auto e = heads.find(head);
+        return e == heads.end() ? nullptr : e->second;
     }
     void add(ac_list *head, list_facts *facts)
     {
-        heads.insert(head, list_heads::entry{head, facts});
+        heads.emplace(head, facts);
         mask |= bit(head);
     }
     void forget(ac_list *head)
     {
         if (!(mask & bit(head)))
             return;
-        const bool erased = heads.erase(head, [](const list_heads::entry &e) {
-            delete e.facts;
-            return true;
-        });
+        const auto e = heads.find(head);
+        const bool erased = e != heads.end();
+        if (erased) {
+            delete e->second;
+            heads.erase(e);
+        }
         if (erased && ++forgotten > heads.size()) {
             mask = 0;
-            heads.for_all([this](const list_heads::entry &e) { mask |= bit(e.head); });
+            for (const auto &e : heads)
+                mask |= bit(e.first);
             forgotten = 0;
         }
     }
     ~list_cache()
     {
-        heads.for_all([](const list_heads::entry &e) { delete e.facts; });
+        for (const auto &e : heads)
+            delete e.second;
         cache_gone = true;
     }
 };
