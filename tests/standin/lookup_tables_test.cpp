@@ -301,8 +301,8 @@ TEST(position_index, a_moved_vertex_is_found_where_it_stands_once_the_index_grow
 
 TEST(pointer_set, agrees_with_an_unordered_set)
 {
-    // Pointers 8 bytes apart overfill their home buckets; records 96 bytes
-    // apart, as in the host's pools, fit; heap nodes land anywhere.
+    // Pointers packed 8 bytes apart, records 96 bytes apart as in the
+    // host's pools, and heap nodes anywhere.
     std::vector<double> packed(50000);
     std::vector<char> pooled(96 * 50000);
     std::vector<std::unique_ptr<int>> heap;
