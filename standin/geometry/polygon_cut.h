@@ -21,3 +21,9 @@
 // of those triangles then have no area, and for a crossing outline they may
 // overlap.  Exactly three corners give the one triangle (0, 1, 2).
 int polygon_cut(const ac_point3 *points, int count, int *triangles);
+
+// The same cut by walking the ring (quadratic for a polygon whose corners
+// barely turn, such as a circle of many corners).  polygon_cut uses it for
+// coordinates too large for its index, or when the index's memory cannot
+// be had; the tests hold polygon_cut to it.
+int polygon_cut_by_walk(const ac_point3 *points, int count, int *triangles);
