@@ -63,6 +63,17 @@ bool project_to_plane(const ac_point3 *p, int n, point2 *q, double &extent)
     return extent > 0 && __builtin_isfinite(extent);
 }
 
+// Whether another corner at `pr` keeps the triangle pa, pb, pc from being
+// an ear: it lies inside or on an edge.  Corners at the same place as one of
+// the triangle's own are let through: an outline that visits a point twice
+// would otherwise never show an ear there.
+bool spoils_ear(point2 pa, point2 pb, point2 pc, point2 pr, double eps)
+{
+    if ((pr.x == pa.x && pr.y == pa.y) || (pr.x == pb.x && pr.y == pb.y) || (pr.x == pc.x && pr.y == pc.y))
+        return false;
+    return orient(pa, pb, pr) >= -eps && orient(pb, pc, pr) >= -eps && orient(pc, pa, pr) >= -eps;
+}
+
 // Ear clipping on a ring of corners (Meisters 1975, "Polygons have ears").
 // Every step cuts off one corner with one triangle, so the loop ends after
 // exactly n - 3 cuts whatever the input; when no proper ear is left (the
@@ -87,7 +98,10 @@ struct ear_clipper {
     // `scratch` holds 3 * n ints and n chars.
     ear_clipper(const point2 *q_, int n_, double extent, int *scratch, int *out_)
         : q(q_), n(n_), eps(extent * extent * 1e-12), prev(scratch), next(scratch + n_),
-          concave(scratch + 2 * n_), concave_count(0), gone((char *)(scratch + 3 * n_)), out(out_), written(0)
+          concave(scratch + 2 * n_), concave_count(0), gone((char *)(scratch + 3 * n_)), out(out_), written(0), remaining(n_),
+          // Starting at corner 1 makes the first ear, if it is one, (0, 1, 2):
+          // a convex quad is cut along the same diagonal as a fan from corner 0.
+          cur(1), work(0)
     {
         for (int i = 0; i < n; ++i) {
             prev[i] = (i + n - 1) % n;
@@ -102,9 +116,7 @@ struct ear_clipper {
     double corner_turn(int b) const { return orient(q[prev[b]], q[b], q[next[b]]); }
 
     // A corner is an ear when it turns counter-clockwise and no other corner
-    // lies inside the triangle or on its edges.  Corners at the same place
-    // as one of the triangle's own are let through: an outline that visits
-    // a point twice would otherwise never show an ear there.
+    // spoils it (spoils_ear).
     bool is_ear(int b) const
     {
         const int a = prev[b], c = next[b];
@@ -115,11 +127,7 @@ struct ear_clipper {
             const int r = concave[k];
             if (gone[r] || r == a || r == b || r == c)
                 continue;
-            const point2 pr = q[r];
-            if ((pr.x == pa.x && pr.y == pa.y) || (pr.x == pb.x && pr.y == pb.y)
-                || (pr.x == pc.x && pr.y == pc.y))
-                continue;
-            if (orient(pa, pb, pr) >= -eps && orient(pb, pc, pr) >= -eps && orient(pc, pa, pr) >= -eps)
+            if (spoils_ear(pa, pb, pc, q[r], eps))
                 return false;
         }
         return true;
@@ -155,14 +163,19 @@ struct ear_clipper {
         return flat_turn <= eps ? flattest : most_convex;
     }
 
-    void run()
+    // Where the walk is: the corners left, and the corner it tests next.
+    int remaining;
+    int cur;
+    long work;  // corners looked at so far
+
+    // Walks until the polygon is cut, or until it has looked at more than
+    // `budget` corners (counted after each cut): then it returns false, and
+    // remaining, cur and the ring say where it stopped.
+    bool run(long budget)
     {
-        int remaining = n;
-        // Starting at corner 1 makes the first ear, if it is one, (0, 1, 2):
-        // a convex quad is cut along the same diagonal as a fan from corner 0.
-        int cur = 1;
         int misses = 0;
         while (remaining > 3) {
+            work += 1 + concave_count;
             if (is_ear(cur)) {
                 const int after = next[cur];
                 cut(cur);
@@ -171,12 +184,17 @@ struct ear_clipper {
                 // outline instead of fanning them all from one corner.
                 cur = next[after];
                 misses = 0;
+                if (work > budget && remaining > 3)
+                    return false;
             } else if (++misses >= remaining) {
+                work += remaining;
                 const int b = fallback_corner(cur);
                 cur = next[b];
                 cut(b);
                 --remaining;
                 misses = 0;
+                if (work > budget && remaining > 3)
+                    return false;
             } else {
                 cur = next[cur];
             }
@@ -188,6 +206,7 @@ struct ear_clipper {
         else if (next[next[a]] < a && next[next[a]] < next[a])
             a = next[next[a]];
         emit(a, next[a], next[next[a]]);
+        return true;
     }
 };
 
@@ -212,6 +231,7 @@ struct ear_index {
     double eps, extent;
     int *prev, *next;
     char *gone, *concave;
+    int concave_count;
     double *turn;
     // Concave corners by grid cell: cell c holds items[start[c] .. start[c+1]).
     int side;
@@ -337,6 +357,7 @@ struct ear_index {
 
     void build_grid()
     {
+        x0 = y0 = 0;
         double x1 = 0, y1 = 0;
         bool first = true;
         for (int i = 0; i < n; ++i) {
@@ -409,11 +430,7 @@ struct ear_index {
                     const int r = items[k];
                     if (gone[r] || r == a || r == b || r == c)
                         continue;
-                    const point2 pr = q[r];
-                    if ((pr.x == pa.x && pr.y == pa.y) || (pr.x == pb.x && pr.y == pb.y)
-                        || (pr.x == pc.x && pr.y == pc.y))
-                        continue;
-                    if (orient(pa, pb, pr) >= -eps && orient(pb, pc, pr) >= -eps && orient(pc, pa, pr) >= -eps)
+                    if (spoils_ear(pa, pb, pc, q[r], eps))
                         return r;
                 }
             }
@@ -429,7 +446,7 @@ struct ear_index {
         turn[b] = t;
         bool ear = false;
         if (t > eps) {
-            const int r = blocking_corner(a, b, c, t);
+            const int r = concave_count > 0 ? blocking_corner(a, b, c, t) : -1;
             if (r >= 0) wait_on(b, r);
             else ear = true;
         }
@@ -477,12 +494,17 @@ struct ear_index {
         return flat_of(flattest) <= eps ? flattest : most_convex;
     }
 
+    int remaining, cur;
+
     void run()
     {
+        // Concave as the walk saw the corners at the start.
         for (int i = 0; i < n; ++i) {
-            turn[i] = orient(q[prev[i]], q[i], q[next[i]]);
-            concave[i] = !(turn[i] > eps);
+            concave[i] = !(orient(q[(i + n - 1) % n], q[i], q[(i + 1) % n]) > eps);
+            concave_count += concave[i];
         }
+        for (int i = 0; i < n; ++i)
+            turn[i] = gone[i] ? 0 : orient(q[prev[i]], q[i], q[next[i]]);
         build_grid();
         for (int i = 0; i < n; ++i) waiting[i] = -1, blocker[i] = -1;
         for (int k = 0; k < 2 * size; ++k) flat_tree[k] = convex_tree[k] = -1;
@@ -491,10 +513,9 @@ struct ear_index {
             flat_tree[k] = better_flat(flat_tree[2 * k], flat_tree[2 * k + 1]);
             convex_tree[k] = better_convex(convex_tree[2 * k], convex_tree[2 * k + 1]);
         }
-        for (int i = 0; i < n; ++i) retest(i);
+        for (int i = 0; i < n; ++i)
+            if (!gone[i]) retest(i);
 
-        int remaining = n;
-        int cur = 1;
         while (remaining > 3) {
             int b = next_ear(cur);
             if (b < 0) b = next_ear(0);
@@ -518,17 +539,20 @@ struct ear_index {
     }
 };
 
-// Runs ear_index on the projected corners; false when its memory could not
-// be had (the caller then cuts with ear_clipper).
-bool cut_indexed(const point2 *q, int n, double extent, int *triangles)
+// Runs ear_index on from where `walk` stopped; false when its memory could
+// not be had (the caller then lets the walk go on).
+bool cut_indexed(const point2 *q, int n, double extent, const ear_clipper &walk)
 {
     ear_index e;
     e.q = q;
     e.n = n;
     e.eps = extent * extent * 1e-12;
     e.extent = extent;
-    e.out = triangles;
-    e.written = 0;
+    e.out = walk.out;
+    e.written = walk.written;
+    e.remaining = walk.remaining;
+    e.cur = walk.cur;
+    e.concave_count = 0;
     e.side = 1;
     while (e.side < 2048 && (double)e.side * e.side < 4.0 * n) e.side *= 2;
     e.size = 1;
@@ -567,8 +591,9 @@ bool cut_indexed(const point2 *q, int n, double extent, int *triangles)
     e.gone = (char *)p;
     e.concave = e.gone + nn;
     for (int i = 0; i < n; ++i) {
-        e.prev[i] = (i + n - 1) % n;
-        e.next[i] = (i + 1) % n;
+        e.prev[i] = walk.prev[i];
+        e.next[i] = walk.next[i];
+        e.gone[i] = walk.gone[i];
     }
     e.run();
     free(block);
@@ -592,8 +617,9 @@ int fan(int count, int *triangles)
 
 namespace {
 
-// `walk_only`: cut with ear_clipper alone (polygon_cut_by_walk).
-int cut_polygon(const ac_point3 *points, int count, int *triangles, bool walk_only)
+// The walk goes on as long as it has looked at fewer than `budget` corners
+// (-1: to the end), then hands over to ear_index.
+int cut_polygon(const ac_point3 *points, int count, int *triangles, long budget)
 {
     if (count < 3 || !points || !triangles)
         return 0;
@@ -619,10 +645,12 @@ int cut_polygon(const ac_point3 *points, int count, int *triangles, bool walk_on
     double extent = 0;
     int cut = 0;
     if (project_to_plane(points, count, q, extent)) {
-        if (walk_only || extent > 1e150 || !cut_indexed(q, count, extent, triangles)) {
-            ear_clipper clipper(q, count, extent, scratch, triangles);
-            clipper.run();
-        }
+        ear_clipper walk(q, count, extent, scratch, triangles);
+        // The index needs every turn finite.
+        if (budget < 0 || extent > 1e150)
+            walk.run(__LONG_MAX__);
+        else if (!walk.run(budget) && !cut_indexed(q, count, extent, walk))
+            walk.run(__LONG_MAX__);
         cut = count - 2;
     } else {
         cut = fan(count, triangles);
@@ -635,10 +663,17 @@ int cut_polygon(const ac_point3 *points, int count, int *triangles, bool walk_on
 
 int polygon_cut(const ac_point3 *points, int count, int *triangles)
 {
-    return cut_polygon(points, count, triangles, false);
+    // A polygon the walk cuts in about linear time (convex, or nearly) is cut
+    // by it; building the index would cost more.
+    return cut_polygon(points, count, triangles, 16 * (long)count + 256);
 }
 
 int polygon_cut_by_walk(const ac_point3 *points, int count, int *triangles)
 {
-    return cut_polygon(points, count, triangles, true);
+    return cut_polygon(points, count, triangles, -1);
+}
+
+int polygon_cut_indexed(const ac_point3 *points, int count, int *triangles)
+{
+    return cut_polygon(points, count, triangles, 0);
 }

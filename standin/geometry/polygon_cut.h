@@ -22,8 +22,11 @@
 // overlap.  Exactly three corners give the one triangle (0, 1, 2).
 int polygon_cut(const ac_point3 *points, int count, int *triangles);
 
-// The same cut by walking the ring (quadratic for a polygon whose corners
-// barely turn, such as a circle of many corners).  polygon_cut uses it for
-// coordinates too large for its index, or when the index's memory cannot
-// be had; the tests hold polygon_cut to it.
+// The same cut, by walking the ring alone, and by the index alone after the
+// walk's first cut.  polygon_cut walks while that stays about linear, then
+// goes on with the index (or walks to the end when the coordinates are too
+// large for the index or its memory cannot be had).  The walk is quadratic
+// for a polygon whose corners barely turn, such as a circle of many
+// corners; the tests hold the other two to it.
 int polygon_cut_by_walk(const ac_point3 *points, int count, int *triangles);
+int polygon_cut_indexed(const ac_point3 *points, int count, int *triangles);

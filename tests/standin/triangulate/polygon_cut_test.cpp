@@ -1,4 +1,4 @@
-// polygon_cut against the ring walk it replaces: the same triangles in the
+// polygon_cut, and the index it hands over to, against the ring walk: the same triangles in the
 // same order, on outlines chosen to reach every branch of the walk (ears,
 // rounds of misses with the flattest or the most convex corner cut, corners
 // refused for a concave corner that is cut later, repeated points).
@@ -61,9 +61,12 @@ std::vector<ac_point3> comb(int teeth)
 void expect_same_cut(const std::vector<ac_point3> &p, const std::string &what)
 {
     const int n = (int)p.size();
-    std::vector<int> fast(3 * (n - 2) + 3, -7), walk(3 * (n - 2) + 3, -7);
-    EXPECT_EQ(polygon_cut(p.data(), n, fast.data()), polygon_cut_by_walk(p.data(), n, walk.data())) << what;
-    EXPECT_EQ(fast, walk) << what;
+    std::vector<int> walk(3 * (n - 2) + 3, -7), indexed = walk, mixed = walk;
+    EXPECT_EQ(polygon_cut_by_walk(p.data(), n, walk.data()), n - 2) << what;
+    EXPECT_EQ(polygon_cut_indexed(p.data(), n, indexed.data()), n - 2) << what;
+    EXPECT_EQ(polygon_cut(p.data(), n, mixed.data()), n - 2) << what;
+    EXPECT_TRUE(indexed == walk) << what << ": the indexed cut differs from the walk";
+    EXPECT_TRUE(mixed == walk) << what << ": polygon_cut differs from the walk";
 }
 
 TEST(polygon_cut, cuts_as_the_ring_walk_does)
