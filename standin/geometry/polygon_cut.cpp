@@ -283,25 +283,19 @@ struct ear_index {
         }
     }
 
-    // The best corner with index in [lo, hi), or -1.
-    int query_flat(int lo, int hi) const
+    // The best corner with index in [lo, hi) by `better` (one of the two
+    // above, over its own tree), or -1.
+    int query(const int *tree, int (ear_index::*better)(int, int) const, int lo, int hi) const
     {
         int best = -1;
         for (lo += size, hi += size; lo < hi; lo >>= 1, hi >>= 1) {
-            if (lo & 1) best = better_flat(best, flat_tree[lo++]);
-            if (hi & 1) best = better_flat(best, flat_tree[--hi]);
+            if (lo & 1) best = (this->*better)(best, tree[lo++]);
+            if (hi & 1) best = (this->*better)(best, tree[--hi]);
         }
         return best;
     }
-    int query_convex(int lo, int hi) const
-    {
-        int best = -1;
-        for (lo += size, hi += size; lo < hi; lo >>= 1, hi >>= 1) {
-            if (lo & 1) best = better_convex(best, convex_tree[lo++]);
-            if (hi & 1) best = better_convex(best, convex_tree[--hi]);
-        }
-        return best;
-    }
+    int query_flat(int lo, int hi) const { return query(flat_tree, &ear_index::better_flat, lo, hi); }
+    int query_convex(int lo, int hi) const { return query(convex_tree, &ear_index::better_convex, lo, hi); }
 
     void set_ear(int i, bool ear)
     {
