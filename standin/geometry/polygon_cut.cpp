@@ -74,6 +74,21 @@ bool spoils_ear(point2 pa, point2 pb, point2 pc, point2 pr, double eps)
     return orient(pa, pb, pr) >= -eps && orient(pb, pc, pr) >= -eps && orient(pc, pa, pr) >= -eps;
 }
 
+// Writes the last three corners of a ring, `cur` and the two after it,
+// rotated so the smallest index leads, winding kept; returns `written` + 3.
+int emit_last_three(int cur, const int *next, int *out, int written)
+{
+    int a = cur;
+    if (next[a] < a && next[a] < next[next[a]])
+        a = next[a];
+    else if (next[next[a]] < a && next[next[a]] < next[a])
+        a = next[next[a]];
+    out[written++] = a;
+    out[written++] = next[a];
+    out[written++] = next[next[a]];
+    return written;
+}
+
 // Ear clipping on a ring of corners (Meisters 1975, "Polygons have ears").
 // Every step cuts off one corner with one triangle, so the loop ends after
 // exactly n - 3 cuts whatever the input; when no proper ear is left (the
@@ -199,13 +214,7 @@ struct ear_clipper {
                 cur = next[cur];
             }
         }
-        // The last three, rotated so the smallest index leads, winding kept.
-        int a = cur;
-        if (next[a] < a && next[a] < next[next[a]])
-            a = next[a];
-        else if (next[next[a]] < a && next[next[a]] < next[a])
-            a = next[next[a]];
-        emit(a, next[a], next[next[a]]);
+        written = emit_last_three(cur, next, out, written);
         return true;
     }
 };
@@ -524,12 +533,7 @@ struct ear_index {
             }
             --remaining;
         }
-        int a = cur;
-        if (next[a] < a && next[a] < next[next[a]])
-            a = next[a];
-        else if (next[next[a]] < a && next[next[a]] < next[a])
-            a = next[next[a]];
-        emit(a, next[a], next[next[a]]);
+        written = emit_last_three(cur, next, out, written);
     }
 };
 
