@@ -15,23 +15,6 @@ namespace {
 
 using sparse = Eigen::SparseMatrix<double>;
 
-point3 minus(point3 a, point3 b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-double dot(point3 a, point3 b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-point3 cross(point3 a, point3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double length(point3 a)
-{
-    return std::sqrt(dot(a, a));
-}
-
 // The cotangent weight of each triangle's edge opposite corner k (Pinkall
 // and Polthier), half the cotangent of the angle there, clamped to a small
 // positive floor: with every weight positive each solved value is a

@@ -39,21 +39,6 @@ surface_deviation measure_model_to_prim(const std::vector<point3> &model, const 
     return measure_deviation_by_area(model, prim, budget);
 }
 
-point3 minus(point3 a, point3 b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-point3 cross(point3 a, point3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-double dot(point3 a, point3 b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 // The share of the prim's area, in percent, whose faces point against the
 // model's surface at its nearest point: the prim folds over itself there,
 // or is inside out.  The prim's faces are wound as the viewer winds them

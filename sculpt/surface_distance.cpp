@@ -7,14 +7,6 @@
 
 namespace {
 
-point3 sub(point3 a, point3 b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-double dot(point3 a, point3 b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
 point3 along(point3 a, point3 d, double k)
 {
     return {a.x + k * d.x, a.y + k * d.y, a.z + k * d.z};
@@ -24,18 +16,18 @@ point3 along(point3 a, point3 d, double k)
 // plane (Ericson, Real-Time Collision Detection, 5.1.5).
 point3 closest_on_triangle(point3 p, point3 a, point3 b, point3 c)
 {
-    const point3 ab = sub(b, a), ac = sub(c, a), ap = sub(p, a);
+    const point3 ab = minus(b, a), ac = minus(c, a), ap = minus(p, a);
     const double d1 = dot(ab, ap), d2 = dot(ac, ap);
     if (d1 <= 0 && d2 <= 0)
         return a;
-    const point3 bp = sub(p, b);
+    const point3 bp = minus(p, b);
     const double d3 = dot(ab, bp), d4 = dot(ac, bp);
     if (d3 >= 0 && d4 <= d3)
         return b;
     const double vc = d1 * d4 - d3 * d2;
     if (vc <= 0 && d1 >= 0 && d3 <= 0)
         return along(a, ab, d1 / (d1 - d3));
-    const point3 cp = sub(p, c);
+    const point3 cp = minus(p, c);
     const double d5 = dot(ab, cp), d6 = dot(ac, cp);
     if (d6 >= 0 && d5 <= d6)
         return c;
@@ -44,7 +36,7 @@ point3 closest_on_triangle(point3 p, point3 a, point3 b, point3 c)
         return along(a, ac, d2 / (d2 - d6));
     const double va = d3 * d6 - d5 * d4;
     if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
-        return along(b, sub(c, b), (d4 - d3) / ((d4 - d3) + (d5 - d6)));
+        return along(b, minus(c, b), (d4 - d3) / ((d4 - d3) + (d5 - d6)));
     const double sum = va + vb + vc;
     if (!(sum > 0))
         return a;  // degenerate triangle: its corners are all there is
@@ -80,7 +72,7 @@ struct box {
     double longest() const { return std::max({high.x - low.x, high.y - low.y, high.z - low.z}); }
     double half_area() const
     {
-        const point3 e = sub(high, low);
+        const point3 e = minus(high, low);
         return e.x * e.y + e.y * e.z + e.z * e.x;
     }
     double centre(int axis) const
@@ -340,7 +332,7 @@ struct search {
     {
         const point3 q = closest_on_triangle(p, s.corners[3 * size_t(t)], s.corners[3 * size_t(t) + 1],
                                              s.corners[3 * size_t(t) + 2]);
-        const double d = dot(sub(p, q), sub(p, q));
+        const double d = dot(minus(p, q), minus(p, q));
         if (d < best || (d == best && triangle >= 0 && t < triangle)) {
             best = d;
             triangle = t;
@@ -410,7 +402,7 @@ struct nearest_walk {
             return std::numeric_limits<double>::infinity();
         double bound = std::numeric_limits<double>::infinity();
         if (started) {
-            const point3 step = sub(p, last);
+            const point3 step = minus(p, last);
             bound = (last_distance + std::sqrt(dot(step, step))) * (1 + 1e-12);
         }
         started = true;
@@ -425,7 +417,7 @@ struct nearest_walk {
 
 double triangle_area(point3 a, point3 b, point3 c)
 {
-    const point3 ab = sub(b, a), ac = sub(c, a);
+    const point3 ab = minus(b, a), ac = minus(c, a);
     const point3 n = {ab.y * ac.z - ab.z * ac.y, ab.z * ac.x - ab.x * ac.z, ab.x * ac.y - ab.y * ac.x};
     return 0.5 * std::sqrt(dot(n, n));
 }
@@ -440,7 +432,7 @@ surface_deviation measure_deviation(const std::vector<point3> &from, const surfa
     const int per_triangle = (divisions + 1) * (divisions + 2) / 2;
     nearest_walk walk{to};
     for (size_t i = 0; i < from.size(); i += 3) {
-        const point3 a = from[i], ab = sub(from[i + 1], a), ac = sub(from[i + 2], a);
+        const point3 a = from[i], ab = minus(from[i + 1], a), ac = minus(from[i + 2], a);
         const double share = triangle_area(from[i], from[i + 1], from[i + 2]) / per_triangle;
         for (int j = 0; j <= divisions; ++j)
             for (int k = 0; j + k <= divisions; ++k) {
@@ -484,7 +476,7 @@ surface_deviation measure_deviation_by_area(const std::vector<point3> &from, con
     nearest_walk walk{to};
     for (size_t i = 0; i < from.size() && n < samples; i += 3) {
         reached += triangle_area(from[i], from[i + 1], from[i + 2]);
-        const point3 a = from[i], ab = sub(from[i + 1], a), ac = sub(from[i + 2], a);
+        const point3 a = from[i], ab = minus(from[i + 1], a), ac = minus(from[i + 2], a);
         for (; n < samples && (n + 0.5) * spacing <= reached; ++n) {
             double r1 = std::fmod(0.5 + G1 * n, 1.0), r2 = std::fmod(0.5 + G2 * n, 1.0);
             if (r1 + r2 > 1) {

@@ -4,12 +4,10 @@
 // built, so that each leaf's box hugs what it holds.
 #pragma once
 
+#include "point3.h"
+
 #include <limits>
 #include <vector>
-
-struct point3 {
-    double x, y, z;
-};
 
 struct surface_index {
     struct node {

@@ -63,11 +63,6 @@ struct welder {
     }
 };
 
-point3 minus(point3 a, point3 b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
 double triangle_area(point3 a, point3 b, point3 c)
 {
     const point3 e = minus(b, a), f = minus(c, a);

@@ -45,19 +45,6 @@ double longest_side(const std::vector<point3> &corners)
     return std::max({high.x - low.x, high.y - low.y, high.z - low.z});
 }
 
-point3 sub(point3 a, point3 b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-point3 cross(point3 a, point3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double dot(point3 a, point3 b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 struct prim_check {
     double largest = 0, rms = 0;  // percent of the piece's longest side, the larger way
     double folded = 0;            // percent of the prim's area facing against the model
@@ -99,14 +86,14 @@ prim_check check_prim(const sculpt_image &map, sculpt_type type, const std::vect
         for (size_t i = 0; i < order.size(); i += 3) {
             const point3 a = prim[size_t(order[i])], b = prim[size_t(order[i + 1])], c = prim[size_t(order[i + 2])];
             triangles.insert(triangles.end(), {a, b, c});
-            const point3 n = cross(sub(b, a), sub(c, a));
+            const point3 n = cross(minus(b, a), minus(c, a));
             const double twice = std::sqrt(dot(n, n));
             const surface_point near =
                 nearest_on_surface(model, {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3});
             const point3 *t = &piece[size_t(near.triangle) * 3];
             // World axes turn the model without mirroring it, so its
             // faces wind as they did.
-            const point3 m = cross(sub(t[1], t[0]), sub(t[2], t[0]));
+            const point3 m = cross(minus(t[1], t[0]), minus(t[2], t[0]));
             area += twice;
             if (dot(n, m) < 0)
                 against += twice;
