@@ -13,7 +13,7 @@ uint32_t big_endian(const uint8_t *p)
 
 // Bytes of filtered rows a picture of this header holds: each row a filter
 // byte and its samples, packed; an interlaced picture (Adam7) as its seven
-// passes, each a smaller picture of its own (PNG specification, 8.2).
+// passes, each a smaller picture of its own.
 // Zero for a header whose colour type or depth PNG does not know.
 uint64_t declared_row_bytes(uint32_t width, uint32_t height, int depth, int colour_type, int interlace)
 {
