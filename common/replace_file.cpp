@@ -160,6 +160,12 @@ bool replace_file_noted(const char *target, const void *data, size_t size, repla
     return replace_file_from_noted(target, produce_whole, &bytes, note);
 }
 
+bool replace_file_from(const char *target, bool (*produce)(struct replace_output *out, void *context),
+                       void *context)
+{
+    return replace_file_from_noted(target, produce, context, NULL);
+}
+
 #ifdef _WIN32
 
 static bool write_all(int file, const unsigned char *data, size_t size)
@@ -231,12 +237,6 @@ bool replace_file_refused_link(const char *target, char *link, size_t size)
     (void)link;
     (void)size;
     return false;
-}
-
-bool replace_file_from(const char *target, bool (*produce)(struct replace_output *out, void *context),
-                       void *context)
-{
-    return replace_file_from_noted(target, produce, context, NULL);
 }
 
 bool replace_file_from_noted(const char *target, bool (*produce)(struct replace_output *out, void *context),
@@ -585,12 +585,6 @@ static bool write_beside(const char *path, const struct stat *old,
         note(NULL);
     errno = reason;
     return false;
-}
-
-bool replace_file_from(const char *target, bool (*produce)(struct replace_output *out, void *context),
-                       void *context)
-{
-    return replace_file_from_noted(target, produce, context, NULL);
 }
 
 bool replace_file_from_noted(const char *target, bool (*produce)(struct replace_output *out, void *context),

@@ -41,6 +41,18 @@ protected:
         return result;
     }
 
+    // A folder "logs" in the directory, made if missing, for the tool's own
+    // files (so that they do not mix with the files a test looks at).
+    std::string logs() const
+    {
+        const std::string logs = path("logs");
+        std::filesystem::create_directories(logs);
+        return logs;
+    }
+
+    // Writes `text` as the file `name` in the directory.
+    void write(const std::string &name, const std::string &text) const;
+
     std::filesystem::path dir;
 };
 
@@ -76,4 +88,9 @@ inline std::vector<unsigned char> black_sculpt_map()
     std::vector<unsigned char> bytes = sculpt_map_header();
     bytes.resize(12306, 0);
     return bytes;
+}
+
+inline void scratch_dir::write(const std::string &name, const std::string &text) const
+{
+    write_bytes(path(name), std::vector<unsigned char>(text.begin(), text.end()));
 }

@@ -181,18 +181,6 @@ std::vector<variant> variants()
 
 class model_files : public scratch_dir {
 protected:
-    std::string logs()
-    {
-        const std::string logs = path("logs");
-        std::filesystem::create_directories(logs);
-        return logs;
-    }
-
-    void write(const std::string &name, const std::string &text)
-    {
-        write_bytes(path(name), std::vector<unsigned char>(text.begin(), text.end()));
-    }
-
     // Exports the model and returns the map's bytes (empty on failure).
     std::vector<unsigned char> exported(const std::string &name, const std::string &text, tool_result *result)
     {

@@ -291,18 +291,6 @@ std::vector<twin_case> twin_cases()
 
 class other_formats : public scratch_dir {
 protected:
-    std::string logs()
-    {
-        const std::string logs = path("logs");
-        std::filesystem::create_directories(logs);
-        return logs;
-    }
-
-    void write(const std::string &name, const std::string &text)
-    {
-        write_bytes(path(name), std::vector<unsigned char>(text.begin(), text.end()));
-    }
-
     // The case's source read by Assimp and written in its format.
     void export_with_assimp(const twin_case &c, const std::string &to)
     {

@@ -17,6 +17,20 @@
 
 namespace {
 
+// Every vertex of an .obj preview on the viewer's placeholder, a sphere of
+// radius 0.3 about the origin.
+void expect_placeholder_sphere(const std::string &obj_path)
+{
+    std::istringstream obj(slurp(obj_path));
+    for (std::string line; std::getline(obj, line);)
+        if (line.rfind("v ", 0) == 0) {
+            std::istringstream words(line.substr(2));
+            double x, y, z;
+            words >> x >> y >> z;
+            ASSERT_NEAR(std::sqrt(x * x + y * y + z * z), 0.3, 1e-6) << line;
+        }
+}
+
 class preview_tool : public scratch_dir {
 protected:
     std::string map_path;
@@ -160,15 +174,7 @@ TEST_F(preview_tool, warns_of_a_refused_map_and_shows_the_placeholder)
     const tool_result r = preview({path("flat.tga"), "-o", path("flat.obj")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("placeholder"), std::string::npos) << r.err;
-    // The placeholder is a sphere of radius 0.3.
-    std::istringstream obj(slurp(path("flat.obj")));
-    for (std::string line; std::getline(obj, line);)
-        if (line.rfind("v ", 0) == 0) {
-            std::istringstream words(line.substr(2));
-            double x, y, z;
-            words >> x >> y >> z;
-            ASSERT_NEAR(std::sqrt(x * x + y * y + z * z), 0.3, 1e-6) << line;
-        }
+    expect_placeholder_sphere(path("flat.obj"));
 }
 
 // A map over 128 x 128 pixels in area is halved by the viewer, averaging
@@ -232,14 +238,7 @@ TEST_F(preview_tool, a_map_refused_at_a_lower_level_is_refused_at_every_level_bu
                          "placeholder sphere;"),
         std::string::npos)
         << highest.err;
-    std::istringstream obj(slurp(path("highest.obj")));
-    for (std::string line; std::getline(obj, line);)
-        if (line.rfind("v ", 0) == 0) {
-            std::istringstream words(line.substr(2));
-            double x, y, z;
-            words >> x >> y >> z;
-            ASSERT_NEAR(std::sqrt(x * x + y * y + z * z), 0.3, 1e-6) << line;
-        }
+    expect_placeholder_sphere(path("highest.obj"));
 
     const tool_result lowest = preview({path("holed.tga"), "--lod", "0", "-o", path("lowest.obj")});
     EXPECT_EQ(lowest.status, 0) << lowest.err;
